@@ -1,0 +1,79 @@
+#pragma once
+
+#include "firebird/ClientLibrary.h"
+
+#include <string>
+
+// Owners of the client library's handles, used by ServiceManager and ClientSqlConnection.
+// Each constructor makes its handle or throws Error with the library's text; each destructor
+// releases a handle that is still held and ignores a refusal, since it cannot report one.
+namespace fb {
+
+class ServiceAttachment {
+public:
+    ServiceAttachment(const ClientLibrary& library, const std::string& address, const std::string& spb);
+    ~ServiceAttachment();
+    ServiceAttachment(const ServiceAttachment&) = delete;
+    ServiceAttachment& operator=(const ServiceAttachment&) = delete;
+
+    const ClientLibrary& library() const { return library_; }
+    isc_svc_handle* get() { return &handle_; }
+    // The handle is given up even when the server refuses; the refusal is thrown then.
+    void detach();
+
+private:
+    const ClientLibrary& library_;
+    isc_svc_handle handle_ = 0;
+};
+
+class DatabaseAttachment {
+public:
+    DatabaseAttachment(const ClientLibrary& library, const std::string& connectionString,
+                       const std::string& dpb);
+    ~DatabaseAttachment();
+    DatabaseAttachment(const DatabaseAttachment&) = delete;
+    DatabaseAttachment& operator=(const DatabaseAttachment&) = delete;
+
+    isc_db_handle* get() { return &handle_; }
+    // The handle is given up even when the server refuses; the refusal is thrown then.
+    void detach();
+
+private:
+    const ClientLibrary& library_;
+    isc_db_handle handle_ = 0;
+};
+
+// A started transaction; the destructor rolls back one that is still open.
+class Transaction {
+public:
+    Transaction(const ClientLibrary& library, isc_db_handle* database, const std::string& tpb);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    isc_tr_handle* get() { return &handle_; }
+    // A refused commit or rollback leaves the transaction open, so it can still be rolled back.
+    void commit();
+    void rollback();
+
+private:
+    const ClientLibrary& library_;
+    isc_tr_handle handle_ = 0;
+};
+
+// An allocated statement; the destructor frees it, closing its cursor.
+class Statement {
+public:
+    Statement(const ClientLibrary& library, isc_db_handle* database);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    isc_stmt_handle* get() { return &handle_; }
+
+private:
+    const ClientLibrary& library_;
+    isc_stmt_handle handle_ = 0;
+};
+
+} // namespace fb

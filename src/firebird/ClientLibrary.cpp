@@ -1,0 +1,109 @@
+#include "firebird/ClientLibrary.h"
+
+#include "firebird/Error.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace fb {
+namespace {
+
+std::string lowerAscii(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+    return text;
+}
+
+template<typename Function>
+bool lookUp(void* handle, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(dlsym(handle, name));
+    return function != nullptr;
+}
+
+} // namespace
+
+std::string clientLibraryFile(const std::string& configuredName)
+{
+    // Windows file names ignore case, so "FBCLIENT.DLL" names the same library.
+    const std::string name = lowerAscii(configuredName);
+    if (name == "gds32.dll" || name == "fbclient.dll")
+        return "libfbclient.so.2";
+    return configuredName;
+}
+
+const ClientLibrary& ClientLibrary::load(const std::string& configuredName)
+{
+    // Never freed: a library stays loaded until the program ends, and handles destroyed during
+    // static destruction may still call into it.
+    static auto* loaded = new std::map<std::string, std::unique_ptr<ClientLibrary>>;
+    static std::mutex mutex;
+
+    const std::string file = clientLibraryFile(configuredName);
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto found = loaded->find(file);
+    if (found != loaded->end())
+        return *found->second;
+
+    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+    std::unique_ptr<ClientLibrary> library(new ClientLibrary);
+    if (handle == nullptr || !library->resolve(handle)) {
+        if (handle != nullptr)
+            dlclose(handle);
+        throw Error("Can't load library " + configuredName + " ");
+    }
+    return *loaded->emplace(file, std::move(library)).first->second;
+}
+
+bool ClientLibrary::resolve(void* handle)
+{
+    return lookUp(handle, "isc_service_attach", serviceAttach)
+        && lookUp(handle, "isc_service_start", serviceStart)
+        && lookUp(handle, "isc_service_query", serviceQuery)
+        && lookUp(handle, "isc_service_detach", serviceDetach)
+        && lookUp(handle, "isc_attach_database", attachDatabase)
+        && lookUp(handle, "isc_detach_database", detachDatabase)
+        && lookUp(handle, "isc_start_transaction", startTransaction)
+        && lookUp(handle, "isc_commit_transaction", commitTransaction)
+        && lookUp(handle, "isc_rollback_transaction", rollbackTransaction)
+        && lookUp(handle, "isc_dsql_allocate_statement", allocateStatement)
+        && lookUp(handle, "isc_dsql_prepare", prepare)
+        && lookUp(handle, "isc_dsql_describe", describeOutput)
+        && lookUp(handle, "isc_dsql_execute", executeStatement)
+        && lookUp(handle, "isc_dsql_fetch", fetch)
+        && lookUp(handle, "isc_dsql_free_statement", freeStatement)
+        && lookUp(handle, "isc_dsql_execute_immediate", executeImmediate)
+        && lookUp(handle, "fb_interpret", interpret);
+}
+
+std::string ClientLibrary::describe(const ISC_STATUS* status) const
+{
+    std::string text;
+    char message[1024];
+    const ISC_STATUS* cursor = status;
+    while (interpret(message, sizeof message, &cursor) > 0) {
+        if (!text.empty())
+            text += '\n';
+        text += message;
+    }
+    return text;
+}
+
+void throwTooLong(const char* what)
+{
+    throw Error(std::string(what) + " too long");
+}
+
+void check(const ClientLibrary& library, const Status& status)
+{
+    if (status.failed())
+        throw Error(library.describe(status.get()));
+}
+
+} // namespace fb

@@ -1,0 +1,179 @@
+#include "firebird/ParameterBlocks.h"
+
+#include "firebird/Error.h"
+
+#include <ibase.h>
+
+#include <cstdint>
+#include <limits>
+#include <map>
+
+namespace fb::blocks {
+namespace {
+
+constexpr std::size_t maxByteLength = std::numeric_limits<std::uint8_t>::max();
+constexpr std::size_t maxWordLength = std::numeric_limits<std::uint16_t>::max();
+
+// Blanks and control characters: every byte up to and including the blank. Bytes of UTF-8
+// sequences are all above it, so they are never cut.
+bool isBlankOrControl(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+std::string trimmed(const std::string& text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isBlankOrControl(text[begin]))
+        ++begin;
+    while (end > begin && isBlankOrControl(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+std::string lowerAscii(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+struct ParamLine {
+    std::string name; // lower case
+    std::string value;
+};
+
+// "name=value": the value is everything after the first "=", further "=" included. The line
+// itself is never quoted in a message, since it may be a password.
+ParamLine splitParamLine(const std::string& line)
+{
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos)
+        throw Error("Parameter line without \"=\"");
+    return {lowerAscii(line.substr(0, equals)), line.substr(equals + 1)};
+}
+
+char tagFor(const std::map<std::string, char>& tags, const ParamLine& line, const char* kind)
+{
+    const auto tag = tags.find(line.name);
+    if (tag == tags.end())
+        throw Error(std::string("Unknown ") + kind + " parameter: " + line.name);
+    return tag->second;
+}
+
+void appendByteString(std::string& block, char tag, const std::string& value, const std::string& what)
+{
+    if (value.size() > maxByteLength)
+        throw Error("Parameter too long: " + what);
+    block += tag;
+    block += static_cast<char>(value.size());
+    block += value;
+}
+
+void appendWordString(std::string& block, char tag, const std::string& value, const std::string& what)
+{
+    if (value.size() > maxWordLength)
+        throw Error("Parameter too long: " + what);
+    block += tag;
+    block += static_cast<char>(value.size() & 0xff);
+    block += static_cast<char>((value.size() >> 8) & 0xff);
+    block += value;
+}
+
+void appendInteger(std::string& block, char tag, std::uint32_t value)
+{
+    block += tag;
+    for (int shift = 0; shift < 32; shift += 8)
+        block += static_cast<char>((value >> shift) & 0xff);
+}
+
+void appendPathUnlessBlank(std::string& block, char tag, const std::string& path, const std::string& what)
+{
+    if (!trimmed(path).empty())
+        appendWordString(block, tag, path, what);
+}
+
+} // namespace
+
+std::string serviceAttach(const std::vector<std::string>& paramLines, bool loopbackProvider)
+{
+    static const std::map<std::string, char> tags = {
+        {"user_name", isc_spb_user_name},
+        {"password", isc_spb_password},
+    };
+    std::string block{isc_spb_version, isc_spb_current_version};
+    for (const std::string& text : paramLines) {
+        const ParamLine line = splitParamLine(text);
+        appendByteString(block, tagFor(tags, line, "service"), line.value, line.name);
+    }
+    if (loopbackProvider)
+        appendByteString(block, isc_spb_config, "Providers=Loopback", "config");
+    return block;
+}
+
+std::string backupRequest(const std::string& databaseName, const std::string& backupFile)
+{
+    std::string block{isc_action_svc_backup};
+    appendWordString(block, isc_spb_dbname, databaseName, "database name");
+    appendInteger(block, isc_spb_options, 0);
+    appendWordString(block, isc_spb_bkp_file, backupFile, "backup file");
+    return block;
+}
+
+std::string restoreRequest(const RestoreRequest& request)
+{
+    std::string block{isc_action_svc_restore};
+    appendInteger(block, isc_spb_options, request.options);
+    if (request.verbose)
+        block += static_cast<char>(isc_spb_verbose);
+    if (request.pageSize > 0)
+        appendInteger(block, isc_spb_res_page_size, static_cast<std::uint32_t>(request.pageSize));
+    if (request.pageBuffers > 0)
+        appendInteger(block, isc_spb_res_buffers, static_cast<std::uint32_t>(request.pageBuffers));
+    appendPathUnlessBlank(block, isc_spb_bkp_file, request.backupFile, "backup file");
+    appendPathUnlessBlank(block, isc_spb_dbname, request.databaseFile, "database file");
+    return block;
+}
+
+std::string databaseAttach(const std::vector<std::string>& paramLines)
+{
+    static const std::map<std::string, char> tags = {
+        {"user_name", isc_dpb_user_name},
+        {"password", isc_dpb_password},
+        {"lc_ctype", isc_dpb_lc_ctype},
+    };
+    std::string block{isc_dpb_version1};
+    for (const std::string& text : paramLines) {
+        const ParamLine line = splitParamLine(trimmed(text));
+        appendByteString(block, tagFor(tags, line, "connection"), line.value, line.name);
+    }
+    return block;
+}
+
+std::string transactionBlock(const std::vector<std::string>& params)
+{
+    static const std::map<std::string, char> tags = {
+        {"consistency", isc_tpb_consistency},
+        {"concurrency", isc_tpb_concurrency},
+        {"read_committed", isc_tpb_read_committed},
+        {"rec_version", isc_tpb_rec_version},
+        {"no_rec_version", isc_tpb_no_rec_version},
+        {"wait", isc_tpb_wait},
+        {"nowait", isc_tpb_nowait},
+        {"read", isc_tpb_read},
+        {"write", isc_tpb_write},
+    };
+    std::string block{isc_tpb_version3};
+    for (const std::string& param : params) {
+        const auto tag = tags.find(param);
+        if (tag == tags.end())
+            throw Error("Unknown transaction parameter: " + param);
+        block += tag->second;
+    }
+    return block;
+}
+
+} // namespace fb::blocks

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "firebird/Service.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fb {
+
+class ServiceAttachment;
+class Status;
+
+// The address isc_service_attach takes for a protocol and server name: "<server>:service_mgr"
+// over TCP, "service_mgr" alone for the server on this machine.
+std::string serviceManagerAddress(Protocol protocol, const std::string& serverName);
+
+// The service manager reached through the Firebird client library.
+class ServiceManager : public Service {
+public:
+    // libraryName: "gds32.dll", "fbclient.dll" or a library file; loaded at the first attach.
+    explicit ServiceManager(std::string libraryName);
+    ~ServiceManager() override;
+    ServiceManager(const ServiceManager&) = delete;
+    ServiceManager& operator=(const ServiceManager&) = delete;
+
+    void setServerName(const std::string& name) override;
+    void setProtocol(Protocol protocol) override;
+    void setParams(const std::vector<std::string>& lines) override;
+
+    std::string serverName() const override;
+    Protocol protocol() const override;
+
+    // A Local attach asks for the loopback provider, so the server of this machine does the
+    // work (and checks the password) rather than an engine inside this process.
+    void attach() override;
+    void start(const std::string& request) override;
+    std::string nextLine() override;
+    bool eof() const override;
+
+    bool active() const override;
+    void detach() override;
+
+private:
+    void requireDetached() const;
+    void requireAttached() const;
+    // A refused call ends the attachment before the refusal is thrown.
+    void detachIfRefused(const Status& status);
+
+    std::string libraryName_;
+    std::string serverName_;
+    Protocol protocol_ = Protocol::TCP;
+    std::vector<std::string> params_;
+    std::unique_ptr<ServiceAttachment> attachment_;
+    bool endOfOutput_ = false;
+};
+
+} // namespace fb
