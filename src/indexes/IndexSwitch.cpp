@@ -1,0 +1,82 @@
+#include "IndexSwitch.h"
+
+#include "IndexView.h"
+#include "firebird/ParameterBlocks.h"
+#include "firebird/SqlConnection.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Run in dialect 1, where the double-quoted RDB$ is a string constant: every index whose name
+// does not begin with RDB$, that is the user's and not the server's own. Each row is one
+// statement, the name padded with blanks to the column's width.
+const char* const DeactivationListing =
+    R"sql(SELECT 'alter index '|| RDB$INDEX_NAME ||' INACTIVE;' FROM RDB$INDICES WHERE NOT (RDB$INDEX_NAME STARTING WITH "RDB$");)sql";
+const char* const ActivationListing =
+    R"sql(SELECT 'alter index '|| RDB$INDEX_NAME ||' ACTIVE;' FROM RDB$INDICES WHERE NOT (RDB$INDEX_NAME STARTING WITH "RDB$");)sql";
+
+const int SqlDialect = 1;
+
+std::string toServerText(const QString& text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
+} // namespace
+
+IndexSwitch::IndexSwitch(fb::SqlConnection& connection, IndexView& view)
+    : m_connection(connection)
+    , m_view(view)
+{
+}
+
+void IndexSwitch::run()
+{
+    const QString connectionString = m_view.serverName() + QStringLiteral(":/") + m_view.databaseFile();
+    const std::vector<std::string> paramLines = {
+        toServerText(QStringLiteral("user_name=") + m_view.login()),
+        toServerText(QStringLiteral("password=") + m_view.password()),
+        "lc_ctype=WIN1251",
+    };
+    m_connection.connect(toServerText(connectionString), paramLines, SqlDialect);
+
+    // A failure that escapes a step would otherwise leave the connection open, and the next run
+    // would be refused at its connect until the program restarts.
+    try {
+        if (m_view.askWarning(QStringLiteral("Деактивировать Индексы ?")))
+            runStep(DeactivationListing, QStringLiteral("Индексы отключены "));
+        if (m_view.askWarning(QStringLiteral("Активировать Индексы ?")))
+            runStep(ActivationListing, QStringLiteral("Индексы включены "));
+    } catch (...) {
+        try {
+            m_connection.disconnect();
+        } catch (...) {
+            // The first failure is the one worth reporting.
+        }
+        throw;
+    }
+
+    if (m_connection.connected())
+        m_connection.disconnect();
+}
+
+void IndexSwitch::runStep(const char* listing, const QString& successText)
+{
+    if (!m_connection.transactionActive())
+        m_connection.startTransaction(fb::blocks::transactionBlock({"write", "nowait", "concurrency"}));
+    const std::string listingText = toServerText(QString::fromLatin1(listing));
+
+    // The statements of one step succeed or fail together: the server goes on after refusing one,
+    // so only the rollback keeps the others from taking effect.
+    try {
+        for (const std::string& statement : m_connection.selectTexts(listingText))
+            m_connection.execute(statement);
+        m_connection.commit();
+        m_view.message(successText);
+    } catch (...) {
+        m_connection.rollback();
+        m_view.message(QStringLiteral("ошибка запроса индексов "));
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "Journal.h"
+
+#include "indexes/IndexView.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+// The window's fields, and the user's answers to the questions in the order they come.
+class ScriptedIndexView : public IndexView {
+public:
+    ScriptedIndexView(Journal& journal, std::deque<bool> answers)
+        : m_journal(journal)
+        , m_answers(std::move(answers))
+    {
+    }
+
+    QString server = QStringLiteral("localhost/3050");
+    QString database = QStringLiteral("/data/base.gdb");
+    QString user = QStringLiteral("SYSDBA");
+    QString secret = QStringLiteral("masterkey");
+
+    QString serverName() const override { return server; }
+    QString databaseFile() const override { return database; }
+    QString login() const override { return user; }
+    QString password() const override { return secret; }
+
+    bool askWarning(const QString& text) override
+    {
+        m_journal.push_back("ask " + text.toStdString());
+        if (m_answers.empty()) {
+            ADD_FAILURE() << "unscripted question: " << text.toStdString();
+            return false;
+        }
+        const bool ok = m_answers.front();
+        m_answers.pop_front();
+        return ok;
+    }
+    void message(const QString& text) override { m_journal.push_back("message " + text.toStdString()); }
+
+private:
+    Journal& m_journal;
+    std::deque<bool> m_answers;
+};
