@@ -1,0 +1,175 @@
+#include "TF_Backup.h"
+
+#include "LabeledEdit.h"
+#include "TimePicker.h"
+#include "WindowViews.h"
+
+#include "app/settings/SettingsFile.h"
+#include "backup/BackupRun.h"
+#include "backup/Clock.h"
+#include "backup/Schedule.h"
+#include "firebird/ClientSqlConnection.h"
+#include "firebird/ServiceManager.h"
+#include "indexes/IndexSwitch.h"
+#include "restore/RestoreRun.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTimer>
+
+#include <exception>
+
+TF_Backup::Components TF_Backup::defaultComponents()
+{
+    Components components;
+    components.backupService = std::make_unique<fb::ServiceManager>("gds32.dll");
+    components.restoreService = std::make_unique<fb::ServiceManager>("fbclient.dll");
+    components.database = std::make_unique<fb::ClientSqlConnection>("gds32.dll");
+    components.clock = std::make_unique<SystemClock>();
+    return components;
+}
+
+TF_Backup::TF_Backup(Dialogs& dialogs, const QString& settingsPath, Components components,
+                     QWidget* parent)
+    : QWidget(parent)
+    , BackupService(std::move(components.backupService))
+    , RestoreService(std::move(components.restoreService))
+    , pFIBDbase(std::move(components.database))
+    , OpenDialog{QStringLiteral("IB,FB бекап *.gbk|*.gbk"), QString()}
+    , SaveDialog{QStringLiteral("IB,FB База *.gdb|*.gdb"), QString()}
+    , m_dialogs(dialogs)
+    , m_settingsPath(settingsPath)
+    , m_clock(std::move(components.clock))
+    , m_views(std::make_unique<WindowViews>(*this))
+{
+    setObjectName(QStringLiteral("F_Backup"));
+    createControls();
+    setTabOrder();
+
+    m_schedule = std::make_unique<Schedule>(*m_views, *m_clock, [this] { DB_BackUpClick(); });
+    // Ticks count from the moment the window exists, before the settings are read, and are
+    // handled inside every message loop, the boxes of the start-up included.
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setInterval(1000);
+    Timer1->start();
+
+    connectHandlers();
+    runGuarded([this] { FormCreate(); });
+}
+
+TF_Backup::~TF_Backup() = default;
+
+void TF_Backup::connectHandlers()
+{
+    const auto bind = [this](QPushButton* button, void (TF_Backup::*handler)()) {
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+    };
+    bind(DB_BackUp, &TF_Backup::DB_BackUpClick);
+    bind(BB_Restore, &TF_Backup::BB_RestoreClick);
+    bind(BB_IN, &TF_Backup::BB_INClick);
+    bind(BB_OUT, &TF_Backup::BB_OUTClick);
+    bind(BitBtn2, &TF_Backup::BitBtn2Click);
+    // The close button closes exactly as the title bar's close box does.
+    connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+    connect(Timer1, &QTimer::timeout, this, [this] { runGuarded([this] { Timer1Timer(); }); });
+}
+
+void TF_Backup::runGuarded(const std::function<void()>& handler)
+{
+    QString message;
+    try {
+        handler();
+        return;
+    } catch (const std::exception& error) {
+        message = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown error");
+    }
+    m_dialogs.error(this, message);
+}
+
+void TF_Backup::closeEvent(QCloseEvent* event)
+{
+    bool saved = false;
+    runGuarded([this, &saved] {
+        FormClose();
+        saved = true;
+    });
+    if (saved)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TF_Backup::FormCreate()
+{
+    loadSettings(*m_views, m_settingsPath);
+}
+
+void TF_Backup::FormClose()
+{
+    saveSettings(*m_views, m_settingsPath);
+}
+
+void TF_Backup::DB_BackUpClick()
+{
+    BackupRun(*BackupService, *m_views, *m_clock).run();
+}
+
+void TF_Backup::Timer1Timer()
+{
+    m_schedule->tick();
+}
+
+void TF_Backup::BB_RestoreClick()
+{
+    RestoreRun(*RestoreService, *m_views).run();
+}
+
+void TF_Backup::BB_INClick()
+{
+    if (const auto chosen = m_dialogs.openFile(this, OpenDialog.filter, OpenDialog.fileName)) {
+        OpenDialog.fileName = *chosen;
+        Ed_in->setText(*chosen);
+    }
+}
+
+void TF_Backup::BB_OUTClick()
+{
+    if (const auto chosen = m_dialogs.saveFile(this, SaveDialog.filter, SaveDialog.fileName)) {
+        SaveDialog.fileName = *chosen;
+        Ed_out->setText(*chosen);
+    }
+}
+
+void TF_Backup::BitBtn2Click()
+{
+    IndexSwitch(*pFIBDbase, *m_views).run();
+}
+
+QString TF_Backup::logText() const
+{
+    QString text = Memo1->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    return text;
+}
+
+void TF_Backup::appendLog(const QString& line)
+{
+    QTextCursor cursor(Memo1->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(line + QStringLiteral("\r\n"));
+}
+
+void TF_Backup::setLogText(const QString& text)
+{
+    Memo1->clear();
+    QTextCursor(Memo1->document()).insertText(text);
+}

@@ -1,0 +1,14 @@
+#include "QtDialogs.h"
+#include "TF_Backup.h"
+#include "app/settings/SettingsFile.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    QtDialogs dialogs;
+    TF_Backup F_Backup(dialogs, settingsFilePath(QCoreApplication::applicationDirPath()));
+    F_Backup.show();
+    return application.exec();
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// What a backup run reads from and writes to the main window.
+class BackupView {
+public:
+    virtual ~BackupView() = default;
+
+    virtual QString serverName() const = 0;   // Edit1
+    virtual QString databaseFile() const = 0; // Edit2
+    virtual QString backupFolder() const = 0; // edt_field
+    virtual QString login() const = 0;        // LE_Login
+    virtual QString password() const = 0;     // LE_PASS
+
+    virtual void setCaption(const QString& caption) = 0;
+    // Appends the text followed by CR LF at the very end of the activity log.
+    virtual void appendLog(const QString& line) = 0;
+    // Saves the screen cursor and shows the hourglass / puts the saved cursor back.
+    virtual void beginBusy() = 0;
+    virtual void endBusy() = 0;
+};

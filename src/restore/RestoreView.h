@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// What a restore run reads from and shows in the main window.
+class RestoreView {
+public:
+    virtual ~RestoreView() = default;
+
+    virtual QString source() const = 0;   // Ed_in
+    virtual QString target() const = 0;   // Ed_out
+    virtual QString login() const = 0;    // LE_Login
+    virtual QString password() const = 0; // LE_PASS
+
+    // A modal box with an OK button.
+    virtual void message(const QString& text) = 0;
+    // A modal warning box with OK and Cancel; true only for OK (closing the box is Cancel).
+    virtual bool confirmWarning(const QString& text) = 0;
+
+    virtual void setRestoreEnabled(bool enabled) = 0; // BB_Restore
+    // Appends the text followed by CR LF at the very end of the activity log.
+    virtual void appendLog(const QString& line) = 0;
+    virtual void beginBusy() = 0;
+    virtual void endBusy() = 0;
+    // Lets the window handle every pending event (clicks, timer ticks, repaints) once.
+    virtual void processEvents() = 0;
+};

@@ -1,0 +1,300 @@
+#include "ScriptedDialogs.h"
+
+#include "app/ClockWidget.h"
+#include "app/LabeledEdit.h"
+#include "app/TF_Backup.h"
+#include "app/TimePicker.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A service whose attach and start succeed and whose first read fails, as a lost connection
+// does: the failure must reach the general error handler.
+class FailingReadService : public fb::Service {
+public:
+    void setServerName(const std::string& name) override { m_server = name; }
+    void setProtocol(fb::Protocol protocol) override { m_protocol = protocol; }
+    void setParams(const std::vector<std::string>&) override {}
+    std::string serverName() const override { return m_server; }
+    fb::Protocol protocol() const override { return m_protocol; }
+    void attach() override { m_active = true; }
+    void start(const std::string&) override {}
+    std::string nextLine() override
+    {
+        m_active = false;
+        throw fb::Error("connection lost");
+    }
+    bool eof() const override { return false; }
+    bool active() const override { return m_active; }
+    void detach() override { m_active = false; }
+
+private:
+    std::string m_server;
+    fb::Protocol m_protocol = fb::Protocol::TCP;
+    bool m_active = false;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        qputenv("LC_ALL", "ru_RU.UTF-8");
+    }
+
+    std::unique_ptr<TF_Backup> makeWindow(TF_Backup::Components components = TF_Backup::defaultComponents())
+    {
+        return std::make_unique<TF_Backup>(dialogs, settingsPath(), std::move(components));
+    }
+
+    QString settingsPath() const { return dir.filePath(QStringLiteral("setings.ini")); }
+
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+};
+
+struct ControlRow {
+    const char* name;
+    const char* parent;
+    QRect bounds;
+    QString text;
+};
+
+QString textOf(QWidget* widget)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    if (auto* box = qobject_cast<QGroupBox*>(widget))
+        return box->title();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->text();
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(widget))
+        return memo->toPlainText();
+    return QString();
+}
+
+TEST_F(WindowTest, ControlTreeHasTheDesignedNamesParentsBoundsAndTexts)
+{
+    const ControlRow rows[] = {
+        {"Panel1", "F_Backup", {0, 252, 430, 41}, {}},
+        {"BitBtn1", "Panel1", {328, 8, 91, 25}, "&Закрыть"},
+        {"GroupBox2", "F_Backup", {0, 0, 225, 252}, "Резервировать"},
+        {"GroupBox1", "GroupBox2", {2, 15, 221, 161}, {}},
+        {"RB_IN", "GroupBox1", {8, 16, 145, 17}, "Резервировать в......"},
+        {"RB_ALL", "GroupBox1", {8, 38, 145, 17}, "Резерв. каждые........"},
+        {"DTP_IN", "GroupBox1", {128, 10, 67, 21}, {}},
+        {"DTP_ALL", "GroupBox1", {128, 32, 67, 21}, {}},
+        {"Label1", "GroupBox1", {8, 64, 81, 13}, "СЕРВЕР............."},
+        {"Edit1", "GroupBox1", {80, 56, 121, 21}, "localhost"},
+        {"Label2", "GroupBox1", {8, 88, 88, 13}, "ФАИЛ.................."},
+        {"Edit2", "GroupBox1", {80, 80, 121, 21}, "BASE.GDB"},
+        {"lbl1", "GroupBox1", {6, 101, 105, 26}, "Путь на серваке\nдля копии.................."},
+        {"edt_field", "GroupBox1", {96, 105, 105, 21}, "c:\\"},
+        {"DB_BackUp", "GroupBox1", {6, 129, 131, 25}, "Скопировать БД"},
+        {"RxClock1", "GroupBox1", {144, 128, 65, 25}, {}},
+        {"Memo1", "GroupBox2", {2, 176, 221, 74}, ""},
+        {"GroupBox3", "F_Backup", {225, 0, 205, 252}, "Востановить"},
+        {"Label3", "GroupBox3", {8, 16, 57, 13}, "Источник..."},
+        {"Ed_in", "GroupBox3", {8, 32, 153, 21}, ""},
+        {"BB_IN", "GroupBox3", {168, 29, 27, 25}, ""},
+        {"Label4", "GroupBox3", {8, 56, 45, 13}, "В базу...."},
+        {"Ed_out", "GroupBox3", {8, 72, 153, 21}, ""},
+        {"BB_OUT", "GroupBox3", {168, 69, 27, 25}, ""},
+        {"BB_Restore", "GroupBox3", {66, 96, 131, 25}, "Востановить БД"},
+        {"GroupBox4", "GroupBox3", {2, 122, 201, 128}, "Дополнительно"},
+        {"BitBtn2", "GroupBox4", {56, 18, 137, 25}, "Обновить индексы"},
+        {"GroupBox5", "GroupBox4", {2, 53, 197, 73}, "Подключение к БД"},
+        {"LE_PASS", "GroupBox5", {64, 43, 121, 21}, "quillpond"},
+        {"LE_Login", "GroupBox5", {64, 16, 121, 21}, "SYSDBA"},
+    };
+    auto window = makeWindow();
+    for (const ControlRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto* widget = window->findChild<QWidget*>(QLatin1String(row.name));
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->parentWidget()->objectName(), QLatin1String(row.parent));
+        EXPECT_EQ(widget->geometry(), row.bounds);
+        if (!row.text.isNull())
+            EXPECT_EQ(textOf(widget), row.text);
+    }
+    EXPECT_EQ(window->DTP_IN->value(), QDateTime(QDate(2009, 4, 23), QTime(22, 0), Qt::UTC));
+    EXPECT_EQ(window->DTP_ALL->value(), QDateTime(QDate(2009, 4, 23), QTime(12, 0), Qt::UTC));
+    EXPECT_EQ(window->DTP_IN->text(), "22:00:00");
+    EXPECT_TRUE(window->RB_IN->isChecked());
+    EXPECT_FALSE(window->RB_ALL->isChecked());
+}
+
+TEST_F(WindowTest, WindowIsAFixedDialogAtItsDesignedPlace)
+{
+    auto window = makeWindow();
+    EXPECT_EQ(window->objectName(), "F_Backup");
+    EXPECT_EQ(window->windowTitle(), "БД бакап");
+    EXPECT_EQ(window->size(), QSize(430, 293));
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(window->pos(), QPoint(561, 206));
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(window->font().pixelSize(), 11);
+    EXPECT_TRUE(window->DB_BackUp->font().bold());
+    EXPECT_TRUE(window->DB_BackUp->font().fixedPitch());
+    EXPECT_EQ(window->DB_BackUp->palette().color(QPalette::ButtonText), QColor(0, 64, 64));
+    EXPECT_EQ(window->BB_Restore->palette().color(QPalette::ButtonText), QColor(64, 0, 0));
+    EXPECT_FALSE(window->BitBtn2->font().bold());
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_FALSE(button->isDefault());
+        EXPECT_FALSE(button->autoDefault());
+        EXPECT_FALSE(button->icon().isNull());
+    }
+}
+
+TEST_F(WindowTest, HintPasswordAndLabelsAreAsDesigned)
+{
+    auto window = makeWindow();
+    EXPECT_EQ(window->edt_field->toolTip(),
+              "напишите путь на серваке для копии базы\r\n"
+              "пример \"d:\\backup\\\" фаил сохранится \r\n"
+              "\"d:\\backup\\back_up27-10-2011_18-28.gbk\"");
+    for (QWidget* other : window->findChildren<QWidget*>())
+        if (other != window->edt_field)
+            EXPECT_TRUE(other->toolTip().isEmpty()) << other->objectName().toStdString();
+
+    EXPECT_EQ(window->LE_PASS->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(window->LE_PASS->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
+                                                  window->LE_PASS),
+              '*');
+    EXPECT_EQ(window->LE_PASS->editLabel()->text(), "Пароль");
+    EXPECT_EQ(window->LE_Login->editLabel()->text(), "Логин");
+    // The captions sit to the left of their fields.
+    EXPECT_LT(window->LE_PASS->editLabel()->geometry().right(), window->LE_PASS->geometry().left());
+    EXPECT_LT(window->LE_Login->editLabel()->geometry().right(), window->LE_Login->geometry().left());
+}
+
+TEST_F(WindowTest, TabOrderStartsAtTheCloseButtonAndPutsThePasswordBeforeTheLogin)
+{
+    auto window = makeWindow();
+    const QList<QWidget*> expected = {
+        window->BitBtn1, window->RB_IN, window->RB_ALL, window->DTP_IN, window->DTP_ALL,
+        window->Edit1, window->Edit2, window->DB_BackUp, window->edt_field, window->Memo1,
+        window->BB_Restore, window->Ed_in, window->Ed_out, window->BB_IN, window->BB_OUT,
+        window->BitBtn2, window->LE_PASS, window->LE_Login};
+    QList<QWidget*> chain;
+    QWidget* widget = window->BitBtn1;
+    do {
+        if (expected.contains(widget))
+            chain << widget;
+        widget = widget->nextInFocusChain();
+    } while (widget != window->BitBtn1);
+    EXPECT_EQ(chain, expected);
+}
+
+TEST_F(WindowTest, ClockShowsTheTimeAndRefreshesTwiceASecond)
+{
+    auto window = makeWindow();
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(window->RxClock1->text()).hasMatch())
+        << window->RxClock1->text().toStdString();
+    auto* timer = window->RxClock1->findChild<QTimer*>();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_EQ(timer->interval(), 450);
+    EXPECT_TRUE(timer->isActive());
+    const QString before = window->RxClock1->text();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->RxClock1->text() != before; }, 3000));
+}
+
+TEST_F(WindowTest, EscapeClosesNothing)
+{
+    auto window = makeWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QTest::keyClick(window->Edit1, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(QFile::exists(settingsPath()));
+}
+
+TEST_F(WindowTest, CloseButtonAndTitleBarCloseBothSaveTheSettings)
+{
+    {
+        auto window = makeWindow();
+        window->show();
+        QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+        EXPECT_FALSE(window->isVisible());
+        EXPECT_TRUE(QFile::exists(settingsPath()));
+    }
+    ASSERT_TRUE(QFile::remove(settingsPath()));
+    {
+        auto window = makeWindow();
+        window->show();
+        EXPECT_TRUE(window->close());
+        EXPECT_TRUE(QFile::exists(settingsPath()));
+    }
+}
+
+TEST_F(WindowTest, AnEscapingErrorIsShownAndTheProgramGoesOn)
+{
+    TF_Backup::Components components = TF_Backup::defaultComponents();
+    components.backupService = std::make_unique<FailingReadService>();
+    auto window = makeWindow(std::move(components));
+    window->show();
+    QTest::mouseClick(window->DB_BackUp, Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{"connection lost"});
+    EXPECT_FALSE(window->BackupService->active());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // The timer still ticks: the title turns into the tick count.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle().contains("//"); }, 3000));
+    QTest::mouseClick(window->DB_BackUp, Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error).size(), 2);
+}
+
+TEST_F(WindowTest, BrowseButtonsFillTheFieldsAndReopenOnTheLastChoice)
+{
+    auto window = makeWindow();
+    dialogs.fileAnswers = {QString("/data/a.gbk"), std::nullopt, QString("/data/new.gdb")};
+    window->BB_IN->click();
+    EXPECT_EQ(window->Ed_in->text(), "/data/a.gbk");
+    window->Ed_in->setText("typed by hand");
+    window->BB_IN->click(); // cancelled
+    EXPECT_EQ(window->Ed_in->text(), "typed by hand");
+    window->BB_OUT->click();
+    EXPECT_EQ(window->Ed_out->text(), "/data/new.gdb");
+
+    ASSERT_EQ(dialogs.shown.size(), 3u);
+    EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::OpenFile);
+    EXPECT_EQ(dialogs.shown[0].text, "IB,FB бекап *.gbk|*.gbk");
+    EXPECT_EQ(dialogs.shown[0].initialFile, "");
+    EXPECT_EQ(dialogs.shown[1].initialFile, "/data/a.gbk");
+    EXPECT_EQ(dialogs.shown[2].kind, ScriptedDialogs::Kind::SaveFile);
+    EXPECT_EQ(dialogs.shown[2].text, "IB,FB База *.gdb|*.gdb");
+    EXPECT_EQ(dialogs.shown[2].initialFile, "");
+}
+
+TEST_F(WindowTest, LogAppendsLinesWithCrLfAfterWhatTheUserTyped)
+{
+    auto window = makeWindow();
+    EXPECT_EQ(window->logText(), "");
+    QTest::keyClicks(window->Memo1, "typed");
+    window->appendLog("first");
+    window->appendLog("second\r\n");
+    EXPECT_EQ(window->logText(), "typedfirst\r\nsecond\r\n\r\n");
+}
+
+} // namespace
