@@ -1,0 +1,162 @@
+#include "restore/RestoreRun.h"
+
+#include "firebird/ParameterBlocks.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString noSourceText = QStringLiteral("Укажите источник");
+const QString noTargetText = QStringLiteral("Укажите фаил БД куда востанавливать");
+const QString missingSourceText = QStringLiteral("Нет файла источника");
+const QString existingTargetText =
+    QStringLiteral("Фаил базы уже существует\rнужно указать новый фаил");
+const QString warningText =
+    QStringLiteral("Это опасная операция. Вы должны быть уверены что Бакап не битый ?");
+const QString startFailedText = QStringLiteral("ошибка востановления!!!");
+const QString beginsBanner =
+    QStringLiteral("==================== Restore begins ====================");
+const QString endsBanner =
+    QStringLiteral("=================== Restore ends =======================");
+
+// How gbak starts the report of a failure. It is looked for in the upper-cased line, so it is
+// found in small letters too.
+const std::string errorMarker = "GBAK: ERROR ";
+
+// Shows the busy cursor for as long as it lives, so every way out of a run ends it.
+class BusyCursor {
+public:
+    explicit BusyCursor(RestoreView& view) : m_view(view) { m_view.beginBusy(); }
+    ~BusyCursor() { m_view.endBusy(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    RestoreView& m_view;
+};
+
+std::string toBytes(const QString& text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
+// Only a to z: the bytes of Cyrillic letters and everything else reach the log as they came.
+std::string upperLatin(std::string line)
+{
+    for (char& c : line) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    }
+    return line;
+}
+
+QString summaryText(const QString& source, const QString& target)
+{
+    return QStringLiteral("Сохранить в ") + target + QStringLiteral("\r\n\r")
+        + QStringLiteral(" из бекапа ") + source + QStringLiteral("\r\n");
+}
+
+} // namespace
+
+RestoreRun::RestoreRun(fb::Service& service, RestoreView& view)
+    : m_service(service)
+    , m_view(view)
+{
+}
+
+void RestoreRun::run()
+{
+    const QString source = m_view.source();
+    const QString target = m_view.target();
+    if (!pathsAccepted(source, target))
+        return;
+    if (!m_view.confirmWarning(warningText))
+        return;
+
+    BusyCursor busy(m_view);
+    m_service.setProtocol(fb::Protocol::Local);
+    m_service.setParams({toBytes(QStringLiteral("user_name=") + m_view.login()),
+                         toBytes(QStringLiteral("password=") + m_view.password())});
+    m_view.message(summaryText(source, target));
+
+    if (!started(source, target))
+        return;
+
+    m_view.appendLog(beginsBanner);
+    try {
+        copyOutputToLog();
+    } catch (...) {
+        // A lost connection or a reply we cannot read: the error goes on to the general error
+        // handler, but the window must be ready for the next restore.
+        detachIfActive();
+        m_view.setRestoreEnabled(true);
+        throw;
+    }
+    detachIfActive();
+    m_view.setRestoreEnabled(true);
+    m_view.appendLog(endsBanner);
+}
+
+// The fields are tested exactly as typed: a blank is not empty, and a folder is not a file.
+bool RestoreRun::pathsAccepted(const QString& source, const QString& target)
+{
+    if (source.isEmpty()) {
+        m_view.message(noSourceText);
+        return false;
+    }
+    if (target.isEmpty()) {
+        m_view.message(noTargetText);
+        return false;
+    }
+    if (!QFileInfo(source).isFile()) {
+        m_view.message(missingSourceText);
+        return false;
+    }
+    if (QFileInfo(target).isFile()) {
+        m_view.message(existingTargetText);
+        return false;
+    }
+    return true;
+}
+
+// Whatever goes wrong here, the server's own text is not shown: the user gets one message and a
+// window ready for another try.
+bool RestoreRun::started(const QString& source, const QString& target)
+{
+    try {
+        m_view.setRestoreEnabled(false);
+        m_service.attach();
+        fb::blocks::RestoreRequest request;
+        request.backupFile = toBytes(source);
+        request.databaseFile = toBytes(target);
+        m_service.start(fb::blocks::restoreRequest(request));
+        return true;
+    } catch (...) {
+        m_view.message(startFailedText);
+        m_view.setRestoreEnabled(true);
+        m_service.detach();
+        return false;
+    }
+}
+
+// Once the server has reported an error, the rest of its output is read to the end but not
+// logged, so the error stays the last thing in the log.
+void RestoreRun::copyOutputToLog()
+{
+    bool errorSeen = false;
+    while (!m_service.eof()) {
+        m_view.processEvents();
+        const std::string line = m_service.nextLine();
+        if (errorSeen)
+            continue;
+        const std::string upper = upperLatin(line);
+        errorSeen = upper.find(errorMarker) != std::string::npos;
+        m_view.appendLog(QString::fromLocal8Bit(upper.data(), static_cast<qsizetype>(upper.size())));
+    }
+}
+
+void RestoreRun::detachIfActive()
+{
+    if (m_service.active())
+        m_service.detach();
+}

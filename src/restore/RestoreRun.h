@@ -1,0 +1,28 @@
+#pragma once
+
+#include "firebird/Service.h"
+#include "restore/RestoreView.h"
+
+#include <string>
+
+// One restore of a backup file on this machine into a new database file, done by the Firebird
+// server of this machine: the checks of the two paths, the confirmation, the start, and the
+// server's output copied into the activity log.
+class RestoreRun {
+public:
+    RestoreRun(fb::Service& service, RestoreView& view);
+
+    // Everything the user needs to know goes to boxes and the log. Only a failure while reading
+    // the server's output escapes (for the general error handler), after the service has been
+    // detached, the restore button enabled and the busy cursor ended.
+    void run();
+
+private:
+    bool pathsAccepted(const QString& source, const QString& target);
+    bool started(const QString& source, const QString& target);
+    void copyOutputToLog();
+    void detachIfActive();
+
+    fb::Service& m_service;
+    RestoreView& m_view;
+};
