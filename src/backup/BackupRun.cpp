@@ -1,0 +1,130 @@
+#include "backup/BackupRun.h"
+
+#include "firebird/ParameterBlocks.h"
+
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace {
+
+const QString defaultFolder = QStringLiteral("c:\\");
+const QString startFailedText = QStringLiteral(" ошибка бакапа!!!");
+const QString beginsBanner =
+    QStringLiteral(" ==================== Backup begins ====================");
+const QString endsBanner =
+    QStringLiteral(" =================== Backup ends =======================");
+const QString savedText = QStringLiteral(" фаил сохранен на ");
+
+// Shows the busy cursor for as long as it lives, so every way out of a run ends it.
+class BusyCursor {
+public:
+    explicit BusyCursor(BackupView& view) : m_view(view) { m_view.beginBusy(); }
+    ~BusyCursor() { m_view.endBusy(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+
+private:
+    BackupView& m_view;
+};
+
+std::string toBytes(const QString& text)
+{
+    return text.toLocal8Bit().toStdString();
+}
+
+QString fromBytes(const std::string& bytes)
+{
+    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+} // namespace
+
+QString backupFileName(const QString& folder, const QDateTime& now, const regional::Formats& formats)
+{
+    QString date = regional::dateText(now.date(), formats);
+    date.replace(QLatin1Char(':'), QLatin1Char('-'));
+    date.replace(QLatin1Char('.'), QLatin1Char('-'));
+    date.replace(QLatin1Char(' '), QLatin1Char('_'));
+    const QTime time = now.time();
+    return (folder.isEmpty() ? defaultFolder : folder) + QStringLiteral("back_up") + date
+        + QLatin1Char('_') + QString::number(time.hour()) + QLatin1Char('-')
+        + QString::number(time.minute()) + QStringLiteral(".gbk");
+}
+
+BackupRun::BackupRun(fb::Service& service, BackupView& view, const Clock& clock,
+                     regional::FormatsSource formats)
+    : m_service(service)
+    , m_view(view)
+    , m_clock(clock)
+    , m_formats(std::move(formats))
+{
+}
+
+void BackupRun::run()
+{
+    const BusyCursor busy(m_view);
+    const QString databaseName = QLatin1Char('/') + m_view.databaseFile();
+    const QString serverName = m_view.serverName();
+    m_service.setServerName(toBytes(serverName));
+    m_view.setCaption(databaseName + QStringLiteral("  ") + serverName);
+    m_service.setProtocol(fb::Protocol::TCP);
+    m_service.setParams({toBytes(QStringLiteral("user_name=") + m_view.login()),
+                         toBytes(QStringLiteral("password=") + m_view.password())});
+    const QString backupFile = backupFileName(m_view.backupFolder(), m_clock.now(), m_formats());
+
+    if (!started(databaseName, backupFile)) {
+        appendStamped(startFailedText);
+        m_service.detach();
+        return;
+    }
+
+    appendStamped(beginsBanner);
+    try {
+        copyOutputToLog();
+    } catch (...) {
+        // The server could not finish (or its reply made no sense): the error goes on to the
+        // general error handler, but the service must not stay attached, or every later run
+        // would be refused before it begins.
+        m_service.detach();
+        throw;
+    }
+    m_service.detach();
+    appendStamped(endsBanner);
+    appendStamped(savedText + backupFile + QStringLiteral("\r\n"));
+}
+
+// The server's own description of a refusal is not shown; the log line says it all. A value
+// too long for its length field is refused by the block builders before anything is sent.
+bool BackupRun::started(const QString& databaseName, const QString& backupFile)
+{
+    try {
+        const std::string request = fb::blocks::backupRequest(toBytes(databaseName), toBytes(backupFile));
+        m_service.attach();
+        m_service.start(request);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// The stamp is taken before each read, which waits for the server. The read that meets the
+// end of the output gives an empty line, so the last log line is the stamp alone.
+void BackupRun::copyOutputToLog()
+{
+    while (!m_service.eof()) {
+        const QString readStarted = stamp();
+        const std::string line = m_service.nextLine();
+        m_view.appendLog(readStarted + fromBytes(line));
+    }
+}
+
+void BackupRun::appendStamped(const QString& text)
+{
+    m_view.appendLog(stamp() + text);
+}
+
+QString BackupRun::stamp() const
+{
+    return regional::dateTimeText(m_clock.now(), m_formats());
+}

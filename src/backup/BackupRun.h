@@ -1,0 +1,39 @@
+#pragma once
+
+#include "backup/BackupView.h"
+#include "backup/Clock.h"
+#include "backup/DateTimeText.h"
+#include "firebird/Service.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The backup file the server is asked to write: the folder exactly as typed (or "c:\" when it
+// is empty), "back_up", the date in the short date format with ":" and "." turned into "-" and
+// blanks into "_", then "_<hour>-<minute>.gbk" without leading zeros.
+QString backupFileName(const QString& folder, const QDateTime& now, const regional::Formats& formats);
+
+// One backup of a database on a server into a new, time-stamped file on that server, with the
+// server's output copied into the activity log.
+class BackupRun {
+public:
+    BackupRun(fb::Service& service, BackupView& view, const Clock& clock,
+              regional::FormatsSource formats = regional::currentFormats);
+
+    // A refused attach or start is reported in the log only. A failure while reading the
+    // server's output escapes (for the general error handler), after the service has been
+    // detached and the busy cursor ended; the lines that say the file was saved are then not
+    // written.
+    void run();
+
+private:
+    bool started(const QString& databaseName, const QString& backupFile);
+    void copyOutputToLog();
+    void appendStamped(const QString& text);
+    QString stamp() const;
+
+    fb::Service& m_service;
+    BackupView& m_view;
+    const Clock& m_clock;
+    regional::FormatsSource m_formats;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <functional>
+#include <optional>
+
+// Dates and times as the user's regional settings write them. Values are wall-clock readings:
+// the ones made here carry Qt::UTC so that no daylight-saving rule ever moves them.
+namespace regional {
+
+// Qt format patterns.
+struct Formats {
+    QString shortDate; // always with a four-digit year
+    QString longTime;  // without a time-zone field
+};
+
+// The formats of the process locale named by LC_ALL, else LC_TIME, else LANG, read anew at
+// every call so that a change of the environment takes effect at once.
+Formats currentFormats();
+// Where an operation takes the formats of the moment from; currentFormats unless a test
+// needs formats no locale has.
+using FormatsSource = std::function<Formats()>;
+// "C", "POSIX", an empty or unknown name give yyyy-MM-dd and HH:mm:ss.
+Formats formatsFor(const QString& localeName);
+
+// The date, then, unless hours, minutes and seconds are all zero, one blank and the time.
+// Milliseconds are never shown.
+QString dateTimeText(const QDateTime& value, const Formats& formats);
+QString dateText(const QDate& date, const Formats& formats);
+QString timeText(const QTime& time, const Formats& formats);
+
+// Accepts a date alone (at 00:00:00), a date, one blank and a time, or a time alone (on
+// 30 December 1899). Anything else, the empty text included, gives nothing.
+std::optional<QDateTime> parseDateTimeText(const QString& text, const Formats& formats);
+
+// The day a time alone belongs to.
+QDate dayZero();
+
+} // namespace regional
