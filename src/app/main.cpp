@@ -1,6 +1,6 @@
 #include "QtDialogs.h"
 #include "TF_Backup.h"
-#include "app/settings/SettingsFile.h"
+#include "SettingsLocation.h"
 
 #include <QApplication>
 
@@ -8,7 +8,7 @@ int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
     QtDialogs dialogs;
-    TF_Backup F_Backup(dialogs, settingsFilePath(QCoreApplication::applicationDirPath()));
+    TF_Backup F_Backup(dialogs, settingsLocationForThisProgram());
     F_Backup.show();
     return application.exec();
 }

@@ -1,0 +1,31 @@
+#include "SettingsLocation.h"
+
+#include "app/settings/SettingsFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <unistd.h>
+
+QString settingsFolder(const QString& programFolder, bool programFolderWritable,
+                       const QString& xdgConfigHome, const QString& home)
+{
+    if (programFolderWritable)
+        return programFolder;
+    // Only an absolute XDG_CONFIG_HOME counts; a relative one is to be ignored.
+    const QString configHome = QDir::isAbsolutePath(xdgConfigHome)
+        ? xdgConfigHome
+        : home + QStringLiteral("/.config");
+    return configHome + QStringLiteral("/dbbackup");
+}
+
+QString settingsLocationForThisProgram()
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const bool writable = ::access(QFile::encodeName(programFolder).constData(), W_OK) == 0;
+    const QString folder = settingsFolder(programFolder, writable,
+                                          qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
+    if (!writable)
+        QDir().mkpath(folder);
+    return settingsFilePath(folder);
+}
