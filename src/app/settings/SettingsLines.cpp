@@ -1,0 +1,46 @@
+#include "SettingsLines.h"
+
+#include "SettingsView.h"
+#include "backup/DateTimeText.h"
+
+QStringList splitLines(const QString& text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n') {
+            ++i;
+            continue;
+        }
+        lines.append(text.mid(start, i - start));
+        ++i;
+        if (c == u'\r' && i < text.size() && text.at(i) == u'\n')
+            ++i;
+        start = i;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+QString lineAt(const QStringList& lines, int number)
+{
+    return number >= 1 && number <= lines.size() ? lines.at(number - 1) : QString();
+}
+
+QStringList composeSettingsLines(const SettingsView& view, const regional::Formats& formats)
+{
+    QStringList lines;
+    lines.append(view.serverName());
+    lines.append(view.databaseFile());
+    lines.append(regional::dateTimeText(view.dailyTime(), formats));
+    lines.append(regional::dateTimeText(view.interval(), formats));
+    if (view.dailySelected())
+        lines.append(QStringLiteral("IN"));
+    if (view.intervalSelected())
+        lines.append(QStringLiteral("ALL"));
+    lines.append(view.backupFolder());
+    return lines;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class SettingsView;
+
+namespace regional {
+struct Formats;
+}
+
+// The settings file's text as lines: each ends at CR LF, at a lone CR or at a lone LF. A break
+// at the very end of the text starts no further line.
+QStringList splitLines(const QString& text);
+
+// Line `number` (counted from 1), or empty text when the file does not have it.
+QString lineAt(const QStringList& lines, int number);
+
+// The lines a close writes, in their order: server, database, daily time, interval, the mode
+// ("IN", "ALL", or no line when neither is selected) and the backup folder.
+QStringList composeSettingsLines(const SettingsView& view, const regional::Formats& formats);

@@ -1,0 +1,54 @@
+#include "SettingsFile.h"
+#include "SettingsLines.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SplitCase {
+    const char* name;
+    QString text;
+    QStringList lines;
+};
+
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+
+class SplitLines : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(SplitLines, EndsALineAtCrLfLoneCrAndLoneLf)
+{
+    EXPECT_EQ(splitLines(GetParam().text), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, SplitLines,
+    ::testing::Values(
+        SplitCase{"Empty", QString(), {}},
+        SplitCase{"NoBreak", QStringLiteral("a"), {"a"}},
+        SplitCase{"CrLf", QStringLiteral("a\r\nb\r\n"), {"a", "b"}},
+        SplitCase{"LoneLf", QStringLiteral("a\nb\n"), {"a", "b"}},
+        SplitCase{"LoneCr", QStringLiteral("a\rb\r"), {"a", "b"}},
+        SplitCase{"Mixed", QStringLiteral("a\rb\nc\r\nd"), {"a", "b", "c", "d"}},
+        SplitCase{"LfThenCrIsTwoBreaks", QStringLiteral("a\n\rb"), {"a", "", "b"}},
+        SplitCase{"CrBeforeCrLfIsTwoBreaks", QStringLiteral("a\r\r\nb"), {"a", "", "b"}},
+        SplitCase{"OnlyABreak", QStringLiteral("\r\n"), {""}},
+        SplitCase{"EmptyLinesKept", QStringLiteral("\n\nc\n\n"), {"", "", "c", ""}},
+        SplitCase{"BlanksKept", QStringLiteral(" a \t\r\n b"), {" a \t", " b"}}),
+    [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+
+TEST(LineAt, GivesEmptyTextForALineTheFileDoesNotHave)
+{
+    const QStringList lines{"one", "two"};
+    EXPECT_EQ(lineAt(lines, 1), "one");
+    EXPECT_EQ(lineAt(lines, 2), "two");
+    EXPECT_TRUE(lineAt(lines, 3).isEmpty());
+    EXPECT_TRUE(lineAt({}, 1).isEmpty());
+}
+
+TEST(SettingsFilePath, IsTheFileSetingsIniInTheProgramFolder)
+{
+    EXPECT_EQ(settingsFilePath(QStringLiteral("/opt/dbbackup")), "/opt/dbbackup/setings.ini");
+    EXPECT_EQ(settingsFilePath(QStringLiteral("/")), "/setings.ini");
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QtGlobal>
+#include <csignal>
+#include <sys/resource.h>
+
+inline const QString readFailureMessage =
+    QStringLiteral("Ошибка чтения настроек , после закрытия настройки пересохранятся");
+
+// Sets a variable of the process environment for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// Lowers a soft resource limit of the process for the life of the object. Limits bind root
+// as well, which file permissions do not.
+class ScopedLimit {
+public:
+    ScopedLimit(int resource, rlim_t soft) : m_resource(resource)
+    {
+        getrlimit(m_resource, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = soft;
+        setrlimit(m_resource, &lowered);
+    }
+    ~ScopedLimit() { setrlimit(m_resource, &m_old); }
+    ScopedLimit(const ScopedLimit&) = delete;
+    ScopedLimit& operator=(const ScopedLimit&) = delete;
+
+private:
+    int m_resource;
+    rlimit m_old{};
+};
+
+// A full disk, as far as this process can tell: files cannot grow beyond `bytes`. The signal
+// the kernel sends then is ignored, so the write fails with an error instead.
+class ScopedFileSizeLimit {
+public:
+    explicit ScopedFileSizeLimit(rlim_t bytes)
+        : m_oldHandler(std::signal(SIGXFSZ, SIG_IGN)), m_limit(RLIMIT_FSIZE, bytes)
+    {
+    }
+    ~ScopedFileSizeLimit() { std::signal(SIGXFSZ, m_oldHandler); }
+
+private:
+    void (*m_oldHandler)(int);
+    ScopedLimit m_limit;
+};
+
+// No file can be opened while the object lives: every descriptor the process may have is taken.
+class ScopedNoFreeDescriptor {
+public:
+    ScopedNoFreeDescriptor() : m_limit(RLIMIT_NOFILE, lowestFreeDescriptor()) {}
+
+private:
+    static rlim_t lowestFreeDescriptor();
+    ScopedLimit m_limit;
+};
+
+inline rlim_t ScopedNoFreeDescriptor::lowestFreeDescriptor()
+{
+    QFile probe(QStringLiteral("/dev/null"));
+    probe.open(QIODevice::ReadOnly);
+    return rlim_t(probe.handle());
+}
+
+inline QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+inline bool writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(content) == content.size() && file.flush();
+}
