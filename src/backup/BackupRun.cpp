@@ -8,7 +8,6 @@
 
 namespace {
 
-const QString defaultFolder = QStringLiteral("c:\\");
 const QString startFailedText = QStringLiteral(" ошибка бакапа!!!");
 const QString beginsBanner =
     QStringLiteral(" ==================== Backup begins ====================");
@@ -47,7 +46,7 @@ QString backupFileName(const QString& folder, const QDateTime& now, const region
     date.replace(QLatin1Char('.'), QLatin1Char('-'));
     date.replace(QLatin1Char(' '), QLatin1Char('_'));
     const QTime time = now.time();
-    return (folder.isEmpty() ? defaultFolder : folder) + QStringLiteral("back_up") + date
+    return (folder.isEmpty() ? QStringLiteral("c:\\") : folder) + QStringLiteral("back_up") + date
         + QLatin1Char('_') + QString::number(time.hour()) + QLatin1Char('-')
         + QString::number(time.minute()) + QStringLiteral(".gbk");
 }

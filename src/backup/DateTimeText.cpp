@@ -5,7 +5,12 @@
 namespace regional {
 namespace {
 
-const Formats neutralFormats{QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")};
+// A function, not an object: other files' static values may ask for formats before this
+// file's statics exist.
+Formats neutralFormats()
+{
+    return {QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")};
+}
 
 // Replaces every run of `letter` outside quoted literal text by `replacement`.
 QString replaceFieldRuns(const QString& pattern, QChar letter, const QString& replacement)
@@ -88,10 +93,10 @@ Formats currentFormats()
 Formats formatsFor(const QString& localeName)
 {
     if (localeName.isEmpty())
-        return neutralFormats;
+        return neutralFormats();
     const QLocale locale(localeName);
     if (locale == QLocale::c())
-        return neutralFormats;
+        return neutralFormats();
     return {withFourDigitYear(locale.dateFormat(QLocale::ShortFormat)),
             withoutTimeZone(locale.timeFormat(QLocale::LongFormat))};
 }

@@ -1,0 +1,235 @@
+#include "backup/BackupRun.h"
+
+#include "FakeBackupService.h"
+#include "QtPrinters.h"
+#include "RecordingBackupView.h"
+#include "ScriptedClock.h"
+
+#include "firebird/Error.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const regional::Formats russian{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
+
+// 27 October 2011, 18:28:00, as the window's clock reads it.
+QDateTime eveningOfTheExample()
+{
+    return QDateTime(QDate(2011, 10, 27), QTime(18, 28), Qt::UTC);
+}
+
+std::string littleEndian16(size_t value)
+{
+    return {static_cast<char>(value & 0xff), static_cast<char>((value >> 8) & 0xff)};
+}
+
+std::string stringItem(char tag, const std::string& text)
+{
+    return tag + littleEndian16(text.size()) + text;
+}
+
+struct BackupRunTest : ::testing::Test {
+    QStringList journal;
+    FakeBackupService service{journal};
+    RecordingBackupView view{journal};
+    ScriptedClock clock{eveningOfTheExample()};
+    BackupRun backup{service, view, clock, [] { return russian; }};
+
+    QStringList logWithoutStamps() const
+    {
+        QStringList lines;
+        for (const QString& line : view.log)
+            lines << line.mid(QStringLiteral("27.10.2011 18:28:00").size());
+        return lines;
+    }
+};
+
+TEST_F(BackupRunTest, GoodRunSetsUpTheServiceThenLogsBannersAndTheFile)
+{
+    view.folder = QStringLiteral("d:\\backup\\");
+    view.server = QStringLiteral("db-host/3051");
+
+    backup.run();
+
+    const QStringList expected{
+        QStringLiteral("busy on"),
+        QStringLiteral("server db-host/3051"),
+        QStringLiteral("caption /BASE.GDB  db-host/3051"),
+        QStringLiteral("protocol TCP"),
+        QStringLiteral("params"),
+        QStringLiteral("attach"),
+        QStringLiteral("start"),
+        QStringLiteral("log 27.10.2011 18:28:00 ==================== Backup begins ===================="),
+        QStringLiteral("read"),
+        QStringLiteral("log 27.10.2011 18:28:00"),
+        QStringLiteral("detach"),
+        QStringLiteral("log 27.10.2011 18:28:00 =================== Backup ends ======================="),
+        QStringLiteral("log 27.10.2011 18:28:00 фаил сохранен на d:\\backup\\back_up27-10-2011_18-28.gbk\r\n"),
+        QStringLiteral("busy off"),
+    };
+    EXPECT_EQ(journal, expected);
+    EXPECT_EQ(service.paramsSet, (std::vector<std::string>{"user_name=SYSDBA", "password=quillpond"}));
+    EXPECT_FALSE(service.active());
+}
+
+// The request as the service manager reads it: action, database, options 0, one file item
+// that holds the whole name, "=" and non-Latin letters included, in the 8-bit encoding.
+TEST_F(BackupRunTest, RequestNamesTheDatabaseAndTheWholeFileName)
+{
+    view.database = QStringLiteral("data/учёт.gdb");
+    view.folder = QStringLiteral("/srv/копии=ночные/");
+
+    backup.run();
+
+    const std::string database = "/data/учёт.gdb";
+    const std::string file = "/srv/копии=ночные/back_up27-10-2011_18-28.gbk";
+    const std::string expected = std::string("\x01", 1) + stringItem(106, database)
+        + std::string("\x6c\x00\x00\x00\x00", 5) + stringItem(5, file);
+    ASSERT_EQ(service.requests.size(), 1u);
+    EXPECT_EQ(service.requests.front(), expected);
+    EXPECT_EQ(view.log.last(),
+              QStringLiteral("27.10.2011 18:28:00 фаил сохранен на ") + QString::fromStdString(file)
+                  + QStringLiteral("\r\n"));
+}
+
+// Each read waits for the server; the stamp on a line is the moment its read began.
+TEST_F(BackupRunTest, OutputLinesCarryTheTimeTheirReadBegan)
+{
+    service.outputLines = {"gbak:readied database /BASE.GDB for backup ", "gbak:creating file "};
+    service.whileReading = [this] { clock.advance(7); };
+
+    backup.run();
+
+    const QStringList expected{
+        QStringLiteral("27.10.2011 18:28:00 ==================== Backup begins ===================="),
+        QStringLiteral("27.10.2011 18:28:00gbak:readied database /BASE.GDB for backup "),
+        QStringLiteral("27.10.2011 18:28:07gbak:creating file "),
+        QStringLiteral("27.10.2011 18:28:14"),
+        QStringLiteral("27.10.2011 18:28:21 =================== Backup ends ======================="),
+        QStringLiteral("27.10.2011 18:28:21 фаил сохранен на c:\\back_up27-10-2011_18-28.gbk\r\n"),
+    };
+    EXPECT_EQ(view.log, expected);
+}
+
+struct StartFailure {
+    const char* name;
+    std::function<void(FakeBackupService&, RecordingBackupView&)> arrange;
+    bool reachesTheServer;
+};
+
+void PrintTo(const StartFailure& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BackupStartFailureTest : public BackupRunTest,
+                               public ::testing::WithParamInterface<StartFailure> {};
+
+// Whatever stops the attach or the start, the log gets one line, the service is left detached
+// and the cursor is back; the next run with good settings works.
+TEST_P(BackupStartFailureTest, LogsOnlyTheErrorLineAndLeavesNothingAttached)
+{
+    GetParam().arrange(service, view);
+
+    backup.run();
+
+    EXPECT_EQ(view.log, QStringList{QStringLiteral("27.10.2011 18:28:00 ошибка бакапа!!!")});
+    EXPECT_EQ(view.caption, QStringLiteral("/BASE.GDB  ") + view.server);
+    EXPECT_FALSE(service.active());
+    EXPECT_EQ(journal.contains(QStringLiteral("attach")), GetParam().reachesTheServer);
+    EXPECT_FALSE(journal.contains(QStringLiteral("read")));
+    EXPECT_EQ(journal.last(), QStringLiteral("busy off"));
+    EXPECT_EQ(view.busyDepth, 0);
+
+    service.attachRefusal.reset();
+    service.startRefusal.reset();
+    RecordingBackupView good{journal};
+    BackupRun{service, good, clock, [] { return russian; }}.run();
+    ASSERT_EQ(good.log.size(), 4);
+    EXPECT_TRUE(good.log.first().endsWith(QStringLiteral("Backup begins ====================")));
+}
+
+const StartFailure startFailures[] = {
+    {"WrongPassword",
+     [](FakeBackupService& s, RecordingBackupView&) {
+         s.attachRefusal = "Your user name and password are not defined.";
+     },
+     true},
+    {"EmptyServerName", [](FakeBackupService&, RecordingBackupView& v) { v.server.clear(); }, true},
+    {"UnreachableServer",
+     [](FakeBackupService& s, RecordingBackupView&) {
+         s.attachRefusal = "Unable to complete network request to host \"localhost\".";
+     },
+     true},
+    {"RequestRefused",
+     [](FakeBackupService& s, RecordingBackupView&) { s.startRefusal = "request refused"; }, true},
+    {"LoginTooLongForItsByte",
+     [](FakeBackupService&, RecordingBackupView& v) { v.user = QString(256, QLatin1Char('u')); },
+     true},
+    {"PasswordTooLongForItsByte",
+     [](FakeBackupService&, RecordingBackupView& v) {
+         v.secret = QString(128, QChar(0x0436)); // 256 bytes in UTF-8
+     },
+     true},
+    {"FolderTooLongForItsTwoBytes",
+     [](FakeBackupService&, RecordingBackupView& v) {
+         v.folder = QStringLiteral("/") + QString(65535, QLatin1Char('f')) + QStringLiteral("/");
+     },
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BackupStartFailureTest, ::testing::ValuesIn(startFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ReadFailureCase {
+    const char* name;
+    FakeBackupService::ReadFailure failure;
+    size_t failingRead;
+};
+
+void PrintTo(const ReadFailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BackupReadFailureTest : public BackupRunTest,
+                              public ::testing::WithParamInterface<ReadFailureCase> {};
+
+// The server's report of a failed backup arrives as a failed read. It must reach the general
+// error handler, never be followed by the line that says the file was saved, and leave neither
+// an attachment (which would refuse every later run) nor the busy cursor behind.
+TEST_P(BackupReadFailureTest, ErrorEscapesAfterDetachAndCursorOff)
+{
+    service.outputLines = {"gbak:readied database /BASE.GDB for backup "};
+    service.failingRead = GetParam().failingRead;
+    service.readFailure = GetParam().failure;
+
+    EXPECT_THROW(backup.run(), fb::Error);
+
+    QStringList expectedLog{QStringLiteral(" ==================== Backup begins ====================")};
+    if (GetParam().failingRead > 0)
+        expectedLog << QStringLiteral("gbak:readied database /BASE.GDB for backup ");
+    EXPECT_EQ(logWithoutStamps(), expectedLog);
+    EXPECT_FALSE(service.active());
+    EXPECT_EQ(journal.mid(journal.size() - 2),
+              (QStringList{QStringLiteral("detach"), QStringLiteral("busy off")}));
+    EXPECT_EQ(view.busyDepth, 0);
+
+    service.failingRead.reset();
+    view.log.clear();
+    backup.run();
+    EXPECT_EQ(view.log.size(), 5) << "a second run must get through";
+}
+
+const ReadFailureCase readFailures[] = {
+    {"ServerRefusedFirstRead", FakeBackupService::ReadFailure::ServerRefused, 0},
+    {"ServerRefusedAfterALine", FakeBackupService::ReadFailure::ServerRefused, 1},
+    {"UnreadableReplyFirstRead", FakeBackupService::ReadFailure::ReplyUnreadable, 0},
+    {"UnreadableReplyAfterALine", FakeBackupService::ReadFailure::ReplyUnreadable, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BackupReadFailureTest, ::testing::ValuesIn(readFailures),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

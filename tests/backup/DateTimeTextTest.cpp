@@ -1,0 +1,228 @@
+#include "backup/DateTimeText.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+namespace {
+
+using regional::Formats;
+
+const Formats russian{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
+
+QDateTime wallClock(int year, int month, int day, int h, int m, int s, int ms = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(h, m, s, ms), Qt::UTC);
+}
+
+struct LocaleCase {
+    const char* localeName;
+    Formats expected;
+};
+
+void PrintTo(const LocaleCase& c, std::ostream* out)
+{
+    *out << c.localeName;
+}
+
+class FormatsForTest : public ::testing::TestWithParam<LocaleCase> {};
+
+TEST_P(FormatsForTest, FourDigitYearAndNoTimeZone)
+{
+    const Formats formats = regional::formatsFor(QString::fromUtf8(GetParam().localeName));
+    EXPECT_EQ(formats.shortDate, GetParam().expected.shortDate);
+    EXPECT_EQ(formats.longTime, GetParam().expected.longTime);
+}
+
+const Formats neutral{QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")};
+
+const LocaleCase localeCases[] = {
+    {"ru_RU.UTF-8", russian},
+    {"ru_RU", russian},
+    {"C", neutral},
+    {"POSIX", neutral},
+    {"C.UTF-8", neutral},
+    {"", neutral},
+    {"en_US.UTF-8", {QStringLiteral("M/d/yyyy"), QStringLiteral("h:mm:ss AP")}},
+    {"de_DE", {QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")}},
+    {"zh_CN", {QStringLiteral("yyyy/M/d"), QStringLiteral("HH:mm:ss")}},
+    {"fa_IR", {QStringLiteral("yyyy/M/d"), QStringLiteral("H:mm:ss")}},
+    {"sq_AL", {QStringLiteral("d.M.yyyy"), QStringLiteral("h:mm:ss AP")}},
+    {"fr_CA", {QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH 'h' mm 'min' ss 's'")}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Locales, FormatsForTest, ::testing::ValuesIn(localeCases));
+
+// The environment is changed only for the length of one test.
+class LocaleEnvironment {
+public:
+    LocaleEnvironment()
+    {
+        for (const char* name : names)
+            if (qEnvironmentVariableIsSet(name))
+                m_saved[name] = qgetenv(name);
+    }
+    ~LocaleEnvironment()
+    {
+        for (const char* name : names) {
+            if (m_saved.count(name))
+                qputenv(name, m_saved.at(name));
+            else
+                qunsetenv(name);
+        }
+    }
+    void set(const char* allValue, const char* timeValue, const char* langValue)
+    {
+        assign("LC_ALL", allValue);
+        assign("LC_TIME", timeValue);
+        assign("LANG", langValue);
+    }
+
+private:
+    static void assign(const char* name, const char* value)
+    {
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    static constexpr const char* names[] = {"LC_ALL", "LC_TIME", "LANG"};
+    std::map<std::string, QByteArray> m_saved;
+};
+
+// Read anew at every call: each step of the table changes the environment of the running
+// process and expects the next call to follow.
+TEST(CurrentFormatsTest, FollowsLcAllThenLcTimeThenLang)
+{
+    struct Step {
+        const char* lcAll;
+        const char* lcTime;
+        const char* lang;
+        Formats expected;
+    };
+    const Formats american{QStringLiteral("M/d/yyyy"), QStringLiteral("h:mm:ss AP")};
+    const Step steps[] = {
+        {"ru_RU.UTF-8", "en_US.UTF-8", "C", russian},
+        {nullptr, "en_US.UTF-8", "ru_RU.UTF-8", american},
+        {nullptr, nullptr, "ru_RU.UTF-8", russian},
+        {"", "", "en_US.UTF-8", american},
+        {nullptr, nullptr, nullptr, neutral},
+        {"POSIX", "ru_RU.UTF-8", "ru_RU.UTF-8", neutral},
+    };
+    LocaleEnvironment environment;
+    for (const Step& step : steps) {
+        environment.set(step.lcAll, step.lcTime, step.lang);
+        const Formats formats = regional::currentFormats();
+        EXPECT_EQ(formats.shortDate, step.expected.shortDate) << "LANG " << (step.lang ? step.lang : "-");
+        EXPECT_EQ(formats.longTime, step.expected.longTime) << "LANG " << (step.lang ? step.lang : "-");
+    }
+}
+
+struct TextCase {
+    QDateTime value;
+    Formats formats;
+    QString expected;
+};
+
+TEST(DateTimeTextTest, TimeIsLeftOutOnlyWhenHoursMinutesAndSecondsAreZero)
+{
+    const Formats american = regional::formatsFor(QStringLiteral("en_US"));
+    const TextCase cases[] = {
+        {wallClock(2011, 10, 27, 18, 28, 5), russian, QStringLiteral("27.10.2011 18:28:05")},
+        {wallClock(2011, 10, 27, 0, 0, 0), russian, QStringLiteral("27.10.2011")},
+        {wallClock(2011, 10, 27, 0, 0, 0, 999), russian, QStringLiteral("27.10.2011")},
+        {wallClock(2011, 10, 27, 0, 0, 1), russian, QStringLiteral("27.10.2011 00:00:01")},
+        {wallClock(2011, 10, 27, 9, 5, 7, 999), russian, QStringLiteral("27.10.2011 09:05:07")},
+        {wallClock(2011, 10, 27, 9, 5, 7), american, QStringLiteral("10/27/2011 9:05:07 AM")},
+        {wallClock(1899, 12, 30, 22, 0, 0), russian, QStringLiteral("30.12.1899 22:00:00")},
+        {wallClock(2011, 10, 27, 18, 28, 5), neutral, QStringLiteral("2011-10-27 18:28:05")},
+    };
+    for (const TextCase& c : cases)
+        EXPECT_EQ(regional::dateTimeText(c.value, c.formats), c.expected);
+}
+
+TEST(DateTimeTextTest, TimeTextUsesTheLongTimeFormat)
+{
+    EXPECT_EQ(regional::timeText(QTime(9, 5, 7, 600), russian), QStringLiteral("09:05:07"));
+    EXPECT_EQ(regional::timeText(QTime(21, 5, 7), regional::formatsFor(QStringLiteral("en_US"))),
+              QStringLiteral("9:05:07 PM"));
+    EXPECT_EQ(regional::timeText(QTime(0, 0), russian), QStringLiteral("00:00:00"));
+}
+
+struct ParseCase {
+    QString text;
+    Formats formats;
+    std::optional<QDateTime> expected;
+};
+
+TEST(ParseDateTimeTextTest, AcceptsDateAloneDateWithTimeAndTimeAlone)
+{
+    const Formats hungarian = regional::formatsFor(QStringLiteral("hu_HU"));
+    const Formats american = regional::formatsFor(QStringLiteral("en_US"));
+    const ParseCase cases[] = {
+        {QStringLiteral("27.10.2011"), russian, wallClock(2011, 10, 27, 0, 0, 0)},
+        {QStringLiteral("27.10.2011 18:28:05"), russian, wallClock(2011, 10, 27, 18, 28, 5)},
+        {QStringLiteral("22:00:00"), russian, wallClock(1899, 12, 30, 22, 0, 0)},
+        {QStringLiteral("00:00:00"), russian, wallClock(1899, 12, 30, 0, 0, 0)},
+        {QStringLiteral("30.12.1899"), russian, wallClock(1899, 12, 30, 0, 0, 0)},
+        {QStringLiteral("2011. 10. 27. 18:28:05"), hungarian, wallClock(2011, 10, 27, 18, 28, 5)},
+        {QStringLiteral("10/27/2011 6:28:05 PM"), american, wallClock(2011, 10, 27, 18, 28, 5)},
+        {QStringLiteral("6:28:05 PM"), american, wallClock(1899, 12, 30, 18, 28, 5)},
+    };
+    for (const ParseCase& c : cases) {
+        const std::optional<QDateTime> parsed = regional::parseDateTimeText(c.text, c.formats);
+        ASSERT_TRUE(parsed.has_value()) << c.text.toStdString();
+        EXPECT_EQ(*parsed, *c.expected) << c.text.toStdString();
+        EXPECT_EQ(parsed->timeSpec(), Qt::UTC) << c.text.toStdString();
+    }
+}
+
+TEST(ParseDateTimeTextTest, RejectsEverythingElse)
+{
+    const QString junk[] = {
+        QString(),
+        QStringLiteral(" "),
+        QStringLiteral("IN"),
+        QStringLiteral("27.10.2011 "),
+        QStringLiteral(" 27.10.2011"),
+        QStringLiteral("27.10.2011  18:28:05"),
+        QStringLiteral("18:28:05 27.10.2011"),
+        QStringLiteral("27.10.2011 18:28:05 x"),
+        QStringLiteral("32.10.2011"),
+        QStringLiteral("27.10.2011 25:00:00"),
+        QStringLiteral("2011-10-27 18:28:05"),
+        QStringLiteral("27.10.2011T18:28:05"),
+    };
+    for (const QString& text : junk)
+        EXPECT_FALSE(regional::parseDateTimeText(text, russian).has_value()) << '"' << text.toStdString() << '"';
+}
+
+// What the settings file writes must read back as the same value, whatever the locale.
+TEST(ParseDateTimeTextTest, TextOfAValueReadsBackAsThatValue)
+{
+    const QDateTime values[] = {
+        wallClock(2009, 4, 23, 22, 0, 0),
+        wallClock(2009, 4, 23, 12, 0, 0),
+        wallClock(2009, 4, 23, 0, 0, 0),
+        wallClock(1899, 12, 30, 0, 0, 0),
+        wallClock(1899, 12, 30, 23, 59, 59),
+        wallClock(2024, 3, 31, 2, 30, 0), // skipped by daylight-saving clocks in Europe
+        wallClock(2011, 10, 27, 0, 0, 1),
+        wallClock(2011, 10, 27, 12, 0, 0),
+        wallClock(2011, 10, 27, 0, 59, 0),
+    };
+    for (const char* locale : {"ru_RU", "C", "en_US", "hu_HU", "fr_CA", "bg_BG", "ko_KR", "ja_JP"}) {
+        const Formats formats = regional::formatsFor(QString::fromLatin1(locale));
+        for (const QDateTime& value : values) {
+            const QString text = regional::dateTimeText(value, formats);
+            const std::optional<QDateTime> parsed = regional::parseDateTimeText(text, formats);
+            ASSERT_TRUE(parsed.has_value()) << locale << ": " << text.toStdString();
+            EXPECT_EQ(*parsed, value) << locale << ": " << text.toStdString();
+        }
+    }
+}
+
+} // namespace

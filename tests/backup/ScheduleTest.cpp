@@ -1,0 +1,300 @@
+#include "backup/Schedule.h"
+
+#include "QtPrinters.h"
+#include "ScriptedClock.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+const regional::Formats russian{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
+
+// A picker's value: the design date with a time of day.
+QDateTime pickerValue(const QTime& time)
+{
+    return QDateTime(QDate(2009, 4, 23), time, Qt::UTC);
+}
+
+class ScriptedScheduleView : public ScheduleView {
+public:
+    bool daily = true;
+    bool every = false;
+    QDateTime dailyValue = pickerValue(QTime(22, 0));
+    QDateTime intervalValue = pickerValue(QTime(12, 0));
+    QString caption;
+
+    bool dailySelected() const override { return daily; }
+    bool intervalSelected() const override { return every; }
+    QDateTime dailyTime() const override { return dailyValue; }
+    QDateTime interval() const override { return intervalValue; }
+    void setCaption(const QString& text) override { caption = text; }
+};
+
+// Drives the schedule tick by tick and notes at which tick (counted from the start, 1 first)
+// each run began.
+struct ScheduleTest : ::testing::Test {
+    ScriptedScheduleView view;
+    ScriptedClock clock{QDateTime(QDate(2011, 10, 27), QTime(10, 0), Qt::UTC)};
+    int ticks = 0;
+    std::vector<int> runs;
+    regional::Formats formats = russian;
+    Schedule schedule{view, clock, [this] { runs.push_back(ticks); }, [this] { return formats; }};
+
+    void tick(int count = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            ++ticks;
+            schedule.tick();
+        }
+    }
+};
+
+TEST_F(ScheduleTest, DesignValuesShowTheFirstTickAndStartNothing)
+{
+    tick();
+    EXPECT_EQ(view.caption, QStringLiteral("1//43200"));
+    tick(99);
+    EXPECT_EQ(view.caption, QStringLiteral("100//43200"));
+    EXPECT_TRUE(runs.empty());
+}
+
+struct IntervalCase {
+    const char* name;
+    bool daily;
+    bool every;
+    QTime interval;
+    int ticks;
+    std::vector<int> expectedRuns;
+    QString expectedCaption;
+};
+
+void PrintTo(const IntervalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ScheduleIntervalTest : public ScheduleTest, public ::testing::WithParamInterface<IntervalCase> {};
+
+TEST_P(ScheduleIntervalTest, RunsStartOnTheTicksThatExceedTheInterval)
+{
+    const IntervalCase& c = GetParam();
+    view.daily = c.daily;
+    view.every = c.every;
+    view.intervalValue = pickerValue(c.interval);
+
+    tick(c.ticks);
+
+    EXPECT_EQ(runs, c.expectedRuns);
+    EXPECT_EQ(view.caption, c.expectedCaption);
+}
+
+const IntervalCase intervalCases[] = {
+    {"TenSeconds", false, true, QTime(0, 0, 10), 40, {11, 22, 33}, QStringLiteral("7//10")},
+    {"ZeroRunsAtEveryTick", false, true, QTime(0, 0), 4, {1, 2, 3, 4}, QStringLiteral("1//0")},
+    {"OneSecond", false, true, QTime(0, 0, 1), 6, {2, 4, 6}, QStringLiteral("2//1")},
+    {"NeitherModeOnlyCounts", false, false, QTime(0, 0), 30, {}, QStringLiteral("30//0")},
+    {"DailyModeNeverResets", true, false, QTime(0, 0, 5), 30, {}, QStringLiteral("30//5")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScheduleIntervalTest, ::testing::ValuesIn(intervalCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScheduleTest, ZeroIntervalShowsOneAtEveryTickOfItsRuns)
+{
+    view.daily = false;
+    view.every = true;
+    view.intervalValue = pickerValue(QTime(0, 0));
+    QStringList captionsDuringRuns;
+    Schedule zero{view, clock, [&] { captionsDuringRuns << view.caption; }, [] { return russian; }};
+
+    for (int i = 0; i < 3; ++i)
+        zero.tick();
+
+    EXPECT_EQ(captionsDuringRuns, QStringList(3, QStringLiteral("1//0")));
+}
+
+TEST_F(ScheduleTest, SwitchingFromDailyToIntervalWithALargeCountRunsAtOnceAndResets)
+{
+    view.intervalValue = pickerValue(QTime(0, 0, 10));
+    tick(100);
+    ASSERT_TRUE(runs.empty());
+
+    view.daily = false;
+    view.every = true;
+    tick();
+    EXPECT_EQ(runs, std::vector<int>{101});
+    EXPECT_EQ(schedule.tickCounter(), 0);
+    EXPECT_EQ(view.caption, QStringLiteral("101//10"));
+
+    tick(11);
+    EXPECT_EQ(runs, (std::vector<int>{101, 112}));
+}
+
+TEST_F(ScheduleTest, LoweringTheIntervalBelowTheCountRunsOnTheNextTick)
+{
+    view.daily = false;
+    view.every = true;
+    view.intervalValue = pickerValue(QTime(1, 0));
+    tick(50);
+    ASSERT_TRUE(runs.empty());
+
+    view.intervalValue = pickerValue(QTime(0, 0, 30));
+    tick();
+    EXPECT_EQ(runs, std::vector<int>{51});
+    EXPECT_EQ(schedule.tickCounter(), 0);
+}
+
+TEST_F(ScheduleTest, IntervalIsTheTimeOfDayOfThePickerWhateverItsDate)
+{
+    view.daily = false;
+    view.every = true;
+    view.intervalValue = QDateTime(QDate(1899, 12, 30), QTime(0, 0, 2, 999), Qt::UTC);
+    tick(3);
+    EXPECT_EQ(view.caption, QStringLiteral("3//2"));
+    EXPECT_EQ(runs, std::vector<int>{3});
+}
+
+// A failing run passes out of the tick; the reset before it stands and counting goes on.
+TEST_F(ScheduleTest, EscapingFailureOfARunKeepsTheCount)
+{
+    view.daily = false;
+    view.every = true;
+    view.intervalValue = pickerValue(QTime(0, 0, 2));
+    int attempts = 0;
+    Schedule failing{view, clock, [&] {
+                         ++attempts;
+                         throw std::runtime_error("I/O error during \"open\" operation");
+                     },
+                     [] { return russian; }};
+
+    failing.tick();
+    failing.tick();
+    EXPECT_THROW(failing.tick(), std::runtime_error);
+    EXPECT_EQ(failing.tickCounter(), 0);
+
+    failing.tick();
+    EXPECT_EQ(view.caption, QStringLiteral("1//2"));
+    failing.tick();
+    EXPECT_THROW(failing.tick(), std::runtime_error);
+    EXPECT_EQ(attempts, 2);
+}
+
+struct DailyCase {
+    const char* name;
+    QString longTime;
+    int expectedRuns;
+};
+
+void PrintTo(const DailyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ScheduleDailyTest : public ScheduleTest, public ::testing::WithParamInterface<DailyCase> {};
+
+// The texts are what is compared: the seconds count only when the format shows them.
+TEST_P(ScheduleDailyTest, RunsAtEveryTickWhoseTimeTextMatches)
+{
+    formats.longTime = GetParam().longTime;
+    view.dailyValue = pickerValue(QTime(10, 0));
+    clock.current = QDateTime(QDate(2011, 10, 27), QTime(9, 58, 30), Qt::UTC);
+
+    for (int second = 0; second < 240; ++second) {
+        tick();
+        clock.advance(1);
+    }
+
+    EXPECT_EQ(static_cast<int>(runs.size()), GetParam().expectedRuns);
+    if (!runs.empty())
+        EXPECT_EQ(runs.front(), 91); // 10:00:00 is the 91st second from 09:58:30
+}
+
+const DailyCase dailyCases[] = {
+    {"WithSeconds", QStringLiteral("HH:mm:ss"), 1},
+    {"WithoutSeconds", QStringLiteral("HH:mm"), 60},
+    {"TwelveHourWithoutSeconds", QStringLiteral("h:mm AP"), 60},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScheduleDailyTest, ::testing::ValuesIn(dailyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ScheduleTest, DailyTimeHeldOnAnotherDateStillMatches)
+{
+    view.dailyValue = QDateTime(QDate(1899, 12, 30), QTime(10, 0, 0, 400), Qt::UTC);
+    clock.current = QDateTime(QDate(2011, 10, 27), QTime(10, 0, 0, 900), Qt::UTC);
+    tick();
+    EXPECT_EQ(runs, std::vector<int>{1});
+}
+
+struct DaylightSavingCase {
+    const char* name;
+    QDateTime firstSecondUtc;
+    QTime dailyTime;
+    int expectedRuns;
+};
+
+void PrintTo(const DaylightSavingCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ScheduleDaylightSavingTest : public ScheduleTest,
+                                   public ::testing::WithParamInterface<DaylightSavingCase> {};
+
+// The clock reads Berlin wall time through three hours around a change of the clocks, one
+// tick a second.
+TEST_P(ScheduleDaylightSavingTest, SkippedTimeNeverMatchesRepeatedTimeMatchesTwice)
+{
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid());
+    view.dailyValue = pickerValue(GetParam().dailyTime);
+    const QDateTime first = GetParam().firstSecondUtc;
+
+    for (int second = 0; second < 3 * 3600; ++second) {
+        clock.current = first.addSecs(second).toTimeZone(berlin);
+        tick();
+    }
+
+    EXPECT_EQ(static_cast<int>(runs.size()), GetParam().expectedRuns);
+}
+
+const QDateTime springMidnightUtc(QDate(2024, 3, 31), QTime(0, 0), Qt::UTC);   // 01:00 CET
+const QDateTime autumnMidnightUtc(QDate(2024, 10, 26), QTime(23, 30), Qt::UTC); // 01:30 CEST
+
+const DaylightSavingCase daylightSavingCases[] = {
+    {"SpringSkippedHour", springMidnightUtc, QTime(2, 30), 0},
+    {"SpringHourAfter", springMidnightUtc, QTime(3, 30), 1},
+    {"AutumnRepeatedHour", autumnMidnightUtc, QTime(2, 30), 2},
+    {"AutumnHourAfter", autumnMidnightUtc, QTime(3, 15), 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScheduleDaylightSavingTest, ::testing::ValuesIn(daylightSavingCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SecondsOfDayTest, WholeSecondsOfTheTimeOfDay)
+{
+    struct Case {
+        QTime time;
+        int expected;
+    };
+    const Case cases[] = {
+        {QTime(0, 0), 0},
+        {QTime(0, 0, 0, 999), 0},
+        {QTime(0, 0, 10), 10},
+        {QTime(12, 0), 43200},
+        {QTime(1, 2, 3, 500), 3723},
+        {QTime(23, 59, 59, 999), 86399},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SecondsOfDay(QDateTime(QDate(2009, 4, 23), c.time, Qt::UTC)), c.expected)
+            << c.time.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_EQ(SecondsOfDay(QDateTime(QDate(1899, 12, 30), c.time, Qt::UTC)), c.expected);
+    }
+}
+
+} // namespace
