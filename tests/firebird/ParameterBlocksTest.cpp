@@ -1,0 +1,165 @@
+#include "Bytes.h"
+
+#include "firebird/Error.h"
+#include "firebird/ParameterBlocks.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace fb::blocks;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+struct AttachCase {
+    const char* name;
+    Lines lines;
+    bool loopback;
+    std::string expected;
+};
+
+TEST(ServiceAttachBlock, CarriesCredentialsAndLoopbackConfig)
+{
+    const std::string credentials = bytes({0x1c, 6}) + "SYSDBA" + bytes({0x1d, 3}) + "pw1";
+    const AttachCase cases[] = {
+        {"tcp", {"user_name=SYSDBA", "password=pw1"}, false, bytes({2, 2}) + credentials},
+        {"local asks for the loopback provider", {"user_name=SYSDBA", "password=pw1"}, true,
+         bytes({2, 2}) + credentials + bytes({0x7b, 18}) + "Providers=Loopback"},
+        {"value is everything after the first =", {"user_name=a=b", "password=="}, false,
+         bytes({2, 2, 0x1c, 3}) + "a=b" + bytes({0x1d, 1}) + "="},
+        {"service values go as typed", {"user_name= SYSDBA ", "password=pw1 "}, false,
+         bytes({2, 2, 0x1c, 8}) + " SYSDBA " + bytes({0x1d, 4}) + "pw1 "},
+        {"empty values", {"user_name=", "password="}, false, bytes({2, 2, 0x1c, 0, 0x1d, 0})},
+        {"password of 255 bytes", {"password=" + std::string(255, 'p')}, false,
+         bytes({2, 2, 0x1d, 255}) + std::string(255, 'p')},
+    };
+    for (const AttachCase& c : cases)
+        EXPECT_EQ(serviceAttach(c.lines, c.loopback), c.expected) << c.name;
+}
+
+struct DpbCase {
+    const char* name;
+    Lines lines;
+    std::string expected;
+};
+
+TEST(DatabaseAttachBlock, TrimsEachWholeLineBeforeTakingTheValue)
+{
+    const DpbCase cases[] = {
+        {"index switch lines", {"user_name=SYSDBA", "password=pw1", "lc_ctype=WIN1251"},
+         bytes({1, 0x1c, 6}) + "SYSDBA" + bytes({0x1d, 3}) + "pw1" + bytes({0x30, 7}) + "WIN1251"},
+        // The login and password sit at the end of their lines, so only their trailing blanks
+        // are trimmed; blanks after the "=" are inside the line and reach the server.
+        {"trailing blanks of login and password are cut", {"user_name=SYSDBA  ", "password=pw1 \t"},
+         bytes({1, 0x1c, 6}) + "SYSDBA" + bytes({0x1d, 3}) + "pw1"},
+        {"leading blanks of login and password are kept", {"user_name= SYSDBA", "password=  pw1 "},
+         bytes({1, 0x1c, 7}) + " SYSDBA" + bytes({0x1d, 5}) + "  pw1"},
+        {"control characters at both ends of the line", {"\r\n user_name=x\r\n", "\x01password=y\x1f"},
+         bytes({1, 0x1c, 1}) + "x" + bytes({0x1d, 1}) + "y"},
+        {"blanks inside the value stay", {"password=a b"}, bytes({1, 0x1d, 3}) + "a b"},
+        {"value is everything after the first =", {"password=a=b"}, bytes({1, 0x1d, 3}) + "a=b"},
+        {"names ignore case", {"USER_NAME=x"}, bytes({1, 0x1c, 1}) + "x"},
+        {"UTF-8 text is not trimmed", {"user_name=\xd0\xaf"}, bytes({1, 0x1c, 2}) + "\xd0\xaf"},
+        {"blank line value", {"password=   "}, bytes({1, 0x1d, 0})},
+    };
+    for (const DpbCase& c : cases)
+        EXPECT_EQ(databaseAttach(c.lines), c.expected) << c.name;
+}
+
+TEST(TransactionParameterBlock, FollowsTheParameterOrder)
+{
+    EXPECT_EQ(transactionBlock({"write", "nowait", "concurrency"}), bytes({3, 9, 7, 2}));
+    EXPECT_EQ(transactionBlock({"read", "read_committed", "rec_version", "wait"}), bytes({3, 8, 15, 17, 6}));
+    EXPECT_EQ(transactionBlock({}), bytes({3}));
+}
+
+TEST(BackupRequest, NamesDatabaseAndFileWithTwoByteLengths)
+{
+    EXPECT_EQ(backupRequest("/BASE.GDB", "c:\\back_up1.gbk"),
+              bytes({1, 106, 9, 0}) + "/BASE.GDB" + bytes({108, 0, 0, 0, 0, 5, 15, 0}) + "c:\\back_up1.gbk");
+
+    const std::string longFolder(300, 'f');
+    EXPECT_EQ(backupRequest("/x", longFolder + "a=b"),
+              bytes({1, 106, 2, 0}) + "/x" + bytes({108, 0, 0, 0, 0, 5, 0x2f, 0x01}) + longFolder + "a=b");
+}
+
+struct RestoreCase {
+    const char* name;
+    RestoreRequest request;
+    std::string expected;
+};
+
+RestoreRequest restoreOf(std::string backup, std::string database)
+{
+    RestoreRequest request;
+    request.backupFile = std::move(backup);
+    request.databaseFile = std::move(database);
+    return request;
+}
+
+TEST(RestoreRequest, SendsOnlyTheItemsItsSettingsCallFor)
+{
+    const std::string options = bytes({108, 0x00, 0x30, 0, 0});
+    const std::string pageSize = bytes({10, 0x00, 0x10, 0, 0});
+    const std::string backupItem = bytes({5, 6, 0}) + "/a.gbk";
+    const std::string databaseItem = bytes({106, 6, 0}) + "/b.gdb";
+
+    RestoreRequest verbose = restoreOf("/a.gbk", "/b.gdb");
+    verbose.verbose = true;
+    RestoreRequest buffers = restoreOf("/a.gbk", "/b.gdb");
+    buffers.pageBuffers = 75;
+    buffers.pageSize = 0;
+    buffers.options = 0x1000;
+
+    const RestoreCase cases[] = {
+        {"window settings", restoreOf("/a.gbk", "/b.gdb"), bytes({2}) + options + pageSize + backupItem + databaseItem},
+        {"verbose right after the options", verbose,
+         bytes({2}) + options + bytes({107}) + pageSize + backupItem + databaseItem},
+        {"buffers without page size", buffers,
+         bytes({2, 108, 0x00, 0x10, 0, 0, 9, 75, 0, 0, 0}) + backupItem + databaseItem},
+        {"empty target", restoreOf("/a.gbk", ""), bytes({2}) + options + pageSize + backupItem},
+        {"blank target", restoreOf("/a.gbk", "  \t"), bytes({2}) + options + pageSize + backupItem},
+        {"blank source", restoreOf(" \r\n", "/b.gdb"), bytes({2}) + options + pageSize + databaseItem},
+        {"paths go whole, blanks and = included", restoreOf(" /a=1.gbk ", "/b.gdb"),
+         bytes({2}) + options + pageSize + bytes({5, 10, 0}) + " /a=1.gbk " + databaseItem},
+    };
+    for (const RestoreCase& c : cases)
+        EXPECT_EQ(restoreRequest(c.request), c.expected) << c.name;
+}
+
+TEST(ParameterBlocks, RefuseWhatDoesNotFitOrIsNotKnown)
+{
+    const std::string word(65536, 'x');
+    const std::string byte(256, 'x');
+    const struct {
+        const char* name;
+        std::function<void()> build;
+        std::string message;
+    } cases[] = {
+        {"service login", [&] { serviceAttach({"user_name=" + byte}, false); }, "Parameter too long: user_name"},
+        {"service password", [&] { serviceAttach({"password=" + byte}, true); }, "Parameter too long: password"},
+        {"service parameter", [] { serviceAttach({"role=x"}, false); }, "Unknown service parameter: role"},
+        {"service line", [] { serviceAttach({"user_name"}, false); }, "Parameter line without \"=\""},
+        {"connection login", [&] { databaseAttach({"user_name=" + byte}); }, "Parameter too long: user_name"},
+        {"connection charset", [&] { databaseAttach({"lc_ctype=" + byte}); }, "Parameter too long: lc_ctype"},
+        {"connection parameter", [] { databaseAttach({"sql_dialect=1"}); }, "Unknown connection parameter: sql_dialect"},
+        {"empty connection line", [] { databaseAttach({""}); }, "Parameter line without \"=\""},
+        {"database name", [&] { backupRequest(word, "/b.gbk"); }, "Parameter too long: database name"},
+        {"backup file", [&] { backupRequest("/a", word); }, "Parameter too long: backup file"},
+        {"restore source", [&] { restoreRequest(restoreOf(word, "/b")); }, "Parameter too long: backup file"},
+        {"restore target", [&] { restoreRequest(restoreOf("/a", word)); }, "Parameter too long: database file"},
+        {"transaction parameter", [] { transactionBlock({"write", "no wait"}); }, "Unknown transaction parameter: no wait"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.build();
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const fb::Error& error) {
+            EXPECT_EQ(error.what(), c.message) << c.name;
+        }
+    }
+    EXPECT_EQ(backupRequest(std::string(65535, 'x'), "").size(), 1 + 3 + 65535 + 5 + 3);
+}
+
+} // namespace
