@@ -91,8 +91,8 @@ void saveSettings(SettingsView& view, const QString& path)
 
     const QByteArray content = view.logText().toLocal8Bit();
     QSaveFile file(path);
-    // A folder the program may not create files in but whose settings file it may write is
-    // still saved, as before; only that case gives up the one-step replacement.
+    // The settings file of a folder that takes no new files but lets this one be written is
+    // written in place; only that case gives up the one-step replacement.
     file.setDirectWriteFallback(true);
     // Unbuffered, so that a write the disk refuses fails here rather than unnoticed in commit().
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAll(file, content)
