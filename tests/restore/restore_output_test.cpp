@@ -45,8 +45,8 @@ TEST(RestoreOutputTest, linesAreUpperCasedAndLoggedUntilTheFirstMarker)
          {QStringLiteral("GBAK: ERROR:CANNOT OPEN "), QStringLiteral("NEXT"), QString()}},
         {"marker without its blank at the end", {"gbak: ERROR"}, {QStringLiteral("GBAK: ERROR"), QString()}},
         {"only a to z change",
-         {utf8("gbak: база Ёлка straße ä restored ")},
-         {QStringLiteral("GBAK: база Ёлка STRAßE ä RESTORED "), QString()}},
+         {utf8("gbak: база Ёлка straße ä {restored}@`~ ")},
+         {QStringLiteral("GBAK: база Ёлка STRAßE ä {RESTORED}@`~ "), QString()}},
     };
     for (const OutputCase& output : cases) {
         SCOPED_TRACE(output.name);
