@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // A service manager that answers from a script and writes each call into the journal shared with
@@ -22,6 +23,9 @@ public:
     // The read with this index (0 = first of a start) throws, as an unreadable reply does; the
     // attachment stays, since our parser, not the server, refused.
     std::optional<int> failingRead;
+    // Runs as each read reaches the server, with the read's index, as a slow server would let
+    // things happen meanwhile.
+    std::function<void(int)> onRead;
 
     std::string lastRequest;
     std::vector<std::string> params;
@@ -83,6 +87,8 @@ public:
             return {};
         }
         m_journal << QStringLiteral("read");
+        if (onRead)
+            onRead(m_reads);
         if (failingRead && *failingRead == m_reads)
             throw fb::Error("Unexpected Output buffer value");
         ++m_reads;

@@ -1,0 +1,170 @@
+#include "FakeService.h"
+#include "ScriptedDialogs.h"
+
+#include "app/LabeledEdit.h"
+#include "app/TF_Backup.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString beginsBanner =
+    QStringLiteral("==================== Restore begins ====================");
+const QString endsBanner =
+    QStringLiteral("=================== Restore ends =======================");
+const QString warningText =
+    QStringLiteral("Это опасная операция. Вы должны быть уверены что Бакап не битый ?");
+
+bool busyCursorShown()
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+}
+
+// The restore as the user starts it: the window's button, its boxes through scripted dialogs,
+// its log, and a scripted restore service in place of the server.
+class RestoreWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        source = dir.filePath(QStringLiteral("backup.gbk"));
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        target = dir.filePath(QStringLiteral("new.gdb"));
+
+        TF_Backup::Components components = TF_Backup::defaultComponents();
+        auto restoreService = std::make_unique<FakeService>(journal);
+        service = restoreService.get();
+        components.restoreService = std::move(restoreService);
+        window = std::make_unique<TF_Backup>(dialogs, dir.filePath(QStringLiteral("setings.ini")),
+                                             std::move(components));
+        // No scheduled backup may come between the restore's steps.
+        window->Timer1->stop();
+        window->show();
+        window->Ed_in->setText(source);
+        window->Ed_out->setText(target);
+        window->LE_Login->setText(QStringLiteral("SYSDBA"));
+        window->LE_PASS->setText(QStringLiteral("secret"));
+        window->setLogText(QString());
+        dialogs.shown.clear();
+    }
+
+    void clickRestore()
+    {
+        dialogs.confirmAnswers = {true};
+        window->BB_Restore->click();
+    }
+
+    QTemporaryDir dir;
+    QString source;
+    QString target;
+    QStringList journal;
+    ScriptedDialogs dialogs;
+    FakeService* service = nullptr;
+    std::unique_ptr<TF_Backup> window;
+};
+
+TEST_F(RestoreWindowTest, clickRestoresWithTheBusyCursorAndTheButtonDisabledMeanwhile)
+{
+    service->outputLines = {"gbak:one ", "gbak:two "};
+    std::vector<bool> enabledWhileReading;
+    std::vector<bool> busyWhileReading;
+    service->onRead = [&](int) {
+        enabledWhileReading.push_back(window->BB_Restore->isEnabled());
+        busyWhileReading.push_back(busyCursorShown());
+    };
+    std::vector<bool> busyWhileBoxOpen;
+    dialogs.whileOpen = [&](const ScriptedDialogs::Shown&) { busyWhileBoxOpen.push_back(busyCursorShown()); };
+
+    clickRestore();
+
+    ASSERT_EQ(dialogs.shown.size(), 2u);
+    EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::Confirm);
+    EXPECT_EQ(dialogs.shown[0].text, warningText);
+    EXPECT_EQ(dialogs.shown[1].kind, ScriptedDialogs::Kind::Message);
+    EXPECT_EQ(dialogs.shown[1].text, QStringLiteral("Сохранить в ") + target + QStringLiteral("\r\n\r из бекапа ")
+                                         + source + QStringLiteral("\r\n"));
+    // The cursor turns busy after the confirmation, so the summary box is shown with it.
+    EXPECT_EQ(busyWhileBoxOpen, (std::vector<bool>{false, true}));
+    EXPECT_EQ(enabledWhileReading, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(busyWhileReading, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(window->logText(), beginsBanner + QStringLiteral("\r\nGBAK:ONE \r\nGBAK:TWO \r\n\r\n") + endsBanner
+                                     + QStringLiteral("\r\n"));
+    EXPECT_TRUE(window->BB_Restore->isEnabled());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(window->Ed_in->text(), source);
+    EXPECT_EQ(window->Ed_out->text(), target);
+}
+
+TEST_F(RestoreWindowTest, otherButtonsWorkDuringTheRunButNoSecondRestoreStarts)
+{
+    service->outputLines = {"gbak:one "};
+    dialogs.fileAnswers = {QStringLiteral("/data/other.gbk")};
+    service->onRead = [&](int read) {
+        if (read != 0)
+            return;
+        QMetaObject::invokeMethod(window->BB_IN, &QPushButton::click, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(window->BB_Restore, &QPushButton::click, Qt::QueuedConnection);
+    };
+
+    clickRestore();
+
+    EXPECT_EQ(window->Ed_in->text(), QStringLiteral("/data/other.gbk"));
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Confirm), QStringList{warningText});
+    EXPECT_EQ(journal.count(QStringLiteral("start")), 1);
+    EXPECT_NE(service->lastRequest.find(source.toStdString()), std::string::npos);
+    EXPECT_TRUE(window->logText().endsWith(endsBanner + QStringLiteral("\r\n")));
+}
+
+TEST_F(RestoreWindowTest, failedReadReachesTheErrorBoxAndTheNextClickRestoresAgain)
+{
+    service->failingRead = 0;
+
+    clickRestore();
+
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{QStringLiteral("Unexpected Output buffer value")});
+    EXPECT_EQ(window->logText(), beginsBanner + QStringLiteral("\r\n"));
+    EXPECT_TRUE(window->BB_Restore->isEnabled());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(service->active());
+
+    service->failingRead.reset();
+    window->setLogText(QString());
+    clickRestore();
+
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error).size(), 1);
+    EXPECT_EQ(window->logText(),
+              beginsBanner + QStringLiteral("\r\n\r\n") + endsBanner + QStringLiteral("\r\n"));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(RestoreWindowTest, closingDuringARunSavesTheSettingsAndTheRunFinishesAfterThem)
+{
+    service->outputLines = {"gbak:one ", "gbak:two "};
+    service->onRead = [&](int read) {
+        if (read == 0)
+            QMetaObject::invokeMethod(window.get(), &QWidget::close, Qt::QueuedConnection);
+    };
+
+    clickRestore();
+
+    EXPECT_FALSE(window->isVisible());
+    QFile settings(window->settingsPath());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QString saved = QString::fromLocal8Bit(settings.readAll());
+    ASSERT_FALSE(saved.isEmpty());
+    EXPECT_EQ(window->logText(), saved + QStringLiteral("GBAK:TWO \r\n\r\n") + endsBanner + QStringLiteral("\r\n"));
+    EXPECT_TRUE(window->BB_Restore->isEnabled());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
