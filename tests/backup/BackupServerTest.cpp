@@ -3,15 +3,12 @@
 #include "QtPrinters.h"
 #include "RecordingBackupView.h"
 #include "ScriptedClock.h"
+#include "ServerTools.h"
 
 #include "firebird/Error.h"
 #include "firebird/ServiceManager.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -21,84 +18,30 @@ namespace {
 
 const regional::Formats russian{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
 
-QString requiredEnvironment(const char* name)
-{
-    const QString value = qEnvironmentVariable(name);
-    if (value.isEmpty())
-        ADD_FAILURE() << name << " is not set: the server tests need a running Firebird server";
-    return value;
-}
-
-struct ServerSettings {
-    QString server = requiredEnvironment("DBBACKUP_TEST_SERVER");
-    QString user = requiredEnvironment("DBBACKUP_TEST_USER");
-    QString password = requiredEnvironment("DBBACKUP_TEST_PASSWORD");
-    QString dir = requiredEnvironment("DBBACKUP_TEST_DIR");
-};
-
-struct ToolResult {
-    int exitCode;
-    QString output;
-};
-
-ToolResult runTool(const QString& program, const QStringList& arguments, const QByteArray& input = {})
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(-1);
-    return {process.exitCode(), QString::fromLocal8Bit(process.readAll())};
-}
-
 // A folder of its own for each test, inside the folder the server may write to.
 class BackupServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_FALSE(settings.dir.isEmpty());
-        folder = std::make_unique<QTemporaryDir>(settings.dir + QStringLiteral("/backup-XXXXXX"));
-        ASSERT_TRUE(folder->isValid());
-        QFile::setPermissions(folder->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                  | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                                  | QFileDevice::WriteOther | QFileDevice::ExeOther);
+        ASSERT_TRUE(server.isValid());
         view.server = settings.server;
         view.user = settings.user;
         view.secret = settings.password;
-        view.folder = folder->path() + QLatin1Char('/');
+        view.folder = server.folder();
     }
 
-    QString path(const QString& name) const { return folder->path() + QLatin1Char('/') + name; }
-    QString onServer(const QString& file) const { return settings.server + QLatin1Char(':') + file; }
+    QString path(const QString& name) const { return server.path(name); }
 
-    ToolResult isql(const QString& script) const
-    {
-        return runTool(QStringLiteral("isql-fb"),
-                       {QStringLiteral("-q"), QStringLiteral("-user"), settings.user,
-                        QStringLiteral("-password"), settings.password},
-                       script.toLocal8Bit());
-    }
-
-    // A database with rows that a restore must bring back.
     void createDatabase(const QString& file) const
     {
-        const ToolResult result = isql(
-            QStringLiteral("create database '%1';\n"
-                           "create table stock (id integer not null primary key, title varchar(40));\n"
-                           "insert into stock values (1, 'first');\n"
-                           "insert into stock values (2, 'second');\n"
-                           "insert into stock values (3, 'third');\n"
-                           "commit;\n")
-                .arg(onServer(file)));
+        const ToolResult result = server.createDatabase(file);
         ASSERT_EQ(result.exitCode, 0) << result.output.toStdString();
     }
 
     QString rows(const QString& file) const
     {
-        const ToolResult result = isql(QStringLiteral("connect '%1';\n"
-                                                      "select id, title from stock order by id;\n")
-                                           .arg(onServer(file)));
+        const ToolResult result = server.rows(file);
         EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
         return result.output;
     }
@@ -111,8 +54,8 @@ protected:
         return lines;
     }
 
-    ServerSettings settings;
-    std::unique_ptr<QTemporaryDir> folder;
+    TestServerSettings settings;
+    ServerFolder server{settings};
     QStringList journal;
     RecordingBackupView view{journal};
     ScriptedClock clock{QDateTime(QDate(2011, 10, 27), QTime(18, 28), Qt::UTC)};
@@ -141,10 +84,7 @@ TEST_F(BackupServerTest, BackupFileRestoresWithTheSameRows)
     ASSERT_TRUE(QFileInfo(file).isFile());
 
     const QString restored = path(QStringLiteral("restored.fdb"));
-    const ToolResult restore = runTool(QStringLiteral("gbak"),
-                                       {QStringLiteral("-c"), QStringLiteral("-user"), settings.user,
-                                        QStringLiteral("-password"), settings.password, file,
-                                        onServer(restored)});
+    const ToolResult restore = server.restore(file, restored);
     ASSERT_EQ(restore.exitCode, 0) << restore.output.toStdString();
     const QString original = rows(database);
     EXPECT_TRUE(original.contains(QStringLiteral("third")));
