@@ -1,0 +1,211 @@
+#include "FixtureDatabase.h"
+#include "ScriptedIndexView.h"
+
+#include "firebird/ClientSqlConnection.h"
+#include "firebird/Error.h"
+#include "indexes/IndexSwitch.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+using IndexStates = std::map<std::string, std::string>;
+
+const std::string AskOff = "ask Деактивировать Индексы ?";
+const std::string AskOn = "ask Активировать Индексы ?";
+const std::string SwitchedOff = "message Индексы отключены ";
+const std::string SwitchedOn = "message Индексы включены ";
+const std::string QueryFailed = "message ошибка запроса индексов ";
+
+// Plain indexes of several kinds, beside the server's own: the unnamed primary and foreign keys
+// get RDB$ names and must stay out of the listing, or deactivating them would fail the step.
+const QString PlainSchema = QStringLiteral(R"sql(
+create table customer (id integer not null primary key, name varchar(40), city varchar(30));
+create index customer_name on customer (name);
+create descending index customer_city on customer (city);
+create table invoice (id integer not null, customer_id integer references customer (id), total numeric(12, 2));
+create unique index invoice_id on invoice (id);
+create index invoice_customer_total on invoice (customer_id, total);
+commit;
+insert into customer values (1, 'Иванов', 'Тверь');
+insert into customer values (2, 'Petrov', 'Omsk');
+insert into invoice values (10, 1, 99.50);
+insert into invoice values (11, 2, 12.00);
+)sql");
+const std::set<std::string> PlainUserIndexes = {
+    "CUSTOMER_NAME", "CUSTOMER_CITY", "INVOICE_ID", "INVOICE_CUSTOMER_TOTAL"};
+
+// The named constraints' indexes come last in the listing, after plain ones that the server
+// does switch off until the step is rolled back.
+const QString ConstrainedSchema = QStringLiteral(R"sql(
+create table note (id integer not null, body varchar(100));
+create index note_body on note (body);
+create table parent (id integer not null, constraint pk_parent primary key (id));
+create table child (id integer not null, parent_id integer,
+    constraint fk_child_parent foreign key (parent_id) references parent (id));
+)sql");
+
+const QString SchemaWithoutUserIndexes = QStringLiteral(R"sql(
+create table journal (stamp timestamp, line varchar(200));
+)sql");
+
+bool isServerIndex(const std::string& name)
+{
+    return name.rfind("RDB$", 0) == 0;
+}
+
+IndexStates serverIndexes(const IndexStates& states)
+{
+    IndexStates own;
+    for (const auto& [name, state] : states)
+        if (isServerIndex(name))
+            own.emplace(name, state);
+    return own;
+}
+
+IndexStates userIndexes(const IndexStates& states)
+{
+    IndexStates user;
+    for (const auto& [name, state] : states)
+        if (!isServerIndex(name))
+            user.emplace(name, state);
+    return user;
+}
+
+IndexStates allIn(const std::set<std::string>& names, const std::string& state)
+{
+    IndexStates states;
+    for (const std::string& name : names)
+        states.emplace(name, state);
+    return states;
+}
+
+class IndexSwitchOnServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto found = ServerSettings::fromEnvironment();
+        ASSERT_TRUE(found) << "DBBACKUP_TEST_SERVER, DBBACKUP_TEST_USER, DBBACKUP_TEST_PASSWORD and "
+                              "DBBACKUP_TEST_DIR must name a running test server (scripts/fbserver env)";
+        settings = *found;
+    }
+
+    std::unique_ptr<FixtureDatabase> makeDatabase(const QString& schema)
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        return std::make_unique<FixtureDatabase>(settings, QStringLiteral("indexes-%1").arg(test->name()), schema);
+    }
+
+    // One click on the button with these answers; what the user saw.
+    Journal runSwitch(const FixtureDatabase& database, std::deque<bool> answers)
+    {
+        Journal journal;
+        ScriptedIndexView view(journal, std::move(answers));
+        fillIn(view, database.path());
+        IndexSwitch(connection, view).run();
+        EXPECT_FALSE(connection.connected());
+        return journal;
+    }
+
+    void fillIn(ScriptedIndexView& view, const QString& databaseFile) const
+    {
+        view.server = settings.server;
+        view.database = databaseFile;
+        view.user = settings.user;
+        view.secret = settings.password;
+    }
+
+    ServerSettings settings;
+    fb::ClientSqlConnection connection{"gds32.dll"};
+};
+
+TEST_F(IndexSwitchOnServer, OkThenCancelLeavesEveryListedIndexInactive)
+{
+    const auto database = makeDatabase(PlainSchema);
+    const auto before = database->indexStates();
+    ASSERT_EQ(userIndexes(before), allIn(PlainUserIndexes, "NULL"));
+
+    EXPECT_EQ(runSwitch(*database, {true, false}), (Journal{AskOff, SwitchedOff, AskOn}));
+
+    const auto after = database->indexStates();
+    EXPECT_EQ(userIndexes(after), allIn(PlainUserIndexes, "1"));
+    EXPECT_EQ(serverIndexes(after), serverIndexes(before));
+}
+
+TEST_F(IndexSwitchOnServer, CancelThenOkActivatesThemAgain)
+{
+    const auto database = makeDatabase(PlainSchema);
+    const auto before = database->indexStates();
+    runSwitch(*database, {true, false});
+
+    EXPECT_EQ(runSwitch(*database, {false, true}), (Journal{AskOff, AskOn, SwitchedOn}));
+
+    const auto after = database->indexStates();
+    EXPECT_EQ(userIndexes(after), allIn(PlainUserIndexes, "0"));
+    EXPECT_EQ(serverIndexes(after), serverIndexes(before));
+}
+
+TEST_F(IndexSwitchOnServer, RefusedStatementRollsTheWholeStepBack)
+{
+    const auto database = makeDatabase(ConstrainedSchema);
+    const auto before = database->indexStates();
+    ASSERT_EQ(userIndexes(before).size(), 3u);
+
+    EXPECT_EQ(runSwitch(*database, {true, false}), (Journal{AskOff, QueryFailed, AskOn}));
+
+    EXPECT_EQ(database->indexStates(), before);
+}
+
+TEST_F(IndexSwitchOnServer, DatabaseWithoutUserIndexesGivesTheSuccessTexts)
+{
+    const auto database = makeDatabase(SchemaWithoutUserIndexes);
+    const auto before = database->indexStates();
+    ASSERT_TRUE(userIndexes(before).empty());
+
+    EXPECT_EQ(runSwitch(*database, {true, true}), (Journal{AskOff, SwitchedOff, AskOn, SwitchedOn}));
+
+    EXPECT_EQ(database->indexStates(), before);
+}
+
+TEST_F(IndexSwitchOnServer, RefusedConnectEscapesWithTheLibraryTextBeforeAnyQuestion)
+{
+    const auto database = makeDatabase(SchemaWithoutUserIndexes);
+    struct Case {
+        const char* what;
+        std::function<void(ScriptedIndexView&)> spoil;
+        std::string library;
+        std::string textPart;
+    };
+    const Case cases[] = {
+        {"wrong password", [](ScriptedIndexView& v) { v.secret += "x"; }, "gds32.dll",
+         "Your user name and password are not defined"},
+        {"missing database", [](ScriptedIndexView& v) { v.database += ".missing"; }, "gds32.dll",
+         "I/O error during \"open\" operation"},
+        // Port 1 on this machine: nothing listens there.
+        {"unreachable server", [](ScriptedIndexView& v) { v.server = "localhost/1"; }, "gds32.dll",
+         "Unable to complete network request to host \"localhost\""},
+        {"missing client library", [](ScriptedIndexView&) {}, "/nonexistent/gds32.so",
+         "Can't load library /nonexistent/gds32.so "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fb::ClientSqlConnection refusing(c.library);
+        Journal journal;
+        ScriptedIndexView view(journal, {true, true});
+        fillIn(view, database->path());
+        c.spoil(view);
+        try {
+            IndexSwitch(refusing, view).run();
+            ADD_FAILURE() << "the connect was not refused";
+        } catch (const fb::Error& error) {
+            EXPECT_NE(std::string(error.what()).find(c.textPart), std::string::npos) << error.what();
+        }
+        EXPECT_TRUE(journal.empty());
+        EXPECT_FALSE(refusing.connected());
+    }
+}
+
+} // namespace
