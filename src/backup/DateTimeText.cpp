@@ -78,6 +78,12 @@ const QLocale& patternLocale()
     return c;
 }
 
+// The day a time alone belongs to.
+QDate dayZero()
+{
+    return QDate(1899, 12, 30);
+}
+
 QDateTime wallClock(const QDate& date, const QTime& time)
 {
     return QDateTime(date, time, Qt::UTC);
@@ -143,11 +149,6 @@ std::optional<QDateTime> parseDateTimeText(const QString& text, const Formats& f
     if (timeAlone.isValid())
         return wallClock(dayZero(), timeAlone);
     return std::nullopt;
-}
-
-QDate dayZero()
-{
-    return QDate(1899, 12, 30);
 }
 
 } // namespace regional

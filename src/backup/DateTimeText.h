@@ -35,7 +35,4 @@ QString timeText(const QTime& time, const Formats& formats);
 // 30 December 1899). Anything else, the empty text included, gives nothing.
 std::optional<QDateTime> parseDateTimeText(const QString& text, const Formats& formats);
 
-// The day a time alone belongs to.
-QDate dayZero();
-
 } // namespace regional

@@ -7,6 +7,7 @@
 
 #include <QTimeZone>
 
+#include <numeric>
 #include <stdexcept>
 #include <vector>
 
@@ -209,9 +210,10 @@ TEST_P(ScheduleDailyTest, RunsAtEveryTickWhoseTimeTextMatches)
         clock.advance(1);
     }
 
-    EXPECT_EQ(static_cast<int>(runs.size()), GetParam().expectedRuns);
-    if (!runs.empty())
-        EXPECT_EQ(runs.front(), 91); // 10:00:00 is the 91st second from 09:58:30
+    // 10:00:00 is the 91st second from 09:58:30.
+    std::vector<int> expected(GetParam().expectedRuns);
+    std::iota(expected.begin(), expected.end(), 91);
+    EXPECT_EQ(runs, expected);
 }
 
 const DailyCase dailyCases[] = {
