@@ -1,0 +1,153 @@
+#include "FixtureDatabase.h"
+#include "ScriptedDialogs.h"
+
+#include "app/LabeledEdit.h"
+#include "app/TF_Backup.h"
+#include "firebird/ClientSqlConnection.h"
+
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Kind = ScriptedDialogs::Kind;
+
+bool busyCursorShown()
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+}
+
+// The window's real connection, noting at each call to the server whether the busy cursor is up.
+class CursorWatchingConnection : public fb::SqlConnection {
+public:
+    explicit CursorWatchingConnection(std::vector<bool>& busyAtServerCalls) : m_busy(busyAtServerCalls) {}
+
+    void connect(const std::string& database, const std::vector<std::string>& lines, int dialect) override
+    {
+        m_busy.push_back(busyCursorShown());
+        m_real.connect(database, lines, dialect);
+    }
+    bool connected() const override { return m_real.connected(); }
+    void disconnect() override { m_real.disconnect(); }
+    bool transactionActive() const override { return m_real.transactionActive(); }
+    void startTransaction(const std::string& tpb) override { m_real.startTransaction(tpb); }
+    void commit() override
+    {
+        m_busy.push_back(busyCursorShown());
+        m_real.commit();
+    }
+    void rollback() override { m_real.rollback(); }
+    std::vector<std::string> selectTexts(const std::string& sql) override
+    {
+        m_busy.push_back(busyCursorShown());
+        return m_real.selectTexts(sql);
+    }
+    void execute(const std::string& sql) override
+    {
+        m_busy.push_back(busyCursorShown());
+        m_real.execute(sql);
+    }
+
+private:
+    fb::ClientSqlConnection m_real{"gds32.dll"};
+    std::vector<bool>& m_busy;
+};
+
+class IndexWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto found = ServerSettings::fromEnvironment();
+        ASSERT_TRUE(found) << "DBBACKUP_TEST_SERVER, DBBACKUP_TEST_USER, DBBACKUP_TEST_PASSWORD and "
+                              "DBBACKUP_TEST_DIR must name a running test server (scripts/fbserver env)";
+        settings = *found;
+        ASSERT_TRUE(programDir.isValid());
+        database = std::make_unique<FixtureDatabase>(settings, QStringLiteral("indexes-window"), QStringLiteral(
+            "create table item (id integer not null, title varchar(60));\n"
+            "create index item_title on item (title);\n"
+            "create descending index item_id on item (id);\n"));
+
+        TF_Backup::Components components = TF_Backup::defaultComponents();
+        components.database = std::make_unique<CursorWatchingConnection>(busyAtServerCalls);
+        window = std::make_unique<TF_Backup>(dialogs, programDir.filePath(QStringLiteral("setings.ini")),
+                                             std::move(components));
+        // No scheduled backup may come between the switch's boxes.
+        window->Timer1->stop();
+        window->show();
+        window->Edit1->setText(settings.server);
+        window->Edit2->setText(database->path());
+        window->LE_Login->setText(settings.user);
+        window->LE_PASS->setText(settings.password);
+        window->setLogText(QString());
+        dialogs.shown.clear();
+    }
+
+    std::vector<std::pair<Kind, QString>> shown() const
+    {
+        std::vector<std::pair<Kind, QString>> boxes;
+        for (const auto& box : dialogs.shown)
+            boxes.emplace_back(box.kind, box.text);
+        return boxes;
+    }
+
+    ServerSettings settings;
+    QTemporaryDir programDir;
+    std::unique_ptr<FixtureDatabase> database;
+    std::vector<bool> busyAtServerCalls;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<TF_Backup> window;
+};
+
+TEST_F(IndexWindowTest, OkToBothQuestionsSwitchesTheIndexesOffAndOn)
+{
+    dialogs.confirmAnswers = {true, true};
+
+    QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
+
+    const std::vector<std::pair<Kind, QString>> expected = {
+        {Kind::Confirm, QStringLiteral("Деактивировать Индексы ?")},
+        {Kind::Message, QStringLiteral("Индексы отключены ")},
+        {Kind::Confirm, QStringLiteral("Активировать Индексы ?")},
+        {Kind::Message, QStringLiteral("Индексы включены ")},
+    };
+    EXPECT_EQ(shown(), expected);
+    for (const auto& box : dialogs.shown)
+        if (box.kind == Kind::Confirm)
+            EXPECT_TRUE(box.okDefault);
+    // An OFF/ON cycle leaves 0 where a new index reads NULL.
+    const auto states = database->indexStates();
+    EXPECT_EQ(states.at("ITEM_TITLE"), "0");
+    EXPECT_EQ(states.at("ITEM_ID"), "0");
+    EXPECT_FALSE(window->pFIBDbase->connected());
+    EXPECT_FALSE(busyAtServerCalls.empty());
+    EXPECT_EQ(busyAtServerCalls, std::vector<bool>(busyAtServerCalls.size(), false));
+    EXPECT_TRUE(window->logText().isEmpty());
+}
+
+TEST_F(IndexWindowTest, UnreachableServerShowsTheLibraryTextAndAsksNothing)
+{
+    window->Edit1->setText(QStringLiteral("localhost/1")); // nothing listens there
+    dialogs.confirmAnswers = {true, true};
+
+    QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
+
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown.front().kind, Kind::Error);
+    EXPECT_TRUE(dialogs.shown.front().text.contains(
+        QStringLiteral("Unable to complete network request to host \"localhost\"")))
+        << dialogs.shown.front().text.toStdString();
+    EXPECT_FALSE(window->pFIBDbase->connected());
+    EXPECT_TRUE(window->logText().isEmpty());
+}
+
+} // namespace
