@@ -5,11 +5,14 @@
 
 // Byte blocks sent to the client library. Every builder throws Error before anything is sent
 // when a value does not fit its length field (one byte for credentials and DPB items, two bytes
-// for request strings), rather than send a truncated request.
+// for request strings), rather than send a truncated request. Parameter lines are "name=value",
+// the value being everything after the first "="; names ignore case, and a line without "=" or
+// with a name the block has no item for is refused (the message never quotes the value).
 namespace fb::blocks {
 
 // Service attach block: isc_spb_version, isc_spb_current_version, then isc_spb_user_name and
-// isc_spb_password (one-byte lengths) from the "user_name=" / "password=" lines.
+// isc_spb_password (one-byte lengths) from the "user_name=" / "password=" lines, in line order,
+// the values as typed.
 // With loopbackProvider, isc_spb_config "Providers=Loopback" follows, so a Local attach reaches
 // the server on this machine instead of an engine inside our process.
 std::string serviceAttach(const std::vector<std::string>& paramLines, bool loopbackProvider);
@@ -17,6 +20,10 @@ std::string serviceAttach(const std::vector<std::string>& paramLines, bool loopb
 // isc_action_svc_backup, isc_spb_dbname, isc_spb_options 0, isc_spb_bkp_file.
 std::string backupRequest(const std::string& databaseName, const std::string& backupFile);
 
+// isc_action_svc_restore, isc_spb_options, isc_spb_verbose (a lone byte) when verbose,
+// isc_spb_res_page_size and isc_spb_res_buffers when above 0, isc_spb_bkp_file, isc_spb_dbname.
+// A path that is empty once blanks and control characters are cut from both ends gives no item;
+// any other path is sent whole, untrimmed.
 struct RestoreRequest {
     std::string backupFile;   // trimmed-empty gives no item
     std::string databaseFile; // trimmed-empty gives no item
@@ -28,10 +35,12 @@ struct RestoreRequest {
 std::string restoreRequest(const RestoreRequest& request);
 
 // isc_dpb_version1, then one item per line (user_name 28, password 29, lc_ctype 48), each line
-// trimmed of blanks and control characters at both ends, the value after the first "=".
+// trimmed of blanks and control characters at both ends, the value after the first "=". So the
+// blanks that end a login or password never reach the server, while those after "=" do.
 std::string databaseAttach(const std::vector<std::string>& paramLines);
 
-// isc_tpb_version3 followed by the items of "write", "nowait", "concurrency", ... in order.
+// isc_tpb_version3 followed by the items of "write", "nowait", "concurrency", ... in order; also
+// "read", "wait", "consistency", "read_committed", "rec_version", "no_rec_version".
 std::string transactionBlock(const std::vector<std::string>& params);
 
 } // namespace fb::blocks

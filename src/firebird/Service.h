@@ -32,7 +32,8 @@ public:
     virtual void start(const std::string& request) = 0;
     // Waits for the next output line. The line of length 0 ends the output: it returns "" and
     // sets the end-of-output flag, after which it returns "" without asking the server.
-    // A malformed reply throws Error("Unexpected Output buffer value").
+    // A malformed reply throws Error("Unexpected Output buffer value") and leaves it attached;
+    // a read the server refuses (missing database, unwritable folder) leaves it detached.
     virtual std::string nextLine() = 0;
     virtual bool eof() const = 0;
 

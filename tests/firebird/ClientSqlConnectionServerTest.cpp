@@ -167,6 +167,23 @@ TEST_F(ClientSqlConnectionServerTest, ConnectsAgainAfterDisconnect)
     EXPECT_EQ(connection.selectTexts("SELECT NAME FROM T"), std::vector<std::string>{"one"});
 }
 
+TEST_F(ClientSqlConnectionServerTest, DestroyingAConnectionEndsItsTransaction)
+{
+    {
+        fb::ClientSqlConnection abandoned("gds32.dll");
+        connect(abandoned);
+        abandoned.startTransaction(snapshotTpb());
+        abandoned.execute("alter index T_NAME INACTIVE;");
+    }
+    // An uncommitted change of the index would still hold it, and this transaction does not wait.
+    fb::ClientSqlConnection connection("gds32.dll");
+    connect(connection);
+    connection.startTransaction(snapshotTpb());
+    connection.execute("alter index T_NAME INACTIVE;");
+    connection.commit();
+    EXPECT_EQ(inactiveFlags(), "T_ID_DESC=0T_NAME=1");
+}
+
 TEST_F(ClientSqlConnectionServerTest, CredentialsLoseTheirTrailingBlanksOnly)
 {
     struct {
