@@ -1,0 +1,142 @@
+#include "TestServer.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <stdexcept>
+
+namespace {
+
+// Generous: a tool that takes this long has hung, and a hung test run helps no one.
+constexpr int toolTimeoutMs = 5 * 60 * 1000;
+
+QString required(const QProcessEnvironment& environment, const QString& name)
+{
+    const QString value = environment.value(name);
+    if (value.isEmpty()) {
+        throw std::runtime_error(
+            name.toStdString()
+            + " is not set, so there is no test server: run the tests through scripts/test, or start one "
+              "with scripts/fbserver start <root> and eval \"$(scripts/fbserver env <root>)\"");
+    }
+    return value;
+}
+
+QString sqlLiteral(QString text)
+{
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+}
+
+void requireAbsolute(const QString& path)
+{
+    if (!QDir::isAbsolutePath(path))
+        throw std::runtime_error("the server needs an absolute path, not " + path.toStdString());
+}
+
+} // namespace
+
+TestServer::TestServer(const QProcessEnvironment& environment)
+    : m_toolEnvironment(environment)
+    , m_server(required(environment, QStringLiteral("DBBACKUP_TEST_SERVER")))
+    , m_user(required(environment, QStringLiteral("DBBACKUP_TEST_USER")))
+    , m_password(required(environment, QStringLiteral("DBBACKUP_TEST_PASSWORD")))
+    , m_workDir(required(environment, QStringLiteral("DBBACKUP_TEST_DIR")))
+    , m_fbRoot(required(environment, QStringLiteral("DBBACKUP_TEST_FBROOT")))
+{
+    if (!QFileInfo(m_workDir).isDir())
+        throw std::runtime_error("DBBACKUP_TEST_DIR " + m_workDir.toStdString() + " is no folder");
+
+    // The tools take the credentials from here, so they never show in a process listing.
+    m_toolEnvironment.insert(QStringLiteral("ISC_USER"), m_user);
+    m_toolEnvironment.insert(QStringLiteral("ISC_PASSWORD"), m_password);
+    m_toolEnvironment.insert(QStringLiteral("FIREBIRD"), m_fbRoot);
+    m_toolEnvironment.insert(QStringLiteral("FIREBIRD_LOCK"), m_fbRoot + QStringLiteral("/lock"));
+}
+
+QString TestServer::databaseAddress(const QString& path) const
+{
+    return m_server + QLatin1Char(':') + path;
+}
+
+QString TestServer::uniquePath(const QString& stem, const QString& ext) const
+{
+    static QAtomicInt counter;
+    const QString suffix = ext.isEmpty() || ext.startsWith(QLatin1Char('.')) ? ext : QLatin1Char('.') + ext;
+    QString path;
+    do {
+        path = QStringLiteral("%1/%2-%3-%4%5")
+                   .arg(m_workDir, stem)
+                   .arg(QCoreApplication::applicationPid())
+                   .arg(counter.fetchAndAddRelaxed(1) + 1)
+                   .arg(suffix);
+    } while (QFileInfo::exists(path));
+    return path;
+}
+
+void TestServer::createDatabase(const QString& path, const QString& ddlSql) const
+{
+    requireAbsolute(path);
+    const QString script = QStringLiteral("create database %1 default character set WIN1251;\n%2\ncommit;\n")
+                               .arg(sqlLiteral(databaseAddress(path)), ddlSql);
+    runTool(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"),
+                                        QStringLiteral("UTF8")},
+            script);
+}
+
+QString TestServer::isql(const QString& path, const QString& sql) const
+{
+    requireAbsolute(path);
+    return runTool(QStringLiteral("isql-fb"),
+                   {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                    databaseAddress(path)},
+                   sql);
+}
+
+void TestServer::gbakBackup(const QString& databasePath, const QString& backupPath) const
+{
+    requireAbsolute(databasePath);
+    requireAbsolute(backupPath);
+    runTool(QStringLiteral("gbak"),
+            {QStringLiteral("-b"), QStringLiteral("-se"), databaseAddress(QStringLiteral("service_mgr")),
+             databasePath, backupPath},
+            {});
+}
+
+void TestServer::gbakRestore(const QString& backupPath, const QString& newDatabasePath) const
+{
+    requireAbsolute(backupPath);
+    requireAbsolute(newDatabasePath);
+    runTool(QStringLiteral("gbak"),
+            {QStringLiteral("-c"), QStringLiteral("-se"), databaseAddress(QStringLiteral("service_mgr")),
+             backupPath, newDatabasePath},
+            {});
+}
+
+QString TestServer::runTool(const QString& program, const QStringList& arguments, const QString& input) const
+{
+    QProcess process;
+    process.setProcessEnvironment(m_toolEnvironment);
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        throw std::runtime_error("cannot start " + program.toStdString() + ": " + process.errorString().toStdString());
+    process.write(input.toUtf8());
+    process.closeWriteChannel();
+    if (!process.waitForFinished(toolTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        throw std::runtime_error(program.toStdString() + " did not finish: " + arguments.join(' ').toStdString());
+    }
+
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    // isql goes on with exit code 0 after some failures, so anything on stderr is a failure too.
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !errors.trimmed().isEmpty()) {
+        throw std::runtime_error(program.toStdString() + " " + arguments.join(' ').toStdString() + " failed (exit "
+                                 + std::to_string(process.exitCode()) + "):\n" + errors.toStdString()
+                                 + output.toStdString());
+    }
+    return output;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// The private Firebird server that scripts/test starts for a run, as its environment describes
+// it: DBBACKUP_TEST_SERVER ("localhost/3051"), DBBACKUP_TEST_USER, DBBACKUP_TEST_PASSWORD,
+// DBBACKUP_TEST_DIR (a folder the server and the test both write) and DBBACKUP_TEST_FBROOT.
+//
+// The helpers run Firebird's own tools against that server over TCP, so every file they make is
+// made by the server, as user firebird, like the files the program has the server make. They
+// check the program's work independently of its own Firebird layer. Each throws
+// std::runtime_error with the tool's own message when the tool fails.
+class TestServer {
+public:
+    // Throws std::runtime_error naming what is missing when the environment describes no server.
+    explicit TestServer(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+
+    QString server() const { return m_server; }
+    QString user() const { return m_user; }
+    QString password() const { return m_password; }
+    QString workDir() const { return m_workDir; }
+    QString fbRoot() const { return m_fbRoot; }
+
+    // "<server>:<path>", the way a client names a database on this server.
+    QString databaseAddress(const QString& path) const;
+
+    // "<workDir>/<stem>-<pid>-<n>.<ext>" (ext with or without its dot), naming no existing file.
+    QString uniquePath(const QString& stem, const QString& ext) const;
+
+    // Has the server create the database (character set WIN1251, as the program attaches with)
+    // and commits ddlSql, a script of ';'-terminated statements, in it.
+    void createDatabase(const QString& path, const QString& ddlSql = {}) const;
+
+    // Runs an isql script against the database and returns what isql printed.
+    QString isql(const QString& path, const QString& sql) const;
+
+    void gbakBackup(const QString& databasePath, const QString& backupPath) const;
+    void gbakRestore(const QString& backupPath, const QString& newDatabasePath) const;
+
+private:
+    QString runTool(const QString& program, const QStringList& arguments, const QString& input) const;
+
+    QProcessEnvironment m_toolEnvironment;
+    QString m_server;
+    QString m_user;
+    QString m_password;
+    QString m_workDir;
+    QString m_fbRoot;
+};
