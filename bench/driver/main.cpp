@@ -1,0 +1,96 @@
+#include "BenchOptions.h"
+#include "BenchViews.h"
+
+#include "backup/BackupRun.h"
+#include "backup/Clock.h"
+#include "firebird/ClientSqlConnection.h"
+#include "firebird/ServiceManager.h"
+#include "indexes/IndexSwitch.h"
+#include "restore/RestoreRun.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+#include <exception>
+
+// Runs one operation as the window's button would and exits 0 only when it ended the way a
+// successful run ends in the window. The log goes to stdout, the time spent inside the run to
+// stderr, so the caller can set it against the whole process.
+namespace {
+
+bool backupSucceeded(const BenchView& view)
+{
+    for (const QString& line : view.log()) {
+        if (line.contains(QStringLiteral(" фаил сохранен на ")))
+            return true;
+    }
+    return false;
+}
+
+bool restoreSucceeded(const BenchView& view)
+{
+    // The one box of a good run is the summary shown before the start.
+    if (view.messages().size() != 1 || view.log().isEmpty())
+        return false;
+    for (const QString& line : view.log()) {
+        if (line.contains(QStringLiteral("GBAK: ERROR")))
+            return false;
+    }
+    return view.log().last() == QStringLiteral("=================== Restore ends =======================");
+}
+
+bool indexesSucceeded(const BenchView& view)
+{
+    return view.messages()
+        == QStringList{QStringLiteral("Индексы отключены "), QStringLiteral("Индексы включены ")};
+}
+
+bool runOperation(const BenchOptions& options, BenchView& view)
+{
+    // The components the window is made with, under the library names it configures.
+    if (options.operation == QLatin1String("backup")) {
+        fb::ServiceManager service("gds32.dll");
+        SystemClock clock;
+        BackupRun(service, view, clock).run();
+        return backupSucceeded(view);
+    }
+    if (options.operation == QLatin1String("restore")) {
+        fb::ServiceManager service("fbclient.dll");
+        RestoreRun(service, view).run();
+        return restoreSucceeded(view);
+    }
+    fb::ClientSqlConnection connection("gds32.dll");
+    IndexSwitch(connection, view).run();
+    return indexesSucceeded(view);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    const auto options = parseBenchOptions(application.arguments());
+    if (!options)
+        return 2;
+
+    BenchView view(*options);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    bool succeeded = false;
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        succeeded = runOperation(*options, view);
+    } catch (const std::exception& error) {
+        err << "failed: " << QString::fromLocal8Bit(error.what()) << '\n';
+    }
+    const double runMs = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+
+    for (const QString& line : view.log())
+        out << line << '\n';
+    for (const QString& text : view.messages())
+        err << "box: " << text << '\n';
+    err << "run_ms=" << QString::number(runMs, 'f', 3) << '\n';
+    return succeeded ? 0 : 1;
+}
