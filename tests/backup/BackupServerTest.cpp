@@ -3,7 +3,7 @@
 #include "QtPrinters.h"
 #include "RecordingBackupView.h"
 #include "ScriptedClock.h"
-#include "ServerTools.h"
+#include "ServerFolder.h"
 
 #include "firebird/Error.h"
 #include "firebird/ServiceManager.h"
@@ -23,28 +23,15 @@ class BackupServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(settings.dir.isEmpty());
-        ASSERT_TRUE(server.isValid());
-        view.server = settings.server;
-        view.user = settings.user;
-        view.secret = settings.password;
-        view.folder = server.folder();
+        ASSERT_TRUE(own.isValid());
+        view.server = testServer.server();
+        view.user = testServer.user();
+        view.secret = testServer.password();
+        view.folder = own.folder();
     }
 
-    QString path(const QString& name) const { return server.path(name); }
-
-    void createDatabase(const QString& file) const
-    {
-        const ToolResult result = server.createDatabase(file);
-        ASSERT_EQ(result.exitCode, 0) << result.output.toStdString();
-    }
-
-    QString rows(const QString& file) const
-    {
-        const ToolResult result = server.rows(file);
-        EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
-        return result.output;
-    }
+    QString path(const QString& name) const { return own.path(name); }
+    void createDatabase(const QString& file) const { own.createStockDatabase(file); }
 
     QStringList logWithoutStamps() const
     {
@@ -54,8 +41,8 @@ protected:
         return lines;
     }
 
-    TestServerSettings settings;
-    ServerFolder server{settings};
+    TestServer testServer;
+    ServerFolder own{testServer};
     QStringList journal;
     RecordingBackupView view{journal};
     ScriptedClock clock{QDateTime(QDate(2011, 10, 27), QTime(18, 28), Qt::UTC)};
@@ -79,16 +66,15 @@ TEST_F(BackupServerTest, BackupFileRestoresWithTheSameRows)
         QStringLiteral(" фаил сохранен на ") + file + QStringLiteral("\r\n"),
     };
     EXPECT_EQ(logWithoutStamps(), expected);
-    EXPECT_EQ(view.caption, QStringLiteral("/") + database + QStringLiteral("  ") + settings.server);
+    EXPECT_EQ(view.caption, QStringLiteral("/") + database + QStringLiteral("  ") + testServer.server());
     EXPECT_FALSE(service.active());
     ASSERT_TRUE(QFileInfo(file).isFile());
 
     const QString restored = path(QStringLiteral("restored.fdb"));
-    const ToolResult restore = server.restore(file, restored);
-    ASSERT_EQ(restore.exitCode, 0) << restore.output.toStdString();
-    const QString original = rows(database);
+    testServer.gbakRestore(file, restored);
+    const QString original = own.stockRows(database);
     EXPECT_TRUE(original.contains(QStringLiteral("third")));
-    EXPECT_EQ(rows(restored), original);
+    EXPECT_EQ(own.stockRows(restored), original);
 }
 
 TEST_F(BackupServerTest, TwoRunsInARowBothMakeTheirFile)

@@ -1,7 +1,7 @@
 #include "QtPrinters.h"
 #include "ScriptedClock.h"
 #include "ScriptedDialogs.h"
-#include "ServerTools.h"
+#include "ServerFolder.h"
 
 #include "app/LabeledEdit.h"
 #include "app/TF_Backup.h"
@@ -75,26 +75,21 @@ protected:
     {
         qputenv("LC_ALL", "ru_RU.UTF-8");
         ASSERT_TRUE(programDir.isValid());
-        ASSERT_FALSE(settings.dir.isEmpty());
-        ASSERT_TRUE(server.isValid());
-        database = server.path(QStringLiteral("BASE.GDB"));
+        ASSERT_TRUE(own.isValid());
+        database = own.path(QStringLiteral("BASE.GDB"));
     }
 
-    void createDatabase() const
-    {
-        const ToolResult created = server.createDatabase(database);
-        ASSERT_EQ(created.exitCode, 0) << created.output.toStdString();
-    }
+    void createDatabase() const { own.createStockDatabase(database); }
 
     void openWindow(TF_Backup::Components components = TF_Backup::defaultComponents())
     {
         window = std::make_unique<TF_Backup>(dialogs, programDir.filePath(QStringLiteral("setings.ini")),
                                              std::move(components));
-        window->Edit1->setText(settings.server);
+        window->Edit1->setText(testServer.server());
         window->Edit2->setText(database);
-        window->edt_field->setText(server.folder());
-        window->LE_Login->setText(settings.user);
-        window->LE_PASS->setText(settings.password);
+        window->edt_field->setText(own.folder());
+        window->LE_Login->setText(testServer.user());
+        window->LE_PASS->setText(testServer.password());
         window->show();
     }
 
@@ -107,8 +102,8 @@ protected:
     bool fileSaved() const { return window->logText().contains(savedText); }
 
     QTemporaryDir programDir;
-    TestServerSettings settings;
-    ServerFolder server{settings};
+    TestServer testServer;
+    ServerFolder own{testServer};
     QString database;
     ScriptedDialogs dialogs;
     std::unique_ptr<TF_Backup> window;
@@ -126,14 +121,14 @@ TEST_F(BackupWindowTest, ClickOnTheBackupButtonLogsTheBannersAndMakesTheFile)
 
     QTest::mouseClick(window->DB_BackUp, Qt::LeftButton);
 
-    const QString file = server.path(QStringLiteral("back_up27-10-2011_9-5.gbk"));
+    const QString file = own.path(QStringLiteral("back_up27-10-2011_9-5.gbk"));
     EXPECT_EQ(window->logText(),
               QStringLiteral("27.10.2011 09:05:07 ==================== Backup begins ====================\r\n"
                              "27.10.2011 09:05:07\r\n"
                              "27.10.2011 09:05:07 =================== Backup ends =======================\r\n"
                              "27.10.2011 09:05:07 фаил сохранен на ")
                   + file + QStringLiteral("\r\n\r\n"));
-    EXPECT_EQ(window->windowTitle(), QLatin1Char('/') + database + QStringLiteral("  ") + settings.server);
+    EXPECT_EQ(window->windowTitle(), QLatin1Char('/') + database + QStringLiteral("  ") + testServer.server());
     EXPECT_TRUE(QFileInfo(file).size() > 0);
     EXPECT_EQ(busyAtServerCalls, std::vector<bool>(3, true)); // attach, start, the one read
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -148,12 +143,12 @@ TEST_F(BackupWindowTest, IntervalModeStartsARunByItself)
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return fileSaved(); }, patience));
 
-    const QStringList files = server.backupFiles();
+    const QStringList files = own.backupFiles();
     ASSERT_EQ(files.size(), 1);
     const QStringList lines = window->logText().split(QStringLiteral("\r\n"));
     ASSERT_GE(lines.size(), 4);
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" ==================== Backup begins ====================")));
-    EXPECT_TRUE(lines[3].endsWith(savedText + server.path(files.front())));
+    EXPECT_TRUE(lines[3].endsWith(savedText + own.path(files.front())));
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -174,7 +169,7 @@ TEST_F(BackupWindowTest, TickWhileABoxIsOpenStartsTheDueRun)
 
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message), QStringList{QStringLiteral("Укажите источник")});
     EXPECT_TRUE(savedWhileOpen);
-    EXPECT_EQ(server.backupFiles().size(), 1);
+    EXPECT_EQ(own.backupFiles().size(), 1);
 }
 
 // The server refuses at the first read: its text goes to the error box, nothing says the
