@@ -28,11 +28,11 @@ public:
 
     std::vector<Shown> shown;
 
-    void message(QWidget*, const QString& text) override { show({Kind::Message, text}); }
+    void message(QWidget*, const QString& text) override { show({Kind::Message, text, false, QString()}); }
 
     bool confirmWarning(QWidget*, const QString& text, bool okDefault) override
     {
-        show({Kind::Confirm, text, okDefault});
+        show({Kind::Confirm, text, okDefault, QString()});
         if (confirmAnswers.empty())
             return false;
         const bool answer = confirmAnswers.front();
@@ -40,7 +40,7 @@ public:
         return answer;
     }
 
-    void error(QWidget*, const QString& text) override { show({Kind::Error, text}); }
+    void error(QWidget*, const QString& text) override { show({Kind::Error, text, false, QString()}); }
 
     std::optional<QString> openFile(QWidget*, const QString& filter, const QString& initial) override
     {
