@@ -40,7 +40,7 @@ class Screen:
         header_size, = struct.unpack(">I", self._map[0:4])
         colours, = struct.unpack(">I", self._map[76:80])
         self._pixels = header_size + colours * 12
-        self._blank = self._map[self._pixels:]
+        self.mark_blank()
 
     @staticmethod
     def _free_display():
@@ -48,6 +48,10 @@ class Screen:
             if not os.path.exists("/tmp/.X%d-lock" % number):
                 return number
         raise RuntimeError("no free X display number")
+
+    def mark_blank(self):
+        """What the screen shows with no window of ours: any change from it is our paint."""
+        self._blank = self._map[self._pixels:]
 
     def painted(self):
         return self._map[self._pixels:] != self._blank
@@ -104,6 +108,7 @@ class ProgramUnderTest:
             settings.write(SETTINGS)
 
     def start(self, screen):
+        screen.mark_blank()
         env = dict(os.environ, DISPLAY=":%d" % screen.display, LC_ALL="C.UTF-8",
                    QT_QPA_PLATFORM="xcb")
         env.pop("WAYLAND_DISPLAY", None)
@@ -112,10 +117,14 @@ class ProgramUnderTest:
 
 
 def stop(process, screen):
-    # Killed, not closed: a close would write the settings file.
+    # Killed, not closed: a close would write the settings file. The next start marks the
+    # screen afresh, so waiting for the window to vanish only keeps the starts apart.
     process.send_signal(signal.SIGKILL)
     process.wait()
-    screen.wait_until(lambda: not screen.painted(), 20)
+    try:
+        screen.wait_until(lambda: not screen.painted(), 5)
+    except RuntimeError:
+        pass
 
 
 def cold_starts(program, rounds, warmups, settle, progress):
