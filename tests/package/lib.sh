@@ -1,0 +1,55 @@
+# shellcheck shell=bash
+# Sourced by the package tests: how a check is reported and how the suite's package is found.
+
+failures=0
+
+# check <what> <command...>: runs the command, reports it, and counts it when it fails.
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok: $what"
+    else
+        echo "FAILED: $what"
+        failures=$((failures + 1))
+    fi
+}
+
+# ctest reads this exit code as "skipped" (SKIP_RETURN_CODE in CMakeLists.txt).
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+
+finish() {
+    if [ "$failures" -ne 0 ]; then
+        echo "$failures check(s) failed"
+        exit 1
+    fi
+    exit 0
+}
+
+# The one .deb that the package_deb test left in <folder>; exit code 77 when that test was
+# skipped, since ctest runs the tests of a fixture whose setup it skipped all the same.
+package_in() {
+    if [ -f "$1/skipped" ]; then
+        echo "SKIPPED: no package was made: $(cat "$1/skipped")" >&2
+        return 77
+    fi
+    local found=("$1"/*.deb)
+    if [ ${#found[@]} -ne 1 ] || [ ! -f "${found[0]}" ]; then
+        echo "no single .deb in $1 (the package_deb test builds it)" >&2
+        return 1
+    fi
+    echo "${found[0]}"
+}
+
+# The one AppStream file of an unpacked package; its name is the desktop id.
+metainfo_in() {
+    local found=("$1"/usr/share/metainfo/*.metainfo.xml)
+    if [ ${#found[@]} -ne 1 ] || [ ! -f "${found[0]}" ]; then
+        echo "no single metainfo file in $1/usr/share/metainfo" >&2
+        return 1
+    fi
+    echo "${found[0]}"
+}
