@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the scripts in scripts/: where things are and how to run a command with privileges.
 # Sourced, never run.
 

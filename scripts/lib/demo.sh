@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The demo that scripts/run and scripts/screenshot show: a private server on port 3052 with a
 # small database, a backup folder the server can write, and a settings file beside the program
 # that points at both, so that the backup button works right away. Sourced after common.sh.
