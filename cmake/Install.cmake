@@ -16,10 +16,8 @@ set(packaging_build ${PROJECT_BINARY_DIR}/packaging)
 
 install(TARGETS dbbackup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-configure_file(${packaging_source}/dbbackup.desktop.in
-    ${packaging_build}/${DBBACKUP_APP_ID}.desktop @ONLY)
-install(FILES ${packaging_build}/${DBBACKUP_APP_ID}.desktop
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${packaging_source}/dbbackup.desktop
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${DBBACKUP_APP_ID}.desktop)
 
 configure_file(${packaging_source}/dbbackup.metainfo.xml.in
     ${packaging_build}/${DBBACKUP_APP_ID}.metainfo.xml @ONLY)
