@@ -20,10 +20,11 @@ depends_on() {
     field Depends | tr ',|' '\n\n' | sed -E 's/^ *([^ (:]+).*/\1/' | grep -qx "$1"
 }
 
-# apt's own resolver, on this system's packages, without installing anything.
+# apt's own resolver, on this system's packages, without installing anything. apt takes a
+# file for a package only with a path that has a slash before the name, hence the absolute one.
 installable_here() {
     local log
-    log=$(apt-get install --simulate --no-install-recommends "$deb" 2>&1) || {
+    log=$(apt-get install --simulate --no-install-recommends "$(realpath "$deb")" 2>&1) || {
         echo "$log"
         return 1
     }
