@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -53,7 +54,7 @@ TestServer::TestServer(const QProcessEnvironment& environment)
     m_toolEnvironment.insert(QStringLiteral("ISC_USER"), m_user);
     m_toolEnvironment.insert(QStringLiteral("ISC_PASSWORD"), m_password);
     m_toolEnvironment.insert(QStringLiteral("FIREBIRD"), m_fbRoot);
-    m_toolEnvironment.insert(QStringLiteral("FIREBIRD_LOCK"), m_fbRoot + QStringLiteral("/lock"));
+    m_toolEnvironment.insert(QStringLiteral("FIREBIRD_LOCK"), lockDir());
 }
 
 QString TestServer::databaseAddress(const QString& path) const
@@ -113,6 +114,12 @@ void TestServer::gbakRestore(const QString& backupPath, const QString& newDataba
             {QStringLiteral("-c"), QStringLiteral("-se"), databaseAddress(QStringLiteral("service_mgr")),
              backupPath, newDatabasePath},
             {});
+}
+
+void TestServer::pointClientLibraryHere() const
+{
+    qputenv("FIREBIRD", QFile::encodeName(m_fbRoot));
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir()));
 }
 
 QString TestServer::runTool(const QString& program, const QStringList& arguments, const QString& input) const

@@ -39,7 +39,13 @@ public:
     void gbakBackup(const QString& databasePath, const QString& backupPath) const;
     void gbakRestore(const QString& backupPath, const QString& newDatabasePath) const;
 
+    // Points this process's own client library at the server's root (FIREBIRD, FIREBIRD_LOCK),
+    // where a Local attach finds the server's port. The library reads them once, when it is first
+    // loaded, so call this before the first attach.
+    void pointClientLibraryHere() const;
+
 private:
+    QString lockDir() const { return m_fbRoot + QStringLiteral("/lock"); }
     QString runTool(const QString& program, const QStringList& arguments, const QString& input) const;
 
     QProcessEnvironment m_toolEnvironment;
