@@ -1,5 +1,6 @@
+#include "ExpectError.h"
+
 #include "firebird/ClientLibrary.h"
-#include "firebird/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -34,12 +35,8 @@ TEST(ClientLibrary, NamesTheConfiguredLibraryWhenItCannotBeLoaded)
         {"libm.so.6", "Can't load library libm.so.6 "},
     };
     for (const auto& c : cases) {
-        try {
-            fb::ClientLibrary::load(c.name);
-            ADD_FAILURE() << c.name << " loaded";
-        } catch (const fb::Error& error) {
-            EXPECT_STREQ(error.what(), c.message);
-        }
+        SCOPED_TRACE(c.name);
+        expectRefusal([&] { fb::ClientLibrary::load(c.name); }, c.message);
     }
 }
 

@@ -1,16 +1,12 @@
+#include "ExpectError.h"
 #include "ServerFixture.h"
 
 #include "firebird/ClientSqlConnection.h"
-#include "firebird/Error.h"
 #include "firebird/ParameterBlocks.h"
 
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
-
-using ::testing::HasSubstr;
 
 namespace {
 
@@ -63,16 +59,6 @@ protected:
     {
         std::sort(texts.begin(), texts.end());
         return texts;
-    }
-
-    static void expectError(const std::function<void()>& call, const std::string& text)
-    {
-        try {
-            call();
-            ADD_FAILURE() << "succeeded, expected: " << text;
-        } catch (const fb::Error& error) {
-            EXPECT_THAT(error.what(), HasSubstr(text));
-        }
     }
 
     std::string database_;

@@ -1,21 +1,10 @@
+#include "ExpectError.h"
+
 #include "firebird/ClientSqlConnection.h"
-#include "firebird/Error.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
-
-void expectRefusal(const std::function<void()>& call, const char* message)
-{
-    try {
-        call();
-        ADD_FAILURE() << "not refused, expected: " << message;
-    } catch (const fb::Error& error) {
-        EXPECT_STREQ(error.what(), message);
-    }
-}
 
 TEST(ClientSqlConnection, ConnectFailsWhenTheLibraryCannotBeLoaded)
 {

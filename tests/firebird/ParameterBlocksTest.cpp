@@ -1,6 +1,6 @@
 #include "Bytes.h"
+#include "ExpectError.h"
 
-#include "firebird/Error.h"
 #include "firebird/ParameterBlocks.h"
 
 #include <gtest/gtest.h>
@@ -152,12 +152,8 @@ TEST(ParameterBlocks, RefuseWhatDoesNotFitOrIsNotKnown)
         {"transaction parameter", [] { transactionBlock({"write", "no wait"}); }, "Unknown transaction parameter: no wait"},
     };
     for (const auto& c : cases) {
-        try {
-            c.build();
-            ADD_FAILURE() << c.name << ": accepted";
-        } catch (const fb::Error& error) {
-            EXPECT_EQ(error.what(), c.message) << c.name;
-        }
+        SCOPED_TRACE(c.name);
+        expectRefusal(c.build, c.message);
     }
     EXPECT_EQ(backupRequest(std::string(65535, 'x'), "").size(), 1 + 3 + 65535 + 5 + 3);
 }

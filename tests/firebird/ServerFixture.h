@@ -1,21 +1,19 @@
 #pragma once
 
+#include "TestServer.h"
+#include "TestServerFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-// The Firebird server the server tests talk to, named by the environment:
-// DBBACKUP_TEST_SERVER ("localhost/3051"), DBBACKUP_TEST_USER, DBBACKUP_TEST_PASSWORD and
-// DBBACKUP_TEST_DIR, a folder the server can write. FIREBIRD and FIREBIRD_LOCK, when set, point
-// the client library (and isql-fb, gbak) at the server's own configuration, which the
-// loopback provider of a Local attach needs to find the server's port.
-//
-// Each test gets a fresh folder in DBBACKUP_TEST_DIR, removed at its end.
+// The test server in the terms of this layer: std::string paths and the parameter lines the
+// client library's attach blocks are built from. Each test gets a folder of its own on the server,
+// and the client library of this process reaches the server on a Local attach too.
 class ServerFixture : public ::testing::Test {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    void SetUp() override { testServer_.pointClientLibraryHere(); }
 
     // A file in the test's folder.
     std::string path(const std::string& name) const;
@@ -24,21 +22,17 @@ protected:
     std::vector<std::string> credentials() const;
     std::vector<std::string> credentialsWithPassword(const std::string& password) const;
 
-    // isql-fb over TCP; the password goes in the script, never on a command line.
-    void createDatabase(const std::string& file, const std::string& sql);
+    void createDatabase(const std::string& file, const std::string& sql) const;
     // Runs sql (heading off) in the database and returns the output with blanks squeezed out.
-    std::string query(const std::string& file, const std::string& sql);
-    // gbak with its own password file: a backup made on the server, a restore through it.
-    void gbakBackup(const std::string& database, const std::string& backupFile);
-    void gbakRestore(const std::string& backupFile, const std::string& database);
+    std::string query(const std::string& file, const std::string& sql) const;
+    void gbakBackup(const std::string& database, const std::string& backupFile) const;
+    void gbakRestore(const std::string& backupFile, const std::string& database) const;
 
-    std::string server_;
-    std::string user_;
-    std::string password_;
+    const TestServer testServer_;
+    const std::string server_ = testServer_.server().toStdString();
+    const std::string user_ = testServer_.user().toStdString();
+    const std::string password_ = testServer_.password().toStdString();
 
 private:
-    std::string run(const std::string& command);
-    std::string runIsql(const std::string& script);
-
-    std::string folder_;
+    const TestServerFolder folder_{testServer_, QStringLiteral("firebird")};
 };

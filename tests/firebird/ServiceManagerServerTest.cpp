@@ -1,6 +1,6 @@
+#include "ExpectError.h"
 #include "ServerFixture.h"
 
-#include "firebird/Error.h"
 #include "firebird/ParameterBlocks.h"
 #include "firebird/ServiceManager.h"
 
@@ -10,7 +10,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <functional>
 
 using ::testing::HasSubstr;
 
@@ -67,16 +66,6 @@ protected:
         request.databaseFile = database;
         request.verbose = verbose;
         return request;
-    }
-
-    static void expectError(const std::function<void()>& call, const std::string& text)
-    {
-        try {
-            call();
-            ADD_FAILURE() << "succeeded, expected: " << text;
-        } catch (const fb::Error& error) {
-            EXPECT_THAT(error.what(), HasSubstr(text));
-        }
     }
 
     std::string database_;

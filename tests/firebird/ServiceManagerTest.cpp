@@ -1,23 +1,12 @@
-#include "firebird/Error.h"
+#include "ExpectError.h"
+
 #include "firebird/ServiceManager.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 namespace {
 
 const char missingLibrary[] = "/nonexistent/gds32.so";
-
-void expectRefusal(const std::function<void()>& call, const char* message)
-{
-    try {
-        call();
-        ADD_FAILURE() << "not refused, expected: " << message;
-    } catch (const fb::Error& error) {
-        EXPECT_STREQ(error.what(), message);
-    }
-}
 
 TEST(ServiceManagerAddress, FollowsTheProtocol)
 {

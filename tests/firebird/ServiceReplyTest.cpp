@@ -1,9 +1,11 @@
 #include "Bytes.h"
+#include "ExpectError.h"
 
-#include "firebird/Error.h"
 #include "firebird/ServiceReply.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace {
 
@@ -56,12 +58,8 @@ TEST(LineReply, RefusesAnythingElse)
         std::string(32000, '\0'),
     };
     for (const std::string& reply : cases) {
-        try {
-            fb::parseLineReply(reply);
-            ADD_FAILURE() << "accepted a reply of " << reply.size() << " bytes";
-        } catch (const fb::Error& error) {
-            EXPECT_STREQ(error.what(), "Unexpected Output buffer value");
-        }
+        SCOPED_TRACE("a reply of " + std::to_string(reply.size()) + " bytes");
+        expectRefusal([&] { fb::parseLineReply(reply); }, "Unexpected Output buffer value");
     }
 }
 
