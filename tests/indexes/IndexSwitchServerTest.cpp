@@ -85,18 +85,10 @@ IndexStates allIn(const std::set<std::string>& names, const std::string& state)
 
 class IndexSwitchOnServer : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto found = ServerSettings::fromEnvironment();
-        ASSERT_TRUE(found) << "DBBACKUP_TEST_SERVER, DBBACKUP_TEST_USER, DBBACKUP_TEST_PASSWORD and "
-                              "DBBACKUP_TEST_DIR must name a running test server (scripts/fbserver env)";
-        settings = *found;
-    }
-
     std::unique_ptr<FixtureDatabase> makeDatabase(const QString& schema)
     {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        return std::make_unique<FixtureDatabase>(settings, QStringLiteral("indexes-%1").arg(test->name()), schema);
+        return std::make_unique<FixtureDatabase>(server, QStringLiteral("indexes-%1").arg(test->name()), schema);
     }
 
     // One click on the button with these answers; what the user saw.
@@ -112,13 +104,13 @@ protected:
 
     void fillIn(ScriptedIndexView& view, const QString& databaseFile) const
     {
-        view.server = settings.server;
+        view.server = server.server();
         view.database = databaseFile;
-        view.user = settings.user;
-        view.secret = settings.password;
+        view.user = server.user();
+        view.secret = server.password();
     }
 
-    ServerSettings settings;
+    const TestServer server;
     fb::ClientSqlConnection connection{"gds32.dll"};
 };
 

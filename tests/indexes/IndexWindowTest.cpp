@@ -67,12 +67,8 @@ class IndexWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto found = ServerSettings::fromEnvironment();
-        ASSERT_TRUE(found) << "DBBACKUP_TEST_SERVER, DBBACKUP_TEST_USER, DBBACKUP_TEST_PASSWORD and "
-                              "DBBACKUP_TEST_DIR must name a running test server (scripts/fbserver env)";
-        settings = *found;
         ASSERT_TRUE(programDir.isValid());
-        database = std::make_unique<FixtureDatabase>(settings, QStringLiteral("indexes-window"), QStringLiteral(
+        database = std::make_unique<FixtureDatabase>(server, QStringLiteral("indexes-window"), QStringLiteral(
             "create table item (id integer not null, title varchar(60));\n"
             "create index item_title on item (title);\n"
             "create descending index item_id on item (id);\n"));
@@ -84,10 +80,10 @@ protected:
         // No scheduled backup may come between the switch's boxes.
         window->Timer1->stop();
         window->show();
-        window->Edit1->setText(settings.server);
+        window->Edit1->setText(server.server());
         window->Edit2->setText(database->path());
-        window->LE_Login->setText(settings.user);
-        window->LE_PASS->setText(settings.password);
+        window->LE_Login->setText(server.user());
+        window->LE_PASS->setText(server.password());
         window->setLogText(QString());
         dialogs.shown.clear();
     }
@@ -100,7 +96,7 @@ protected:
         return boxes;
     }
 
-    ServerSettings settings;
+    const TestServer server;
     QTemporaryDir programDir;
     std::unique_ptr<FixtureDatabase> database;
     std::vector<bool> busyAtServerCalls;
