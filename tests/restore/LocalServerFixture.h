@@ -1,36 +1,24 @@
 #pragma once
 
+#include "TestServer.h"
+#include "TestServerFolder.h"
+
 #include <QString>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-// The Firebird server of this machine, as the restore reaches it: DBBACKUP_TEST_SERVER
-// ("localhost/3051") for the TCP helpers, DBBACKUP_TEST_USER, DBBACKUP_TEST_PASSWORD, and
-// DBBACKUP_TEST_DIR, a folder the server can write. FIREBIRD and FIREBIRD_LOCK name the server's
-// root, so the loopback provider finds its port.
-//
-// Each test gets a fresh folder in DBBACKUP_TEST_DIR that the server may write to.
+// The test server as the restore reaches it: this process's client library finds it on a Local
+// attach. Each test gets a folder of its own that the server may write to.
 class LocalServerFixture : public ::testing::Test {
 protected:
-    void SetUp() override;
+    void SetUp() override { testServer.pointClientLibraryHere(); }
 
-    QString path(const QString& name) const;
-    // isql-fb over TCP, the script (password included) on its standard input.
-    void createDatabase(const QString& file, const QString& sql);
-    // The rows a query prints, heading off.
-    QString query(const QString& file, const QString& sql);
+    QString path(const QString& name) const { return m_folder.filePath(name); }
     // A backup of the database made by the backup run; returns the file it wrote.
-    QString backupWithBackupRun(const QString& database);
+    QString backupWithBackupRun(const QString& database) const;
 
-    QString server;
-    QString user;
-    QString password;
+    const TestServer testServer;
 
 private:
-    QString runIsql(const QString& script);
-
-    std::unique_ptr<QTemporaryDir> m_folder;
+    const TestServerFolder m_folder{testServer, QStringLiteral("restore")};
 };

@@ -31,12 +31,10 @@ protected:
     void SetUp() override
     {
         LocalServerFixture::SetUp();
-        if (HasFatalFailure())
-            return;
-        view.loginText = user;
-        view.passwordText = password;
+        view.loginText = testServer.user();
+        view.passwordText = testServer.password();
         database = path(QStringLiteral("source.fdb"));
-        createDatabase(database, QStringLiteral(
+        testServer.createDatabase(database, QStringLiteral(
             "CREATE TABLE PEOPLE (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40));\n"
             "INSERT INTO PEOPLE VALUES (1, 'Ada');\n"
             "INSERT INTO PEOPLE VALUES (2, 'Grace');\n"
@@ -77,7 +75,7 @@ protected:
         // No marker: the empty line that ends the output is logged before the end banner.
         EXPECT_EQ(view.log[view.log.size() - 2], QString());
         EXPECT_EQ(view.log.last(), endsBanner);
-        EXPECT_EQ(query(target, rowsQuery), query(database, rowsQuery));
+        EXPECT_EQ(testServer.isql(target, rowsQuery), testServer.isql(database, rowsQuery));
         expectWindowReady();
     }
 
@@ -95,7 +93,7 @@ TEST_F(RestoreServerTest, backupOfTheBackupRunRestoresWithTheSameRowsTwiceInARow
         restore(backup, target);
         expectRestored(target);
     }
-    EXPECT_TRUE(query(targets[0], rowsQuery).contains(QLatin1String("Grace")));
+    EXPECT_TRUE(testServer.isql(targets[0], rowsQuery).contains(QLatin1String("Grace")));
 }
 
 TEST_F(RestoreServerTest, existingTargetIsRefusedAndLeftAsItWas)
@@ -132,6 +130,7 @@ struct FaultCase {
 
 TEST_F(RestoreServerTest, faultsLeaveTheWindowReadyForTheNextRestore)
 {
+    const QString password = testServer.password();
     const QByteArray good = contentOf(backup);
     ASSERT_FALSE(good.isEmpty());
     const FaultCase cases[] = {
