@@ -1,0 +1,45 @@
+# Instrumented builds. Included before any target exists, so the flags reach every library,
+# program and test of the tree.
+#
+#   -DDBBACKUP_SANITIZE=ON  AddressSanitizer and UndefinedBehaviorSanitizer (gcc or clang); the
+#                           first undefined behaviour ends the program instead of being reported
+#                           and passed over.
+#   -DDBBACKUP_FUZZ=ON      the libFuzzer targets of fuzz/ as well; needs clang
+#                           (-DCMAKE_CXX_COMPILER=clang++) and implies the sanitizers.
+
+option(DBBACKUP_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(DBBACKUP_FUZZ "Build the libFuzzer targets (clang only); implies DBBACKUP_SANITIZE" OFF)
+
+if(DBBACKUP_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "DBBACKUP_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  set(DBBACKUP_SANITIZE ON CACHE BOOL "Build with AddressSanitizer and UndefinedBehaviorSanitizer" FORCE)
+  # Coverage feedback for the fuzzer in all our code; the fuzzer's own main() is linked into
+  # the fuzz targets only (fuzz/CMakeLists.txt).
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+if(DBBACKUP_SANITIZE)
+  add_compile_options(
+    -fsanitize=address,undefined
+    -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer
+    -g)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(DBBACKUP_SANITIZE)
+  # Leaks of the system's libraries that live as long as the process (fontconfig's caches, the
+  # Firebird client's), not ours. The file is handed to every test run by ctest: the include
+  # file below is read by ctest itself before it starts the tests, so they inherit the options.
+  set(DBBACKUP_SANITIZER_DIR ${CMAKE_BINARY_DIR}/sanitizer)
+  file(WRITE ${DBBACKUP_SANITIZER_DIR}/lsan.supp
+    "leak:libfontconfig.so\n"
+    "leak:libfbclient.so\n")
+  file(WRITE ${DBBACKUP_SANITIZER_DIR}/ctest-environment.cmake
+    "set(ENV{LSAN_OPTIONS} \"suppressions=${DBBACKUP_SANITIZER_DIR}/lsan.supp:print_suppressions=0\")\n"
+    "set(ENV{UBSAN_OPTIONS} \"halt_on_error=1:print_stacktrace=1\")\n"
+    "set(ENV{ASAN_OPTIONS} \"detect_leaks=1:abort_on_error=1\")\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${DBBACKUP_SANITIZER_DIR}/ctest-environment.cmake)
+endif()

@@ -1,0 +1,472 @@
+#include "PortForwarder.h"
+#include "ServerUnderTest.h"
+#include "WindowUnderTest.h"
+
+#include "backup/Clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// The stamp before each line of a backup run, in Russian regional settings.
+const QRegularExpression stamp(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}( \\d\\d:\\d\\d:\\d\\d)?"));
+
+QString withoutStamp(const QString& line)
+{
+    return QString(line).remove(stamp);
+}
+
+// Rows enough for a backup file of a few megabytes, made by the server in one statement.
+QString fillerTable(int rows)
+{
+    return QStringLiteral("CREATE TABLE filler (id INTEGER NOT NULL, payload VARCHAR(200));\n"
+                          "SET TERM ^;\n"
+                          "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
+                          "  WHILE (i < %1) DO BEGIN\n"
+                          "    INSERT INTO filler VALUES (:i, LPAD(:i, 200, UUID_TO_CHAR(GEN_UUID())));\n"
+                          "    i = i + 1;\n"
+                          "  END\n"
+                          "END^\n"
+                          "SET TERM ;^\n")
+        .arg(rows);
+}
+
+class FixedClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2024, 3, 5), QTime(9, 7, 30)); }
+};
+
+// A file system of a few hundred kilobytes for one folder: a tmpfs mounted there where this
+// process may mount (root, as in CI). Where it may not, /dev/full stands in for the backup file
+// itself: every write to it fails with ENOSPC, as on a full disk.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& folder)
+        : m_folder(QFile::encodeName(folder))
+    {
+        m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
+                            "size=512k,mode=0777") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_folder.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return m_mounted; }
+
+    // Where the disk is not a mount of its own: the backup file the run will name becomes a
+    // link to /dev/full.
+    bool standInFor(const QString& backupFile) const
+    {
+        return QFile::link(QStringLiteral("/dev/full"), backupFile);
+    }
+
+private:
+    QByteArray m_folder;
+    bool m_mounted = false;
+};
+
+class ServerFaults : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qputenv("LC_ALL", "ru_RU.UTF-8");
+        const QStringList missing = server.missing();
+        ASSERT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString()
+                                       << " not set: these tests need a running Firebird server";
+        folder = std::make_unique<ServerFolder>(server);
+        ASSERT_TRUE(folder->isValid());
+        database = folder->filePath(QStringLiteral("base.fdb"));
+        server.createStockDatabase(database);
+        openWindow(TF_Backup::defaultComponents());
+    }
+
+    void openWindow(TF_Backup::Components components)
+    {
+        window = std::make_unique<WindowUnderTest>(folder->filePath(QStringLiteral("setings.ini")),
+                                                   std::move(components));
+        window->fillConnection(server.server, database, server.user, server.password);
+    }
+
+    // A backup run that must work: its banners, the file it names, no box, the database as it
+    // was. Lines the server sent stand between the banners. Gives the file.
+    QString expectBackupWorks(const QString& backupFolder)
+    {
+        window->clickBackup(backupFolder + QLatin1Char('/'));
+        const QStringList lines = window->logLines();
+        EXPECT_TRUE(window->dialogs.shown.empty()) << window->errors().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(window->readyForWork());
+        EXPECT_EQ(server.stockRows(window->form->Edit2->text()), ServerUnderTest::expectedStockRows());
+        const qsizetype n = lines.size();
+        if (n < 5) {
+            ADD_FAILURE() << "the backup run logged:\n" << lines.join(QLatin1Char('\n')).toStdString();
+            return {};
+        }
+        EXPECT_EQ(withoutStamp(lines[0]), backupBegins);
+        EXPECT_EQ(withoutStamp(lines[n - 4]), QString()) << "the read that met the end of the output";
+        EXPECT_EQ(withoutStamp(lines[n - 3]), backupEnds);
+        EXPECT_EQ(lines[n - 1], QString());
+        const QString saved = withoutStamp(lines[n - 2]);
+        EXPECT_TRUE(saved.startsWith(backupSaved + backupFolder + QStringLiteral("/back_up")))
+            << saved.toStdString();
+        const QString file = saved.mid(backupSaved.size());
+        EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
+        return file;
+    }
+
+    // A restore that must work into a new file: banners, no box but the summary, the rows back.
+    void expectRestoreWorks(const QString& source, const QString& target)
+    {
+        window->clickRestore(source, target);
+        EXPECT_TRUE(window->errors().isEmpty()) << window->errors().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(window->messages().contains(restoreStartFailed));
+        const QStringList lines = window->logLines();
+        ASSERT_FALSE(lines.isEmpty());
+        EXPECT_EQ(lines.first(), restoreBegins);
+        EXPECT_EQ(lines.last(), restoreEnds);
+        EXPECT_TRUE(window->readyForWork());
+        EXPECT_EQ(server.stockRows(target), ServerUnderTest::expectedStockRows());
+    }
+
+    // A failed backup start: the one stamped log line and nothing else.
+    void expectBackupStartFailed()
+    {
+        const QStringList lines = window->logLines();
+        ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(stamp.match(lines[0]).hasMatch()) << lines[0].toStdString();
+        EXPECT_EQ(withoutStamp(lines[0]), backupStartFailed);
+        EXPECT_TRUE(window->dialogs.shown.empty()) << window->errors().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(window->readyForWork());
+    }
+
+    // A backup whose server failed while writing: the begins banner, then the server's own text
+    // in the error handler's box; the service detached; the database as it was.
+    void expectBackupFailedWhileWriting(const char* serverText)
+    {
+        const QStringList lines = window->logLines();
+        ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(withoutStamp(lines[0]), backupBegins);
+        ASSERT_EQ(window->errors().size(), 1u);
+        EXPECT_TRUE(window->errors()[0].contains(QString::fromUtf8(serverText))) << window->errors()[0].toStdString();
+        EXPECT_TRUE(window->readyForWork());
+        EXPECT_EQ(server.stockRows(database), ServerUnderTest::expectedStockRows());
+    }
+
+    ServerUnderTest server;
+    std::unique_ptr<ServerFolder> folder;
+    QString database;
+    std::unique_ptr<WindowUnderTest> window;
+};
+
+TEST_F(ServerFaults, AnUnreachableServerIsReportedAndTheNextRunWorksWithoutARestart)
+{
+    PortForwarder gate(server.port());
+    ASSERT_NE(gate.port(), 0);
+    window->form->Edit1->setText(QStringLiteral("localhost/%1").arg(gate.port()));
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        const QString backups = folder->makeFolder(QStringLiteral("round %1").arg(round));
+
+        window->clickBackup(backups + QLatin1Char('/'));
+        expectBackupStartFailed();
+        EXPECT_TRUE(QDir(backups).isEmpty());
+
+        window->clickIndexSwitch();
+        ASSERT_EQ(window->errors().size(), 1u);
+        EXPECT_TRUE(window->errors()[0].contains(QStringLiteral("Unable to complete network request to host")))
+            << window->errors()[0].toStdString();
+        EXPECT_TRUE(window->questions().isEmpty());
+        EXPECT_TRUE(window->readyForWork());
+
+        ASSERT_TRUE(gate.open()) << std::strerror(errno);
+        expectBackupWorks(backups);
+        window->clickIndexSwitch();
+        EXPECT_EQ(window->messages(), QStringList({indexesOff, indexesOn}));
+        EXPECT_TRUE(window->errors().isEmpty());
+        EXPECT_TRUE(window->readyForWork());
+        gate.close();
+    }
+}
+
+TEST_F(ServerFaults, ABackupFolderTheServerCannotWriteIsReportedAndTheNextBackupWorks)
+{
+    // Ours, and closed to everyone else: the server runs as another user.
+    const QString closed = folder->filePath(QStringLiteral("closed"));
+    ASSERT_TRUE(QDir().mkdir(closed));
+    ASSERT_TRUE(QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                  | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                                  | QFile::ExeOther));
+
+    window->clickBackup(closed + QLatin1Char('/'));
+
+    expectBackupFailedWhileWriting("cannot open backup file");
+    EXPECT_TRUE(QDir(closed).isEmpty());
+    expectBackupWorks(folder->makeFolder(QStringLiteral("open")));
+}
+
+TEST_F(ServerFaults, AServerDiskThatFillsUpDuringTheBackupIsReportedAndTheNextBackupWorks)
+{
+    database = folder->filePath(QStringLiteral("large.fdb"));
+    server.createStockDatabase(database, fillerTable(20000));
+    const QString fillerRows = server.query(database, QStringLiteral("SELECT COUNT(*), SUM(id) FROM filler;"));
+
+    // A fixed clock, so the file's name is known before the run.
+    TF_Backup::Components components = TF_Backup::defaultComponents();
+    components.clock = std::make_unique<FixedClock>();
+    openWindow(std::move(components));
+    const QString full = folder->makeFolder(QStringLiteral("full"));
+    SmallDisk disk(full);
+    if (!disk.mounted()) {
+        ASSERT_TRUE(disk.standInFor(full + QStringLiteral("/back_up05-03-2024_9-7.gbk")));
+        std::printf("no tmpfs mount allowed here: /dev/full stands in for the backup file\n");
+    }
+
+    window->clickBackup(full + QLatin1Char('/'));
+
+    expectBackupFailedWhileWriting("free disk space exhausted");
+    EXPECT_EQ(server.query(database, QStringLiteral("SELECT COUNT(*), SUM(id) FROM filler;")), fillerRows);
+    expectBackupWorks(folder->makeFolder(QStringLiteral("roomy")));
+}
+
+struct BrokenRestore {
+    const char* name;
+    QString source;
+    QString target;
+    // The server's text in the error handler's box; none where the server may report nothing:
+    // through the service manager Firebird 3 restores a backup cut short without a word, into
+    // a database that lacks what was cut off.
+    const char* serverText;
+};
+
+TEST_F(ServerFaults, BrokenBackupFilesAndAMissingFolderAreReportedAndTheNextRestoreWorks)
+{
+    const QString good = expectBackupWorks(folder->makeFolder(QStringLiteral("backups")));
+    const QByteArray goodBytes = contentOf(good);
+    ASSERT_GT(goodBytes.size(), 1000);
+    const auto brokenFile = [this](const char* name, const QByteArray& content) {
+        const QString file = folder->filePath(QString::fromLatin1(name));
+        EXPECT_TRUE(writeContent(file, content));
+        return file;
+    };
+    QByteArray damaged = goodBytes;
+    damaged.replace(0, 64, QByteArray(64, 'x'));
+
+    const BrokenRestore cases[] = {
+        {"damaged backup", brokenFile("damaged.gbk", damaged), folder->filePath(QStringLiteral("damaged.gdb")),
+         "expected backup description record"},
+        {"empty backup", brokenFile("empty.gbk", QByteArray()), folder->filePath(QStringLiteral("empty.gdb")),
+         "expected backup description record"},
+        {"target folder missing", good, folder->filePath(QStringLiteral("no such folder/new.gdb")),
+         "Error while trying to create file"},
+        // Cut inside the table definitions; the rest of the file is padding.
+        {"truncated backup", brokenFile("truncated.gbk", goodBytes.left(goodBytes.size() / 4)),
+         folder->filePath(QStringLiteral("truncated.gdb")), nullptr},
+    };
+    int attempt = 0;
+    for (const BrokenRestore& broken : cases) {
+        SCOPED_TRACE(broken.name);
+        const QByteArray sourceBytes = contentOf(broken.source);
+
+        window->clickRestore(broken.source, broken.target);
+
+        EXPECT_EQ(window->messages(), QStringList(QStringLiteral("Сохранить в ") + broken.target
+                                                  + QStringLiteral("\r\n\r из бекапа ") + broken.source
+                                                  + QStringLiteral("\r\n")));
+        const QStringList log = window->logLines();
+        EXPECT_EQ(log.value(0), restoreBegins);
+        if (broken.serverText != nullptr || !window->errors().isEmpty()) {
+            ASSERT_EQ(window->errors().size(), 1u);
+            EXPECT_TRUE(window->errors()[0].contains(QString::fromLatin1(broken.serverText)))
+                << window->errors()[0].toStdString();
+            EXPECT_FALSE(log.contains(restoreEnds));
+            EXPECT_FALSE(QFileInfo::exists(broken.target));
+        } else {
+            EXPECT_EQ(log.last(), restoreEnds);
+        }
+        EXPECT_TRUE(window->readyForWork());
+        EXPECT_EQ(contentOf(broken.source), sourceBytes);
+
+        expectRestoreWorks(good, folder->filePath(QStringLiteral("after %1.gdb").arg(++attempt)));
+    }
+}
+
+TEST_F(ServerFaults, AnExistingRestoreTargetIsRefusedAndKeptByteForByte)
+{
+    const QString good = expectBackupWorks(folder->makeFolder(QStringLiteral("backups")));
+    // The worst choice there is: the live database itself.
+    const QByteArray before = contentOf(database);
+    ASSERT_FALSE(before.isEmpty());
+
+    window->clickRestore(good, database);
+
+    EXPECT_EQ(window->messages(), QStringList(QStringLiteral("Фаил базы уже существует\rнужно указать новый фаил")));
+    EXPECT_TRUE(window->questions().isEmpty());
+    EXPECT_TRUE(window->logLines().isEmpty());
+    EXPECT_TRUE(window->readyForWork());
+    EXPECT_EQ(contentOf(database), before);
+    EXPECT_EQ(server.stockRows(database), ServerUnderTest::expectedStockRows());
+}
+
+// The file `stem`, padded with Cyrillic letters (and one Latin letter for an odd byte), then
+// `extension`, in `folder`: `bytes` bytes of UTF-8 in all.
+QString pathOfLength(const QString& folder, const QString& stem, const QString& extension, int bytes)
+{
+    QString path = folder + QLatin1Char('/') + stem;
+    const auto size = [&] { return int((path + extension).toUtf8().size()); };
+    if ((bytes - size()) % 2 != 0)
+        path += QLatin1Char('x');
+    while (size() < bytes)
+        path += QChar(0x0436);
+    return path + extension;
+}
+
+// The server keeps the database name in the backup behind a one-byte length: the name sent,
+// "/" and the database file, may take 255 bytes at most.
+const int longestDatabaseFile = 254;
+
+TEST_F(ServerFaults, LongPathsWithEqualsBlanksAndCyrillicReachTheServerWhole)
+{
+    // Each name well inside the 255 bytes of one file name; the backup file and the restored
+    // database past the 255 bytes of a one-byte length.
+    const QString nested = QStringLiteral("учёт = склад/ещё одна папка с пробелами = и знаком равенства/"
+                                          "третий уровень вложенности, чтобы путь к файлу стал заметно длиннее");
+    const QString databaseFolder = folder->makeFolder(QStringLiteral("базы = учёт"));
+    const QString longDatabase =
+        pathOfLength(databaseFolder, QStringLiteral("основная база = "), QStringLiteral(".fdb"), longestDatabaseFile);
+    server.createStockDatabase(longDatabase);
+    window->form->Edit2->setText(longDatabase);
+
+    const QString backupFolder = folder->makeFolder(QStringLiteral("копии = ночь/") + nested);
+    const QString backup = expectBackupWorks(backupFolder);
+    ASSERT_GT(backup.toUtf8().size(), 300);
+
+    const QString restored = folder->makeFolder(nested) + QStringLiteral("/восстановлено = копия от ночи.gdb");
+    ASSERT_GT(restored.toUtf8().size(), 300);
+    expectRestoreWorks(backup, restored);
+
+    window->form->Edit2->setText(restored);
+    window->clickIndexSwitch();
+    EXPECT_EQ(window->messages(), QStringList({indexesOff, indexesOn}));
+    EXPECT_TRUE(window->errors().isEmpty()) << window->errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(window->readyForWork());
+}
+
+// Firebird 3.0.11 writes a longer database name cut to 255 bytes with its full length before
+// it, says so in one output line, ends the backup normally, and the file it wrote can never be
+// restored ("Expected database description record"). Enabled once the backup run refuses such
+// a name at its start.
+TEST_F(ServerFaults, DISABLED_ADatabaseNameTheServerCannotKeepInTheBackupIsRefusedAtTheStart)
+{
+    const QString longDatabase = pathOfLength(folder->makeFolder(QStringLiteral("базы = учёт")),
+                                              QStringLiteral("основная база = "), QStringLiteral(".fdb"),
+                                              longestDatabaseFile + 1);
+    server.createStockDatabase(longDatabase);
+    window->form->Edit2->setText(longDatabase);
+    const QString backups = folder->makeFolder(QStringLiteral("backups"));
+
+    window->clickBackup(backups + QLatin1Char('/'));
+
+    expectBackupStartFailed();
+    EXPECT_TRUE(QDir(backups).isEmpty());
+}
+
+struct Overlong {
+    const char* name;
+    std::function<void(TF_Backup&)> set;
+};
+
+TEST_F(ServerFaults, ValuesPastTheirLengthFieldsAreRefusedBeforeAnythingIsSent)
+{
+    // One byte more than a one-byte length holds; far more than a two-byte one holds (three
+    // bytes a character), and more than the signed two bytes of a connection string.
+    const QString pastOneByte(256, QLatin1Char('L'));
+    const QString pastTwoBytes(32767, QChar(0x20AC));
+    const QString pastConnectionString(20000, QChar(0x20AC));
+    const QString backups = folder->makeFolder(QStringLiteral("backups"));
+    const auto fresh = [&](TF_Backup& w) {
+        w.Edit1->setText(server.server);
+        w.Edit2->setText(database);
+        w.LE_Login->setText(server.user);
+        w.LE_PASS->setText(server.password);
+        w.edt_field->setText(backups + QLatin1Char('/'));
+    };
+
+    const Overlong backupCases[] = {
+        {"login", [&](TF_Backup& w) { w.LE_Login->setText(pastOneByte); }},
+        {"password", [&](TF_Backup& w) { w.LE_PASS->setText(pastOneByte); }},
+        {"database", [&](TF_Backup& w) { w.Edit2->setText(pastTwoBytes); }},
+    };
+    for (const Overlong& value : backupCases) {
+        SCOPED_TRACE(std::string("backup, ") + value.name);
+        fresh(*window->form);
+        value.set(*window->form);
+        window->clear();
+        window->form->DB_BackUp->click();
+        expectBackupStartFailed();
+    }
+    fresh(*window->form);
+    window->clickBackup(pastTwoBytes);
+    expectBackupStartFailed();
+    EXPECT_TRUE(QDir(backups).isEmpty());
+
+    const struct {
+        Overlong value;
+        QString error;
+    } indexCases[] = {
+        {{"login", [&](TF_Backup& w) { w.LE_Login->setText(pastOneByte); }}, QStringLiteral("Parameter too long: user_name")},
+        {{"password", [&](TF_Backup& w) { w.LE_PASS->setText(pastOneByte); }}, QStringLiteral("Parameter too long: password")},
+        {{"database", [&](TF_Backup& w) { w.Edit2->setText(pastConnectionString); }}, QStringLiteral("Connection string too long")},
+    };
+    for (const auto& c : indexCases) {
+        SCOPED_TRACE(std::string("index switch, ") + c.value.name);
+        fresh(*window->form);
+        c.value.set(*window->form);
+        window->clickIndexSwitch();
+        EXPECT_EQ(window->errors(), QStringList(c.error));
+        EXPECT_TRUE(window->questions().isEmpty());
+        EXPECT_TRUE(window->readyForWork());
+    }
+
+    // Never read: every start below is refused before the server is asked.
+    const QString anyBackup = folder->filePath(QStringLiteral("any.gbk"));
+    ASSERT_TRUE(writeContent(anyBackup, QByteArray(100, 'g')));
+    const Overlong restoreCases[] = {
+        {"login", [&](TF_Backup& w) { w.LE_Login->setText(pastOneByte); }},
+        {"password", [&](TF_Backup& w) { w.LE_PASS->setText(pastOneByte); }},
+    };
+    for (const Overlong& value : restoreCases) {
+        SCOPED_TRACE(std::string("restore, ") + value.name);
+        fresh(*window->form);
+        value.set(*window->form);
+        const QString target = folder->filePath(QStringLiteral("never.gdb"));
+        window->clickRestore(anyBackup, target);
+        EXPECT_EQ(window->messages().value(1), restoreStartFailed);
+        EXPECT_TRUE(window->logLines().isEmpty());
+        EXPECT_TRUE(window->readyForWork());
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+    fresh(*window->form);
+    window->clickRestore(anyBackup, pastTwoBytes);
+    EXPECT_EQ(window->messages().value(1), restoreStartFailed);
+    EXPECT_TRUE(window->readyForWork());
+
+    fresh(*window->form);
+    expectBackupWorks(backups);
+}
+
+} // namespace
