@@ -1,13 +1,11 @@
 #include "PortForwarder.h"
-#include "ServerUnderTest.h"
-#include "WindowUnderTest.h"
+#include "ServerWindowTest.h"
 
 #include "backup/Clock.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -18,29 +16,6 @@
 #include <functional>
 
 namespace {
-
-// The stamp before each line of a backup run, in Russian regional settings.
-const QRegularExpression stamp(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}( \\d\\d:\\d\\d:\\d\\d)?"));
-
-QString withoutStamp(const QString& line)
-{
-    return QString(line).remove(stamp);
-}
-
-// Rows enough for a backup file of a few megabytes, made by the server in one statement.
-QString fillerTable(int rows)
-{
-    return QStringLiteral("CREATE TABLE filler (id INTEGER NOT NULL, payload VARCHAR(200));\n"
-                          "SET TERM ^;\n"
-                          "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
-                          "  WHILE (i < %1) DO BEGIN\n"
-                          "    INSERT INTO filler VALUES (:i, LPAD(:i, 200, UUID_TO_CHAR(GEN_UUID())));\n"
-                          "    i = i + 1;\n"
-                          "  END\n"
-                          "END^\n"
-                          "SET TERM ;^\n")
-        .arg(rows);
-}
 
 class FixedClock : public Clock {
 public:
@@ -80,101 +55,12 @@ private:
     bool m_mounted = false;
 };
 
-class ServerFaults : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        qputenv("LC_ALL", "ru_RU.UTF-8");
-        const QStringList missing = server.missing();
-        ASSERT_TRUE(missing.isEmpty()) << missing.join(QStringLiteral(", ")).toStdString()
-                                       << " not set: these tests need a running Firebird server";
-        folder = std::make_unique<ServerFolder>(server);
-        ASSERT_TRUE(folder->isValid());
-        database = folder->filePath(QStringLiteral("base.fdb"));
-        server.createStockDatabase(database);
-        openWindow(TF_Backup::defaultComponents());
-    }
-
-    void openWindow(TF_Backup::Components components)
-    {
-        window = std::make_unique<WindowUnderTest>(folder->filePath(QStringLiteral("setings.ini")),
-                                                   std::move(components));
-        window->fillConnection(server.server, database, server.user, server.password);
-    }
-
-    // A backup run that must work: its banners, the file it names, no box, the database as it
-    // was. Lines the server sent stand between the banners. Gives the file.
-    QString expectBackupWorks(const QString& backupFolder)
-    {
-        window->clickBackup(backupFolder + QLatin1Char('/'));
-        const QStringList lines = window->logLines();
-        EXPECT_TRUE(window->dialogs.shown.empty()) << window->errors().join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(window->readyForWork());
-        EXPECT_EQ(server.stockRows(window->form->Edit2->text()), ServerUnderTest::expectedStockRows());
-        const qsizetype n = lines.size();
-        if (n < 5) {
-            ADD_FAILURE() << "the backup run logged:\n" << lines.join(QLatin1Char('\n')).toStdString();
-            return {};
-        }
-        EXPECT_EQ(withoutStamp(lines[0]), backupBegins);
-        EXPECT_EQ(withoutStamp(lines[n - 4]), QString()) << "the read that met the end of the output";
-        EXPECT_EQ(withoutStamp(lines[n - 3]), backupEnds);
-        EXPECT_EQ(lines[n - 1], QString());
-        const QString saved = withoutStamp(lines[n - 2]);
-        EXPECT_TRUE(saved.startsWith(backupSaved + backupFolder + QStringLiteral("/back_up")))
-            << saved.toStdString();
-        const QString file = saved.mid(backupSaved.size());
-        EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
-        return file;
-    }
-
-    // A restore that must work into a new file: banners, no box but the summary, the rows back.
-    void expectRestoreWorks(const QString& source, const QString& target)
-    {
-        window->clickRestore(source, target);
-        EXPECT_TRUE(window->errors().isEmpty()) << window->errors().join(QLatin1Char('\n')).toStdString();
-        EXPECT_FALSE(window->messages().contains(restoreStartFailed));
-        const QStringList lines = window->logLines();
-        ASSERT_FALSE(lines.isEmpty());
-        EXPECT_EQ(lines.first(), restoreBegins);
-        EXPECT_EQ(lines.last(), restoreEnds);
-        EXPECT_TRUE(window->readyForWork());
-        EXPECT_EQ(server.stockRows(target), ServerUnderTest::expectedStockRows());
-    }
-
-    // A failed backup start: the one stamped log line and nothing else.
-    void expectBackupStartFailed()
-    {
-        const QStringList lines = window->logLines();
-        ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(stamp.match(lines[0]).hasMatch()) << lines[0].toStdString();
-        EXPECT_EQ(withoutStamp(lines[0]), backupStartFailed);
-        EXPECT_TRUE(window->dialogs.shown.empty()) << window->errors().join(QLatin1Char('\n')).toStdString();
-        EXPECT_TRUE(window->readyForWork());
-    }
-
-    // A backup whose server failed while writing: the begins banner, then the server's own text
-    // in the error handler's box; the service detached; the database as it was.
-    void expectBackupFailedWhileWriting(const char* serverText)
-    {
-        const QStringList lines = window->logLines();
-        ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
-        EXPECT_EQ(withoutStamp(lines[0]), backupBegins);
-        ASSERT_EQ(window->errors().size(), 1u);
-        EXPECT_TRUE(window->errors()[0].contains(QString::fromUtf8(serverText))) << window->errors()[0].toStdString();
-        EXPECT_TRUE(window->readyForWork());
-        EXPECT_EQ(server.stockRows(database), ServerUnderTest::expectedStockRows());
-    }
-
-    ServerUnderTest server;
-    std::unique_ptr<ServerFolder> folder;
-    QString database;
-    std::unique_ptr<WindowUnderTest> window;
-};
+// Faults of the server, its disk, the backup files and the values typed, met through the window.
+class ServerFaults : public ServerWindowTest {};
 
 TEST_F(ServerFaults, AnUnreachableServerIsReportedAndTheNextRunWorksWithoutARestart)
 {
-    PortForwarder gate(server.port());
+    PortForwarder gate(server->port());
     ASSERT_NE(gate.port(), 0);
     window->form->Edit1->setText(QStringLiteral("localhost/%1").arg(gate.port()));
 
@@ -214,7 +100,7 @@ TEST_F(ServerFaults, ABackupFolderTheServerCannotWriteIsReportedAndTheNextBackup
 
     window->clickBackup(closed + QLatin1Char('/'));
 
-    expectBackupFailedWhileWriting("cannot open backup file");
+    expectBackupFailedWhileWriting(QStringLiteral("cannot open backup file"));
     EXPECT_TRUE(QDir(closed).isEmpty());
     expectBackupWorks(folder->makeFolder(QStringLiteral("open")));
 }
@@ -222,8 +108,8 @@ TEST_F(ServerFaults, ABackupFolderTheServerCannotWriteIsReportedAndTheNextBackup
 TEST_F(ServerFaults, AServerDiskThatFillsUpDuringTheBackupIsReportedAndTheNextBackupWorks)
 {
     database = folder->filePath(QStringLiteral("large.fdb"));
-    server.createStockDatabase(database, fillerTable(20000));
-    const QString fillerRows = server.query(database, QStringLiteral("SELECT COUNT(*), SUM(id) FROM filler;"));
+    server->createStockDatabase(database, fillerTable(20000));
+    const QString fillerRows = server->query(database, QStringLiteral("SELECT COUNT(*), SUM(id) FROM filler;"));
 
     // A fixed clock, so the file's name is known before the run.
     TF_Backup::Components components = TF_Backup::defaultComponents();
@@ -238,8 +124,8 @@ TEST_F(ServerFaults, AServerDiskThatFillsUpDuringTheBackupIsReportedAndTheNextBa
 
     window->clickBackup(full + QLatin1Char('/'));
 
-    expectBackupFailedWhileWriting("free disk space exhausted");
-    EXPECT_EQ(server.query(database, QStringLiteral("SELECT COUNT(*), SUM(id) FROM filler;")), fillerRows);
+    expectBackupFailedWhileWriting(QStringLiteral("free disk space exhausted"));
+    EXPECT_EQ(server->query(database, QStringLiteral("SELECT COUNT(*), SUM(id) FROM filler;")), fillerRows);
     expectBackupWorks(folder->makeFolder(QStringLiteral("roomy")));
 }
 
@@ -319,7 +205,7 @@ TEST_F(ServerFaults, AnExistingRestoreTargetIsRefusedAndKeptByteForByte)
     EXPECT_TRUE(window->logLines().isEmpty());
     EXPECT_TRUE(window->readyForWork());
     EXPECT_EQ(contentOf(database), before);
-    EXPECT_EQ(server.stockRows(database), ServerUnderTest::expectedStockRows());
+    EXPECT_EQ(server->stockRows(database), FaultServer::expectedStockRows());
 }
 
 // The file `stem`, padded with Cyrillic letters (and one Latin letter for an odd byte), then
@@ -348,7 +234,7 @@ TEST_F(ServerFaults, LongPathsWithEqualsBlanksAndCyrillicReachTheServerWhole)
     const QString databaseFolder = folder->makeFolder(QStringLiteral("базы = учёт"));
     const QString longDatabase =
         pathOfLength(databaseFolder, QStringLiteral("основная база = "), QStringLiteral(".fdb"), longestDatabaseFile);
-    server.createStockDatabase(longDatabase);
+    server->createStockDatabase(longDatabase);
     window->form->Edit2->setText(longDatabase);
 
     const QString backupFolder = folder->makeFolder(QStringLiteral("копии = ночь/") + nested);
@@ -375,7 +261,7 @@ TEST_F(ServerFaults, DISABLED_ADatabaseNameTheServerCannotKeepInTheBackupIsRefus
     const QString longDatabase = pathOfLength(folder->makeFolder(QStringLiteral("базы = учёт")),
                                               QStringLiteral("основная база = "), QStringLiteral(".fdb"),
                                               longestDatabaseFile + 1);
-    server.createStockDatabase(longDatabase);
+    server->createStockDatabase(longDatabase);
     window->form->Edit2->setText(longDatabase);
     const QString backups = folder->makeFolder(QStringLiteral("backups"));
 
@@ -399,10 +285,10 @@ TEST_F(ServerFaults, ValuesPastTheirLengthFieldsAreRefusedBeforeAnythingIsSent)
     const QString pastConnectionString(20000, QChar(0x20AC));
     const QString backups = folder->makeFolder(QStringLiteral("backups"));
     const auto fresh = [&](TF_Backup& w) {
-        w.Edit1->setText(server.server);
+        w.Edit1->setText(server->server());
         w.Edit2->setText(database);
-        w.LE_Login->setText(server.user);
-        w.LE_PASS->setText(server.password);
+        w.LE_Login->setText(server->user());
+        w.LE_PASS->setText(server->password());
         w.edt_field->setText(backups + QLatin1Char('/'));
     };
 

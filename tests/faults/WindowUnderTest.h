@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QStringPrinter.h"
 #include "ScriptedDialogs.h"
 
 #include "app/LabeledEdit.h"
