@@ -27,9 +27,13 @@ T* place(QWidget* parent, const char* name, QRect bounds, Args&&... args)
     return widget;
 }
 
+// The designed face where it exists, else faces of about its width, so the texts fit the
+// designed bounds.
 QFont windowFont()
 {
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans Condensed")});
     font.setPixelSize(11);
     return font;
 }
