@@ -1,0 +1,159 @@
+#include "ServerWindowTest.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+// What the process writes to its standard output and standard error while this lives: the
+// descriptors themselves are redirected, so the client library's and Qt's own writes count.
+// At the end everything is passed on to where it was going.
+class CapturedOutput {
+public:
+    CapturedOutput()
+    {
+        std::fflush(nullptr);
+        for (int i = 0; i < 2; ++i) {
+            m_saved[i] = ::dup(i + 1);
+            m_file[i] = std::tmpfile();
+            ::dup2(::fileno(m_file[i]), i + 1);
+        }
+    }
+    ~CapturedOutput() { finish(); }
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+    // Both streams as they came; the capture ends here.
+    QByteArray finish()
+    {
+        if (m_file[0] == nullptr)
+            return m_text;
+        std::cout.flush();
+        std::cerr.flush();
+        std::fflush(nullptr);
+        for (int i = 0; i < 2; ++i) {
+            ::dup2(m_saved[i], i + 1);
+            ::close(m_saved[i]);
+            std::rewind(m_file[i]);
+            QByteArray stream;
+            char chunk[4096];
+            for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, m_file[i])) > 0;)
+                stream.append(chunk, qsizetype(n));
+            std::fclose(m_file[i]);
+            m_file[i] = nullptr;
+            [[maybe_unused]] const ssize_t passedOn = ::write(i + 1, stream.constData(), std::size_t(stream.size()));
+            m_text += stream;
+        }
+        return m_text;
+    }
+
+private:
+    int m_saved[2] = {-1, -1};
+    std::FILE* m_file[2] = {nullptr, nullptr};
+    QByteArray m_text;
+};
+
+class Secrets : public ServerWindowTest {
+protected:
+    // Everything the user could read after a click: the log and the boxes.
+    void keepWhatWasShown()
+    {
+        shown << window->form->logText();
+        for (const ScriptedDialogs::Shown& box : window->dialogs.shown)
+            shown << box.text;
+    }
+
+    QStringList shown;
+};
+
+TEST_F(Secrets, ThePasswordIsShownMaskedAndNeverReachesTheSettingsFileTheLogOrTheOutput)
+{
+    const QString refused = QStringLiteral("Wr0ng=Пароль-%1").arg(::getpid());
+    const QStringList passwords = {server->password(), refused};
+    const QString backups = folder->makeFolder(QStringLiteral("backups"));
+    const QString closed = folder->filePath(QStringLiteral("closed"));
+    ASSERT_TRUE(QDir().mkdir(closed));
+    const QString settings = window->form->settingsPath();
+
+    CapturedOutput output;
+    QString backup;
+    for (const QString& password : passwords) {
+        window->form->LE_PASS->setText(password);
+        EXPECT_EQ(window->form->LE_PASS->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(window->form->LE_PASS->displayText(), QString(password.size(), QLatin1Char('*')));
+
+        window->clickBackup(backups + QLatin1Char('/'));
+        keepWhatWasShown();
+        if (backup.isEmpty()) {
+            const QStringList made = QDir(backups).entryList({QStringLiteral("*.gbk")}, QDir::Files);
+            ASSERT_EQ(made.size(), 1);
+            backup = QDir(backups).filePath(made.first());
+            // A failure the server reports, with its own text in the box.
+            window->clickBackup(closed + QLatin1Char('/'));
+            keepWhatWasShown();
+        }
+        window->clickRestore(backup, folder->filePath(QStringLiteral("restored %1.gdb").arg(shown.size())));
+        keepWhatWasShown();
+        window->clickIndexSwitch();
+        keepWhatWasShown();
+    }
+    EXPECT_TRUE(window->form->close());
+    const QByteArray written = output.finish();
+
+    // Both kinds of run happened: with the password the server takes, and with one it refuses
+    // (three refusals only: from the fourth in a row on, the server answers after 8 seconds).
+    const QString everything = shown.join(QLatin1Char('\n'));
+    EXPECT_TRUE(everything.contains(backupSaved));
+    EXPECT_TRUE(everything.contains(QStringLiteral("cannot open backup file")));
+    EXPECT_TRUE(everything.contains(restoreEnds));
+    EXPECT_TRUE(everything.contains(indexesOn));
+    EXPECT_TRUE(everything.contains(backupStartFailed));
+    EXPECT_TRUE(shown.contains(restoreStartFailed));
+    EXPECT_TRUE(everything.contains(QStringLiteral("Your user name and password are not defined")));
+    const QByteArray settingsFile = contentOf(settings);
+    ASSERT_FALSE(settingsFile.isEmpty());
+    for (const QString& password : passwords) {
+        SCOPED_TRACE(password.toStdString());
+        EXPECT_FALSE(settingsFile.contains(password.toUtf8()));
+        EXPECT_FALSE(written.contains(password.toUtf8())) << written.toStdString();
+        for (const QString& text : shown)
+            EXPECT_FALSE(text.contains(password)) << text.toStdString();
+    }
+}
+
+// Shell syntax in every field the user types: no field's text is ever handed to a shell, so
+// none of the commands it spells out runs, whatever the operation.
+TEST_F(Secrets, NoTextFromAFieldReachesAShell)
+{
+    const QString marks = folder->makeFolder(QStringLiteral("marks"));
+    const auto command = [&](const char* form, const char* mark) {
+        return QString::fromLatin1(form).arg(QDir(marks).filePath(QString::fromLatin1(mark)));
+    };
+    const QString source = folder->filePath(command("$(touch %1).gbk", "source"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(source).path()));
+    ASSERT_TRUE(writeContent(source, "not a backup"));
+
+    window->form->Edit1->setText(command("localhost;touch %1", "server"));
+    window->form->Edit2->setText(command("/a.fdb`touch %1`", "database"));
+    window->form->LE_Login->setText(command("SYSDBA' ; touch %1 ; '", "login"));
+    window->form->LE_PASS->setText(command("\" | touch %1 #", "password"));
+    window->clickBackup(command("/tmp/$(touch %1)/", "folder"));
+    window->clickRestore(source, command("/tmp/x.gdb && touch %1", "target"));
+    window->clickIndexSwitch();
+    window->form->Edit1->setText(server->server());
+    window->clickBackup(command("/tmp/$(touch %1)/", "folder"));
+    EXPECT_TRUE(window->form->close());
+
+    EXPECT_EQ(QDir(marks).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+    EXPECT_TRUE(window->readyForWork());
+}
+
+} // namespace
