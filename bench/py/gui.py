@@ -10,7 +10,7 @@ import subprocess
 import tempfile
 import time
 
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+from measure import process_cpu
 
 # The schedule in interval mode with twelve hours to go: nothing starts during a measurement.
 # Date-time text in the C locale's formats, the locale the program is run in.
@@ -76,13 +76,6 @@ def resident_mib(pid):
             if line.startswith("VmRSS:"):
                 return int(line.split()[1]) / 1024
     raise RuntimeError("no VmRSS for %d" % pid)
-
-
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    # utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
 
 
 def drop_caches():
@@ -167,11 +160,11 @@ def idle_cpu(program, seconds, slice_seconds, settle, progress):
         screen.wait_until(screen.painted, 60)
         time.sleep(settle)
         slices = []
-        first = previous = cpu_seconds(process.pid)
+        first = previous = process_cpu(process.pid)
         begun = last = time.perf_counter()
         while last - begun < seconds - 1e-6:
             time.sleep(slice_seconds)
-            now, used = time.perf_counter(), cpu_seconds(process.pid)
+            now, used = time.perf_counter(), process_cpu(process.pid)
             slices.append(100 * (used - previous) / (now - last))
             previous, last = used, now
         whole = 100 * (previous - first) / (last - begun)

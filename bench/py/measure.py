@@ -11,30 +11,47 @@ class RunFailed(Exception):
     pass
 
 
-class Timing:
-    """Wall time of one process and the CPU time it used itself (user + system)."""
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
-    def __init__(self, wall, cpu, output):
+
+class Timing:
+    """Wall time of one process, the CPU time it used itself (user + system), and the CPU time
+    the server used meanwhile (all its threads)."""
+
+    def __init__(self, wall, cpu, server_cpu, output):
         self.wall = wall
         self.cpu = cpu
+        self.server_cpu = server_cpu
         self.output = output
 
 
-def timed(command, env, what):
+def process_cpu(pid):
+    """User + system seconds of a process and all its threads; 0 without a process.
+    utime and stime are fields 14 and 15 of the stat line, 12 and 13 after the name."""
+    if pid is None:
+        return 0.0
+    with open("/proc/%d/stat" % pid) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def timed(command, env, what, server_pid=None):
     """Runs a command to its end; raises RunFailed with its output when it does not exit 0."""
     with tempfile.TemporaryFile() as out:
+        server_before = process_cpu(server_pid)
         started = time.perf_counter()
         process = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT,
                                    stdin=subprocess.DEVNULL)
         # wait4 gives the resource use of this one child, not of every child so far.
         _, status, usage = os.wait4(process.pid, 0)
         wall = time.perf_counter() - started
+        server_cpu = process_cpu(server_pid) - server_before
         process.returncode = os.waitstatus_to_exitcode(status)
         out.seek(0)
         output = out.read().decode(errors="replace")
         if process.returncode != 0:
             raise RunFailed("%s failed (exit %d):\n%s" % (what, process.returncode, output))
-    return Timing(wall, usage.ru_utime + usage.ru_stime, output)
+    return Timing(wall, usage.ru_utime + usage.ru_stime, server_cpu, output)
 
 
 class Contender:
@@ -49,20 +66,26 @@ class Contender:
         self.timings = []
 
 
-def interleave(contenders, rounds, warmups, env, progress):
-    """A B A B ...: every round runs each contender once, in the same order; the warm-up rounds
-    are run the same way and not kept."""
+def interleave(contenders, rounds, warmups, env, progress, server_pid=None, pause=1.0):
+    """Every round runs each contender once; the warm-up rounds are run the same way and not
+    kept. The order turns by one each round (A B C, B C A, C A B, ...), so that no contender
+    always runs right after the same other one; a pause after each run lets the server finish
+    closing the database and the system write back what it must."""
     for index in range(warmups + rounds):
         kept = index >= warmups
-        for contender in contenders:
+        turn = index % len(contenders)
+        for contender in contenders[turn:] + contenders[:turn]:
             contender.prepare()
-            timing = timed(contender.command(), env, contender.name)
+            os.sync()
+            time.sleep(pause)
+            timing = timed(contender.command(), env, contender.name, server_pid)
             contender.check(timing)
             contender.clean()
             if kept:
                 contender.timings.append(timing)
-            progress("  %s %s: %.3f s" % ("round %d" % (index - warmups + 1) if kept else "warm-up",
-                                          contender.name, timing.wall))
+            progress("  %s %s: %.3f s (server CPU %.2f s)"
+                     % ("round %d" % (index - warmups + 1) if kept else "warm-up", contender.name,
+                        timing.wall, timing.server_cpu))
     return contenders
 
 
@@ -99,8 +122,13 @@ def contender_rows(contenders):
     rows = []
     for contender in contenders:
         cpu = statistics.median(t.cpu for t in contender.timings)
+        server_cpu = statistics.median(t.server_cpu for t in contender.timings)
+        # What the run spent other than the server computing: waiting on the disk, the client,
+        # the network. Equal here means the difference in wall time is the server's work.
+        outside = statistics.median(t.wall - t.server_cpu for t in contender.timings)
         rows.append((contender.name, [t.wall for t in contender.timings],
-                     "client CPU %.3f s" % cpu))
+                     "client CPU %.3f s, server CPU %.2f s, wall - server CPU %.2f s"
+                     % (cpu, server_cpu, outside)))
     return rows
 
 
