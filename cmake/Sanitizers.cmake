@@ -24,22 +24,30 @@ if(DBBACKUP_SANITIZE)
   add_compile_options(
     -fsanitize=address,undefined
     -fno-sanitize-recover=undefined
+    # A wrong dynamic type still ends the program (halt_on_error below), once ubsan.supp is read.
+    -fsanitize-recover=vptr
     -fno-omit-frame-pointer
     -g)
   add_link_options(-fsanitize=address,undefined)
-endif()
 
-if(DBBACKUP_SANITIZE)
-  # Leaks of the system's libraries that live as long as the process (fontconfig's caches, the
-  # Firebird client's), not ours. The file is handed to every test run by ctest: the include
-  # file below is read by ctest itself before it starts the tests, so they inherit the options.
+  # The options every run of this build needs, handed to the tests by ctest: the include file
+  # below is read by ctest itself before it starts them, so they inherit its environment.
+  #
+  # lsan.supp: leaks of system libraries that live as long as the process (fontconfig's caches,
+  # the Firebird client's), not ours.
+  # ubsan.supp: the tests that use up every file descriptor on purpose; there the runtime cannot
+  # read an object's type (it probes memory through a pipe) and takes a sound object for a
+  # broken one.
   set(DBBACKUP_SANITIZER_DIR ${CMAKE_BINARY_DIR}/sanitizer)
   file(WRITE ${DBBACKUP_SANITIZER_DIR}/lsan.supp
     "leak:libfontconfig.so\n"
     "leak:libfbclient.so\n")
+  file(WRITE ${DBBACKUP_SANITIZER_DIR}/ubsan.supp
+    "vptr_check:SettingsLoadTest.cpp\n"
+    "vptr_check:SettingsSaveTest.cpp\n")
   file(WRITE ${DBBACKUP_SANITIZER_DIR}/ctest-environment.cmake
     "set(ENV{LSAN_OPTIONS} \"suppressions=${DBBACKUP_SANITIZER_DIR}/lsan.supp:print_suppressions=0\")\n"
-    "set(ENV{UBSAN_OPTIONS} \"halt_on_error=1:print_stacktrace=1\")\n"
+    "set(ENV{UBSAN_OPTIONS} \"halt_on_error=1:print_stacktrace=1:suppressions=${DBBACKUP_SANITIZER_DIR}/ubsan.supp\")\n"
     "set(ENV{ASAN_OPTIONS} \"detect_leaks=1:abort_on_error=1\")\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${DBBACKUP_SANITIZER_DIR}/ctest-environment.cmake)
 endif()
