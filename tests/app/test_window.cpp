@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 // A service whose attach and start succeed and whose first read fails, as a lost connection
@@ -297,6 +300,51 @@ TEST_F(WindowTest, LogAppendsLinesWithCrLfAfterWhatTheUserTyped)
     window->appendLog("first");
     window->appendLog("second\r\n");
     EXPECT_EQ(window->logText(), "typedfirst\r\nsecond\r\n\r\n");
+}
+
+int tickCount(const QWidget& window)
+{
+    return window.windowTitle().section(QStringLiteral("//"), 0, 0).toInt();
+}
+
+TEST_F(WindowTest, TicksAreHandledInsideTheBoxOfAStartUpMessage)
+{
+    QFile file(settingsPath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("server\r\nbase\r\nnot a time\r\n");
+    file.close();
+    // The window is still being created while its start-up message is open.
+    const auto creatingWindow = [] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == "F_Backup")
+                return top;
+        return static_cast<QWidget*>(nullptr);
+    };
+    QStringList titlesWhileOpen;
+    dialogs.whileOpen = [&](const ScriptedDialogs::Shown&) {
+        QWidget* window = creatingWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle().contains("//"); }, 3000));
+        titlesWhileOpen << window->windowTitle();
+    };
+    auto window = makeWindow();
+    ASSERT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message).size(), 1);
+    ASSERT_EQ(titlesWhileOpen.size(), 1);
+    // The schedule already acts on what was loaded before the bad line.
+    EXPECT_EQ(titlesWhileOpen[0], "1//43200");
+    EXPECT_EQ(window->Edit1->text(), "server");
+}
+
+TEST_F(WindowTest, TicksDoNotPileUpWhileTheThreadIsBusy)
+{
+    auto window = makeWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tickCount(*window) == 1; }, 3000));
+    // Hold the thread through several due ticks, as a long backup run does.
+    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tickCount(*window) == 2; }, 3000));
+    // The next tick is a whole interval away, not queued behind the late one.
+    QTest::qWait(600);
+    EXPECT_EQ(tickCount(*window), 2);
 }
 
 } // namespace
