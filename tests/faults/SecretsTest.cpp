@@ -143,7 +143,10 @@ TEST_F(Secrets, NoTextFromAFieldReachesAShell)
 
     window->form->Edit1->setText(command("localhost;touch %1", "server"));
     window->form->Edit2->setText(command("/a.fdb`touch %1`", "database"));
-    window->form->LE_Login->setText(command("SYSDBA' ; touch %1 ; '", "login"));
+    // A login stays within the 31 bytes a user name may have, so its mark lies in /tmp.
+    const QString loginMark = QStringLiteral("/tmp/dbbackup%1").arg(::getpid());
+    window->form->LE_Login->setText(QStringLiteral("S';touch %1;'").arg(loginMark));
+    ASSERT_LE(window->form->LE_Login->text().toUtf8().size(), 31);
     window->form->LE_PASS->setText(command("\" | touch %1 #", "password"));
     window->clickBackup(command("/tmp/$(touch %1)/", "folder"));
     window->clickRestore(source, command("/tmp/x.gdb && touch %1", "target"));
@@ -153,6 +156,7 @@ TEST_F(Secrets, NoTextFromAFieldReachesAShell)
     EXPECT_TRUE(window->form->close());
 
     EXPECT_EQ(QDir(marks).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(loginMark));
     EXPECT_TRUE(window->readyForWork());
 }
 

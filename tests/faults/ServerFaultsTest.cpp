@@ -12,6 +12,7 @@
 #include <sys/mount.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -271,9 +272,10 @@ TEST_F(ServerFaults, DISABLED_ADatabaseNameTheServerCannotKeepInTheBackupIsRefus
     EXPECT_TRUE(QDir(backups).isEmpty());
 }
 
-struct Overlong {
+struct OverlongCredential {
     const char* name;
-    std::function<void(TF_Backup&)> set;
+    std::function<void(TF_Backup&, const QString&)> set;
+    QString indexSwitchError;
 };
 
 TEST_F(ServerFaults, ValuesPastTheirLengthFieldsAreRefusedBeforeAnythingIsSent)
@@ -284,74 +286,63 @@ TEST_F(ServerFaults, ValuesPastTheirLengthFieldsAreRefusedBeforeAnythingIsSent)
     const QString pastTwoBytes(32767, QChar(0x20AC));
     const QString pastConnectionString(20000, QChar(0x20AC));
     const QString backups = folder->makeFolder(QStringLiteral("backups"));
-    const auto fresh = [&](TF_Backup& w) {
-        w.Edit1->setText(server->server());
-        w.Edit2->setText(database);
-        w.LE_Login->setText(server->user());
-        w.LE_PASS->setText(server->password());
-        w.edt_field->setText(backups + QLatin1Char('/'));
-    };
-
-    const Overlong backupCases[] = {
-        {"login", [&](TF_Backup& w) { w.LE_Login->setText(pastOneByte); }},
-        {"password", [&](TF_Backup& w) { w.LE_PASS->setText(pastOneByte); }},
-        {"database", [&](TF_Backup& w) { w.Edit2->setText(pastTwoBytes); }},
-    };
-    for (const Overlong& value : backupCases) {
-        SCOPED_TRACE(std::string("backup, ") + value.name);
-        fresh(*window->form);
-        value.set(*window->form);
-        window->clear();
-        window->form->DB_BackUp->click();
-        expectBackupStartFailed();
-    }
-    fresh(*window->form);
-    window->clickBackup(pastTwoBytes);
-    expectBackupStartFailed();
-    EXPECT_TRUE(QDir(backups).isEmpty());
-
-    const struct {
-        Overlong value;
-        QString error;
-    } indexCases[] = {
-        {{"login", [&](TF_Backup& w) { w.LE_Login->setText(pastOneByte); }}, QStringLiteral("Parameter too long: user_name")},
-        {{"password", [&](TF_Backup& w) { w.LE_PASS->setText(pastOneByte); }}, QStringLiteral("Parameter too long: password")},
-        {{"database", [&](TF_Backup& w) { w.Edit2->setText(pastConnectionString); }}, QStringLiteral("Connection string too long")},
-    };
-    for (const auto& c : indexCases) {
-        SCOPED_TRACE(std::string("index switch, ") + c.value.name);
-        fresh(*window->form);
-        c.value.set(*window->form);
-        window->clickIndexSwitch();
-        EXPECT_EQ(window->errors(), QStringList(c.error));
-        EXPECT_TRUE(window->questions().isEmpty());
-        EXPECT_TRUE(window->readyForWork());
-    }
-
     // Never read: every start below is refused before the server is asked.
     const QString anyBackup = folder->filePath(QStringLiteral("any.gbk"));
     ASSERT_TRUE(writeContent(anyBackup, QByteArray(100, 'g')));
-    const Overlong restoreCases[] = {
-        {"login", [&](TF_Backup& w) { w.LE_Login->setText(pastOneByte); }},
-        {"password", [&](TF_Backup& w) { w.LE_PASS->setText(pastOneByte); }},
+    const QString target = folder->filePath(QStringLiteral("never.gdb"));
+    const auto fresh = [&] {
+        window->fillConnection(server->server(), database, server->user(), server->password());
+        window->form->edt_field->setText(backups + QLatin1Char('/'));
     };
-    for (const Overlong& value : restoreCases) {
-        SCOPED_TRACE(std::string("restore, ") + value.name);
-        fresh(*window->form);
-        value.set(*window->form);
-        const QString target = folder->filePath(QStringLiteral("never.gdb"));
+
+    const OverlongCredential credentials[] = {
+        {"login", [](TF_Backup& w, const QString& v) { w.LE_Login->setText(v); },
+         QStringLiteral("Parameter too long: user_name")},
+        {"password", [](TF_Backup& w, const QString& v) { w.LE_PASS->setText(v); },
+         QStringLiteral("Parameter too long: password")},
+    };
+    for (const OverlongCredential& credential : credentials) {
+        SCOPED_TRACE(credential.name);
+        fresh();
+        credential.set(*window->form, pastOneByte);
+
+        window->clickBackup(backups + QLatin1Char('/'));
+        expectBackupStartFailed();
+
+        window->clickIndexSwitch();
+        EXPECT_EQ(window->errors(), QStringList(credential.indexSwitchError));
+        EXPECT_TRUE(window->questions().isEmpty());
+        EXPECT_TRUE(window->readyForWork());
+
         window->clickRestore(anyBackup, target);
         EXPECT_EQ(window->messages().value(1), restoreStartFailed);
         EXPECT_TRUE(window->logLines().isEmpty());
         EXPECT_TRUE(window->readyForWork());
-        EXPECT_FALSE(QFileInfo::exists(target));
     }
-    fresh(*window->form);
+
+    fresh();
+    window->form->Edit2->setText(pastTwoBytes);
+    window->clickBackup(backups + QLatin1Char('/'));
+    expectBackupStartFailed();
+
+    fresh();
+    window->clickBackup(pastTwoBytes);
+    expectBackupStartFailed();
+
+    fresh();
+    window->form->Edit2->setText(pastConnectionString);
+    window->clickIndexSwitch();
+    EXPECT_EQ(window->errors(), QStringList(QStringLiteral("Connection string too long")));
+    EXPECT_TRUE(window->readyForWork());
+
+    fresh();
     window->clickRestore(anyBackup, pastTwoBytes);
     EXPECT_EQ(window->messages().value(1), restoreStartFailed);
     EXPECT_TRUE(window->readyForWork());
 
-    fresh(*window->form);
+    EXPECT_TRUE(QDir(backups).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(target));
+    fresh();
     expectBackupWorks(backups);
 }
 

@@ -83,4 +83,27 @@ TEST_F(ServerKill, AServerKilledDuringABackupIsReportedAndTheNextBackupWorksAfte
     expectBackupWorks(folder->makeFolder(QStringLiteral("after the restart")));
 }
 
+// Firebird 3.0.11 ends its server process at any attach, of a service or a database, whose user
+// name is longer than 31 bytes, the longest it knows: every connection of every user goes with
+// it. Enabled once the window refuses such a login before it is sent.
+TEST_F(ServerKill, DISABLED_ALoginLongerThanTheServerTakesIsRefusedBeforeItCanEndTheServer)
+{
+    const int running = server->serverPid();
+    ASSERT_GT(running, 0);
+    const QString restoreSource = folder->filePath(QStringLiteral("any.gbk"));
+    ASSERT_TRUE(writeContent(restoreSource, "never read"));
+    window->form->LE_Login->setText(QString(32, QLatin1Char('L')));
+
+    window->clickBackup(folder->makeFolder(QStringLiteral("backups")) + QLatin1Char('/'));
+    expectBackupStartFailed();
+    window->clickRestore(restoreSource, folder->filePath(QStringLiteral("never.gdb")));
+    EXPECT_EQ(window->messages().value(1), restoreStartFailed);
+    window->clickIndexSwitch();
+    EXPECT_EQ(window->errors().size(), 1u);
+    EXPECT_TRUE(window->questions().isEmpty());
+
+    EXPECT_TRUE(server->answers());
+    EXPECT_EQ(server->serverPid(), running);
+}
+
 } // namespace
