@@ -13,6 +13,12 @@ namespace {
 
 constexpr std::size_t maxByteLength = std::numeric_limits<std::uint8_t>::max();
 constexpr std::size_t maxWordLength = std::numeric_limits<std::uint16_t>::max();
+// Firebird 3 names are at most 31 bytes, and a longer user name in an attach block makes the
+// 3.0 server process end, taking every other user's connection with it.
+constexpr std::size_t maxUserNameLength = 31;
+// The server writes the database name into the backup with a one-byte length: a longer one is
+// cut, and the backup then cannot be restored although the server reports success.
+constexpr std::size_t maxBackupDatabaseNameLength = 255;
 
 // Blanks and control characters: every byte up to and including the blank. Bytes of UTF-8
 // sequences are all above it, so they are never cut.
@@ -64,18 +70,20 @@ char tagFor(const std::map<std::string, char>& tags, const ParamLine& line, cons
     return tag->second;
 }
 
-void appendByteString(std::string& block, char tag, const std::string& value, const std::string& what)
+void appendByteString(std::string& block, char tag, const std::string& value, const std::string& what,
+                      std::size_t maxLength = maxByteLength)
 {
-    if (value.size() > maxByteLength)
+    if (value.size() > maxLength)
         throw Error("Parameter too long: " + what);
     block += tag;
     block += static_cast<char>(value.size());
     block += value;
 }
 
-void appendWordString(std::string& block, char tag, const std::string& value, const std::string& what)
+void appendWordString(std::string& block, char tag, const std::string& value, const std::string& what,
+                      std::size_t maxLength = maxWordLength)
 {
-    if (value.size() > maxWordLength)
+    if (value.size() > maxLength)
         throw Error("Parameter too long: " + what);
     block += tag;
     block += static_cast<char>(value.size() & 0xff);
@@ -96,6 +104,11 @@ void appendPathUnlessBlank(std::string& block, char tag, const std::string& path
         appendWordString(block, tag, path, what);
 }
 
+std::size_t maxValueLength(const ParamLine& line)
+{
+    return line.name == "user_name" ? maxUserNameLength : maxByteLength;
+}
+
 } // namespace
 
 std::string serviceAttach(const std::vector<std::string>& paramLines, bool loopbackProvider)
@@ -107,7 +120,8 @@ std::string serviceAttach(const std::vector<std::string>& paramLines, bool loopb
     std::string block{isc_spb_version, isc_spb_current_version};
     for (const std::string& text : paramLines) {
         const ParamLine line = splitParamLine(text);
-        appendByteString(block, tagFor(tags, line, "service"), line.value, line.name);
+        appendByteString(block, tagFor(tags, line, "service"), line.value, line.name,
+                         maxValueLength(line));
     }
     if (loopbackProvider)
         appendByteString(block, isc_spb_config, "Providers=Loopback", "config");
@@ -117,7 +131,8 @@ std::string serviceAttach(const std::vector<std::string>& paramLines, bool loopb
 std::string backupRequest(const std::string& databaseName, const std::string& backupFile)
 {
     std::string block{isc_action_svc_backup};
-    appendWordString(block, isc_spb_dbname, databaseName, "database name");
+    appendWordString(block, isc_spb_dbname, databaseName, "database name",
+                     maxBackupDatabaseNameLength);
     appendInteger(block, isc_spb_options, 0);
     appendWordString(block, isc_spb_bkp_file, backupFile, "backup file");
     return block;
@@ -148,7 +163,8 @@ std::string databaseAttach(const std::vector<std::string>& paramLines)
     std::string block{isc_dpb_version1};
     for (const std::string& text : paramLines) {
         const ParamLine line = splitParamLine(trimmed(text));
-        appendByteString(block, tagFor(tags, line, "connection"), line.value, line.name);
+        appendByteString(block, tagFor(tags, line, "connection"), line.value, line.name,
+                         maxValueLength(line));
     }
     return block;
 }

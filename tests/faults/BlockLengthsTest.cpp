@@ -110,11 +110,11 @@ std::vector<Field> fields()
         return restoreRequest(request);
     };
     return {
-        {"service login", 255, isc_spb_user_name,
+        {"service login", 31, isc_spb_user_name,
          [](const std::string& v) { return walk(serviceAttach({"user_name=" + v, "password=p"}, true), 2, attachItems); }},
         {"service password", 255, isc_spb_password,
          [](const std::string& v) { return walk(serviceAttach({"user_name=u", "password=" + v}, false), 2, attachItems); }},
-        {"backup database", 65535, isc_spb_dbname,
+        {"backup database", 255, isc_spb_dbname,
          [](const std::string& v) { return walk(backupRequest(v, "/b.gbk"), 1, requestItems); }},
         {"backup file", 65535, isc_spb_bkp_file,
          [](const std::string& v) { return walk(backupRequest("/a.fdb", v), 1, requestItems); }},
@@ -122,7 +122,7 @@ std::vector<Field> fields()
          [=](const std::string& v) { return walk(restoreOf(v, "/b.fdb"), 1, requestItems); }},
         {"restore target", 65535, isc_spb_dbname,
          [=](const std::string& v) { return walk(restoreOf("/a.gbk", v), 1, requestItems); }},
-        {"connection login", 255, isc_dpb_user_name,
+        {"connection login", 31, isc_dpb_user_name,
          [](const std::string& v) {
              return walk(databaseAttach({"user_name=" + v, "password=p", "lc_ctype=WIN1251"}), 1, databaseItems);
          }},

@@ -255,9 +255,9 @@ TEST_F(ServerFaults, LongPathsWithEqualsBlanksAndCyrillicReachTheServerWhole)
 
 // Firebird 3.0.11 writes a longer database name cut to 255 bytes with its full length before
 // it, says so in one output line, ends the backup normally, and the file it wrote can never be
-// restored ("Expected database description record"). Enabled once the backup run refuses such
-// a name at its start.
-TEST_F(ServerFaults, DISABLED_ADatabaseNameTheServerCannotKeepInTheBackupIsRefusedAtTheStart)
+// restored ("Expected database description record"), so the backup run refuses such a name
+// at its start.
+TEST_F(ServerFaults, ADatabaseNameTheServerCannotKeepInTheBackupIsRefusedAtTheStart)
 {
     const QString longDatabase = pathOfLength(folder->makeFolder(QStringLiteral("базы = учёт")),
                                               QStringLiteral("основная база = "), QStringLiteral(".fdb"),

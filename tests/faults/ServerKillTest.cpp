@@ -85,8 +85,8 @@ TEST_F(ServerKill, AServerKilledDuringABackupIsReportedAndTheNextBackupWorksAfte
 
 // Firebird 3.0.11 ends its server process at any attach, of a service or a database, whose user
 // name is longer than 31 bytes, the longest it knows: every connection of every user goes with
-// it. Enabled once the window refuses such a login before it is sent.
-TEST_F(ServerKill, DISABLED_ALoginLongerThanTheServerTakesIsRefusedBeforeItCanEndTheServer)
+// it, so the window must refuse such a login before it is sent.
+TEST_F(ServerKill, ALoginLongerThanTheServerTakesIsRefusedBeforeItCanEndTheServer)
 {
     const int running = server->serverPid();
     ASSERT_GT(running, 0);

@@ -132,20 +132,21 @@ TEST(ParameterBlocks, RefuseWhatDoesNotFitOrIsNotKnown)
 {
     const std::string word(65536, 'x');
     const std::string byte(256, 'x');
+    const std::string name(32, 'u');
     const struct {
         const char* name;
         std::function<void()> build;
         std::string message;
     } cases[] = {
-        {"service login", [&] { serviceAttach({"user_name=" + byte}, false); }, "Parameter too long: user_name"},
+        {"service login", [&] { serviceAttach({"user_name=" + name}, false); }, "Parameter too long: user_name"},
         {"service password", [&] { serviceAttach({"password=" + byte}, true); }, "Parameter too long: password"},
         {"service parameter", [] { serviceAttach({"role=x"}, false); }, "Unknown service parameter: role"},
         {"service line", [] { serviceAttach({"user_name"}, false); }, "Parameter line without \"=\""},
-        {"connection login", [&] { databaseAttach({"user_name=" + byte}); }, "Parameter too long: user_name"},
+        {"connection login", [&] { databaseAttach({"user_name=" + name}); }, "Parameter too long: user_name"},
         {"connection charset", [&] { databaseAttach({"lc_ctype=" + byte}); }, "Parameter too long: lc_ctype"},
         {"connection parameter", [] { databaseAttach({"sql_dialect=1"}); }, "Unknown connection parameter: sql_dialect"},
         {"empty connection line", [] { databaseAttach({""}); }, "Parameter line without \"=\""},
-        {"database name", [&] { backupRequest(word, "/b.gbk"); }, "Parameter too long: database name"},
+        {"database name", [&] { backupRequest(byte, "/b.gbk"); }, "Parameter too long: database name"},
         {"backup file", [&] { backupRequest("/a", word); }, "Parameter too long: backup file"},
         {"restore source", [&] { restoreRequest(restoreOf(word, "/b")); }, "Parameter too long: backup file"},
         {"restore target", [&] { restoreRequest(restoreOf("/a", word)); }, "Parameter too long: database file"},
@@ -155,7 +156,10 @@ TEST(ParameterBlocks, RefuseWhatDoesNotFitOrIsNotKnown)
         SCOPED_TRACE(c.name);
         expectRefusal(c.build, c.message);
     }
-    EXPECT_EQ(backupRequest(std::string(65535, 'x'), "").size(), 1 + 3 + 65535 + 5 + 3);
+    EXPECT_EQ(backupRequest("", std::string(65535, 'x')).size(), 1 + 3 + 5 + 3 + 65535);
+    EXPECT_EQ(backupRequest(std::string(255, 'x'), "").size(), 1 + 3 + 255 + 5 + 3);
+    EXPECT_EQ(serviceAttach({"user_name=" + std::string(31, 'u')}, false).size(), 2 + 2 + 31);
+    EXPECT_EQ(databaseAttach({"user_name=" + std::string(31, 'u')}).size(), 1 + 2 + 31);
 }
 
 } // namespace
