@@ -1,10 +1,10 @@
 #include "ScriptedDialogs.h"
+#include "ScriptedService.h"
 
 #include "app/ClockWidget.h"
 #include "app/LabeledEdit.h"
 #include "app/TF_Backup.h"
 #include "app/TimePicker.h"
-#include "firebird/Error.h"
 
 #include <QApplication>
 #include <QFile>
@@ -26,32 +26,6 @@
 #include <thread>
 
 namespace {
-
-// A service whose attach and start succeed and whose first read fails, as a lost connection
-// does: the failure must reach the general error handler.
-class FailingReadService : public fb::Service {
-public:
-    void setServerName(const std::string& name) override { m_server = name; }
-    void setProtocol(fb::Protocol protocol) override { m_protocol = protocol; }
-    void setParams(const std::vector<std::string>&) override {}
-    std::string serverName() const override { return m_server; }
-    fb::Protocol protocol() const override { return m_protocol; }
-    void attach() override { m_active = true; }
-    void start(const std::string&) override {}
-    std::string nextLine() override
-    {
-        m_active = false;
-        throw fb::Error("connection lost");
-    }
-    bool eof() const override { return false; }
-    bool active() const override { return m_active; }
-    void detach() override { m_active = false; }
-
-private:
-    std::string m_server;
-    fb::Protocol m_protocol = fb::Protocol::TCP;
-    bool m_active = false;
-};
 
 class WindowTest : public ::testing::Test {
 protected:
@@ -257,7 +231,11 @@ TEST_F(WindowTest, CloseButtonAndTitleBarCloseBothSaveTheSettings)
 TEST_F(WindowTest, AnEscapingErrorIsShownAndTheProgramGoesOn)
 {
     TF_Backup::Components components = TF_Backup::defaultComponents();
-    components.backupService = std::make_unique<FailingReadService>();
+    // Attach and start succeed and the first read of each start fails, as a lost connection
+    // does: the failure must reach the general error handler.
+    auto service = std::make_unique<ScriptedService>();
+    service->failingRead = ScriptedService::refusedRead(0, "connection lost");
+    components.backupService = std::move(service);
     auto window = makeWindow(std::move(components));
     window->show();
     QTest::mouseClick(window->DB_BackUp, Qt::LeftButton);

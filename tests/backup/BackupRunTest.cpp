@@ -1,9 +1,9 @@
 #include "backup/BackupRun.h"
 
-#include "FakeBackupService.h"
 #include "QtPrinters.h"
 #include "RecordingBackupView.h"
 #include "ScriptedClock.h"
+#include "ScriptedService.h"
 
 #include "firebird/Error.h"
 
@@ -31,7 +31,7 @@ std::string stringItem(char tag, const std::string& text)
 
 struct BackupRunTest : ::testing::Test {
     QStringList journal;
-    FakeBackupService service{journal};
+    ScriptedService service{[this](const std::string& call) { journal << QString::fromStdString(call); }};
     RecordingBackupView view{journal};
     ScriptedClock clock{eveningOfTheExample()};
     BackupRun backup{service, view, clock, [] { return russian; }};
@@ -57,7 +57,7 @@ TEST_F(BackupRunTest, GoodRunSetsUpTheServiceThenLogsBannersAndTheFile)
         QStringLiteral("server db-host/3051"),
         QStringLiteral("caption /BASE.GDB  db-host/3051"),
         QStringLiteral("protocol TCP"),
-        QStringLiteral("params"),
+        QStringLiteral("params user_name=SYSDBA|password=quillpond"),
         QStringLiteral("attach"),
         QStringLiteral("start"),
         QStringLiteral("log 27.10.2011 18:28:00 ==================== Backup begins ===================="),
@@ -69,7 +69,7 @@ TEST_F(BackupRunTest, GoodRunSetsUpTheServiceThenLogsBannersAndTheFile)
         QStringLiteral("busy off"),
     };
     EXPECT_EQ(journal, expected);
-    EXPECT_EQ(service.paramsSet, (std::vector<std::string>{"user_name=SYSDBA", "password=quillpond"}));
+    EXPECT_EQ(service.params, (std::vector<std::string>{"user_name=SYSDBA", "password=quillpond"}));
     EXPECT_FALSE(service.active());
 }
 
@@ -97,7 +97,7 @@ TEST_F(BackupRunTest, RequestNamesTheDatabaseAndTheWholeFileName)
 TEST_F(BackupRunTest, OutputLinesCarryTheTimeTheirReadBegan)
 {
     service.outputLines = {"gbak:readied database /BASE.GDB for backup ", "gbak:creating file "};
-    service.whileReading = [this] { clock.advance(7); };
+    service.onRead = [this](std::size_t) { clock.advance(7); };
 
     backup.run();
 
@@ -114,7 +114,7 @@ TEST_F(BackupRunTest, OutputLinesCarryTheTimeTheirReadBegan)
 
 struct StartFailure {
     const char* name;
-    std::function<void(FakeBackupService&, RecordingBackupView&)> arrange;
+    std::function<void(ScriptedService&, RecordingBackupView&)> arrange;
     bool reachesTheServer;
 };
 
@@ -152,28 +152,28 @@ TEST_P(BackupStartFailureTest, LogsOnlyTheErrorLineAndLeavesNothingAttached)
 
 const StartFailure startFailures[] = {
     {"WrongPassword",
-     [](FakeBackupService& s, RecordingBackupView&) {
+     [](ScriptedService& s, RecordingBackupView&) {
          s.attachRefusal = "Your user name and password are not defined.";
      },
      true},
-    {"EmptyServerName", [](FakeBackupService&, RecordingBackupView& v) { v.server.clear(); }, true},
+    {"EmptyServerName", [](ScriptedService&, RecordingBackupView& v) { v.server.clear(); }, true},
     {"UnreachableServer",
-     [](FakeBackupService& s, RecordingBackupView&) {
+     [](ScriptedService& s, RecordingBackupView&) {
          s.attachRefusal = "Unable to complete network request to host \"localhost\".";
      },
      true},
     {"RequestRefused",
-     [](FakeBackupService& s, RecordingBackupView&) { s.startRefusal = "request refused"; }, true},
+     [](ScriptedService& s, RecordingBackupView&) { s.startRefusal = "request refused"; }, true},
     {"LoginTooLongForItsByte",
-     [](FakeBackupService&, RecordingBackupView& v) { v.user = QString(256, QLatin1Char('u')); },
+     [](ScriptedService&, RecordingBackupView& v) { v.user = QString(256, QLatin1Char('u')); },
      true},
     {"PasswordTooLongForItsByte",
-     [](FakeBackupService&, RecordingBackupView& v) {
+     [](ScriptedService&, RecordingBackupView& v) {
          v.secret = QString(128, QChar(0x0436)); // 256 bytes in UTF-8
      },
      true},
     {"FolderTooLongForItsTwoBytes",
-     [](FakeBackupService&, RecordingBackupView& v) {
+     [](ScriptedService&, RecordingBackupView& v) {
          v.folder = QStringLiteral("/") + QString(65535, QLatin1Char('f')) + QStringLiteral("/");
      },
      false},
@@ -184,8 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BackupStartFailureTest, ::testing::ValuesIn(star
 
 struct ReadFailureCase {
     const char* name;
-    FakeBackupService::ReadFailure failure;
-    size_t failingRead;
+    ScriptedService::ReadFailure failure;
 };
 
 void PrintTo(const ReadFailureCase& c, std::ostream* out)
@@ -202,13 +201,12 @@ class BackupReadFailureTest : public BackupRunTest,
 TEST_P(BackupReadFailureTest, ErrorEscapesAfterDetachAndCursorOff)
 {
     service.outputLines = {"gbak:readied database /BASE.GDB for backup "};
-    service.failingRead = GetParam().failingRead;
-    service.readFailure = GetParam().failure;
+    service.failingRead = GetParam().failure;
 
     EXPECT_THROW(backup.run(), fb::Error);
 
     QStringList expectedLog{QStringLiteral(" ==================== Backup begins ====================")};
-    if (GetParam().failingRead > 0)
+    if (GetParam().failure.read > 0)
         expectedLog << QStringLiteral("gbak:readied database /BASE.GDB for backup ");
     EXPECT_EQ(logWithoutStamps(), expectedLog);
     EXPECT_FALSE(service.active());
@@ -222,11 +220,13 @@ TEST_P(BackupReadFailureTest, ErrorEscapesAfterDetachAndCursorOff)
     EXPECT_EQ(view.log.size(), 5) << "a second run must get through";
 }
 
+const std::string missingDatabase = "I/O error during \"open\" operation for file \"/BASE.GDB\"";
+
 const ReadFailureCase readFailures[] = {
-    {"ServerRefusedFirstRead", FakeBackupService::ReadFailure::ServerRefused, 0},
-    {"ServerRefusedAfterALine", FakeBackupService::ReadFailure::ServerRefused, 1},
-    {"UnreadableReplyFirstRead", FakeBackupService::ReadFailure::ReplyUnreadable, 0},
-    {"UnreadableReplyAfterALine", FakeBackupService::ReadFailure::ReplyUnreadable, 1},
+    {"ServerRefusedFirstRead", ScriptedService::refusedRead(0, missingDatabase)},
+    {"ServerRefusedAfterALine", ScriptedService::refusedRead(1, missingDatabase)},
+    {"UnreadableReplyFirstRead", ScriptedService::unreadableReply(0)},
+    {"UnreadableReplyAfterALine", ScriptedService::unreadableReply(1)},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupReadFailureTest, ::testing::ValuesIn(readFailures),

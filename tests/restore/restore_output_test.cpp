@@ -1,5 +1,5 @@
-#include "FakeService.h"
 #include "ScriptedRestoreView.h"
+#include "ScriptedService.h"
 
 #include "restore/RestoreRun.h"
 
@@ -57,7 +57,7 @@ TEST(RestoreOutputTest, linesAreUpperCasedAndLoggedUntilTheFirstMarker)
         ScriptedRestoreView view(journal);
         view.sourceText = source.fileName();
         view.targetText = dir.filePath(QStringLiteral("new.gdb"));
-        FakeService service(journal);
+        ScriptedService service([&journal](const std::string& call) { journal << QString::fromStdString(call); });
         service.outputLines = output.lines;
 
         RestoreRun(service, view).run();

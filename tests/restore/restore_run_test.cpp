@@ -1,5 +1,5 @@
-#include "FakeService.h"
 #include "ScriptedRestoreView.h"
+#include "ScriptedService.h"
 
 #include "restore/RestoreRun.h"
 
@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace std::string_literals;
 
@@ -74,7 +76,7 @@ protected:
     QString existing;
     QStringList journal;
     ScriptedRestoreView view{journal};
-    FakeService service{journal};
+    ScriptedService service{[this](const std::string& call) { journal << QString::fromStdString(call); }};
 };
 
 enum class Path { Empty, Blank, Missing, Folder, ExistingFile, Backup, NewFile };
@@ -146,6 +148,7 @@ TEST_F(RestoreRunTest, goodRunGoesThroughItsStepsInOrder)
     RestoreRun(service, view).run();
 
     const QStringList expected = {
+        QStringLiteral("server dbhost"),
         warningBox,
         QStringLiteral("busy on"),
         QStringLiteral("protocol Local"),
@@ -218,29 +221,31 @@ TEST_F(RestoreRunTest, requestCarriesThePathsAsTyped)
 
         RestoreRun(service, view).run();
 
-        EXPECT_EQ(service.lastRequest, requestHead + request.items);
+        ASSERT_FALSE(service.requests.empty());
+        EXPECT_EQ(service.requests.back(), requestHead + request.items);
     }
     ASSERT_TRUE(QDir::setCurrent(previousFolder));
 }
 
 struct StartFailureCase {
     const char* name;
-    bool refuseAttach;
-    bool refuseStart;
+    std::optional<std::string> attachRefusal;
+    std::optional<std::string> startRefusal;
     QStringList guardedSteps;
 };
 
 TEST_F(RestoreRunTest, refusedStartShowsOneMessageAndLeavesTheWindowReady)
 {
     const StartFailureCase cases[] = {
-        {"attach refused", true, false, {QStringLiteral("attach")}},
-        {"start refused", false, true, {QStringLiteral("attach"), QStringLiteral("start")}},
+        {"attach refused", "Your user name and password are not defined.", std::nullopt, {QStringLiteral("attach")}},
+        {"start refused", std::nullopt, "service refused the request",
+         {QStringLiteral("attach"), QStringLiteral("start")}},
     };
     for (const StartFailureCase& failure : cases) {
         SCOPED_TRACE(failure.name);
         journal.clear();
-        service.refuseAttach = failure.refuseAttach;
-        service.refuseStart = failure.refuseStart;
+        service.attachRefusal = failure.attachRefusal;
+        service.startRefusal = failure.startRefusal;
 
         RestoreRun(service, view).run();
 
@@ -252,8 +257,8 @@ TEST_F(RestoreRunTest, refusedStartShowsOneMessageAndLeavesTheWindowReady)
         EXPECT_FALSE(service.active());
 
         journal.clear();
-        service.refuseAttach = false;
-        service.refuseStart = false;
+        service.attachRefusal.reset();
+        service.startRefusal.reset();
         RestoreRun(service, view).run();
 
         EXPECT_EQ(view.log, (QStringList{beginsBanner, QString(), endsBanner}));
@@ -268,7 +273,7 @@ TEST_F(RestoreRunTest, refusedStartShowsOneMessageAndLeavesTheWindowReady)
 TEST_F(RestoreRunTest, failedReadGoesOnAfterTheWindowIsReadyAgain)
 {
     service.outputLines = {"gbak:restoring "};
-    service.failingRead = 1;
+    service.failingRead = ScriptedService::unreadableReply(1);
 
     try {
         RestoreRun(service, view).run();

@@ -1,5 +1,5 @@
-#include "FakeService.h"
 #include "ScriptedDialogs.h"
+#include "ScriptedService.h"
 
 #include "app/LabeledEdit.h"
 #include "app/TF_Backup.h"
@@ -42,7 +42,8 @@ protected:
         target = dir.filePath(QStringLiteral("new.gdb"));
 
         TF_Backup::Components components = TF_Backup::defaultComponents();
-        auto restoreService = std::make_unique<FakeService>(journal);
+        auto restoreService = std::make_unique<ScriptedService>(
+            [this](const std::string& call) { journal << QString::fromStdString(call); });
         service = restoreService.get();
         components.restoreService = std::move(restoreService);
         window = std::make_unique<TF_Backup>(dialogs, dir.filePath(QStringLiteral("setings.ini")),
@@ -69,7 +70,7 @@ protected:
     QString target;
     QStringList journal;
     ScriptedDialogs dialogs;
-    FakeService* service = nullptr;
+    ScriptedService* service = nullptr;
     std::unique_ptr<TF_Backup> window;
 };
 
@@ -78,7 +79,7 @@ TEST_F(RestoreWindowTest, clickRestoresWithTheBusyCursorAndTheButtonDisabledMean
     service->outputLines = {"gbak:one ", "gbak:two "};
     std::vector<bool> enabledWhileReading;
     std::vector<bool> busyWhileReading;
-    service->onRead = [&](int) {
+    service->onRead = [&](std::size_t) {
         enabledWhileReading.push_back(window->BB_Restore->isEnabled());
         busyWhileReading.push_back(busyCursorShown());
     };
@@ -109,7 +110,7 @@ TEST_F(RestoreWindowTest, otherButtonsWorkDuringTheRunButNoSecondRestoreStarts)
 {
     service->outputLines = {"gbak:one "};
     dialogs.fileAnswers = {QStringLiteral("/data/other.gbk")};
-    service->onRead = [&](int read) {
+    service->onRead = [&](std::size_t read) {
         if (read != 0)
             return;
         QMetaObject::invokeMethod(window->BB_IN, &QPushButton::click, Qt::QueuedConnection);
@@ -121,13 +122,14 @@ TEST_F(RestoreWindowTest, otherButtonsWorkDuringTheRunButNoSecondRestoreStarts)
     EXPECT_EQ(window->Ed_in->text(), QStringLiteral("/data/other.gbk"));
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Confirm), QStringList{warningText});
     EXPECT_EQ(journal.count(QStringLiteral("start")), 1);
-    EXPECT_NE(service->lastRequest.find(source.toStdString()), std::string::npos);
+    ASSERT_EQ(service->requests.size(), 1u);
+    EXPECT_NE(service->requests.front().find(source.toStdString()), std::string::npos);
     EXPECT_TRUE(window->logText().endsWith(endsBanner + QStringLiteral("\r\n")));
 }
 
 TEST_F(RestoreWindowTest, failedReadReachesTheErrorBoxAndTheNextClickRestoresAgain)
 {
-    service->failingRead = 0;
+    service->failingRead = ScriptedService::unreadableReply(0);
 
     clickRestore();
 
@@ -150,7 +152,7 @@ TEST_F(RestoreWindowTest, failedReadReachesTheErrorBoxAndTheNextClickRestoresAga
 TEST_F(RestoreWindowTest, closingDuringARunSavesTheSettingsAndTheRunFinishesAfterThem)
 {
     service->outputLines = {"gbak:one ", "gbak:two "};
-    service->onRead = [&](int read) {
+    service->onRead = [&](std::size_t read) {
         if (read == 0)
             QMetaObject::invokeMethod(window.get(), &QWidget::close, Qt::QueuedConnection);
     };

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "firebird/Error.h"
+#include "firebird/ParameterBlocks.h"
+#include "firebird/Service.h"
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A service manager that answers from a script and notes each call in a journal, which a test
+// may share with its view so that the order across both shows. It refuses what
+// fb::ServiceManager refuses, with the same texts: settings while attached, a TCP attach without
+// a server name, credentials too long for the attach block (built here just as the real one
+// builds it), a start or a read without an attachment. A refused attach, start or server read
+// leaves it detached; a reply our parser refuses leaves it attached.
+class ScriptedService : public fb::Service {
+public:
+    // Takes one entry a call: "server <name>", "protocol TCP", "protocol Local",
+    // "params <line>|<line>", "attach", "start", "read", "detach".
+    using Journal = std::function<void(const std::string& call)>;
+
+    struct ReadFailure {
+        std::size_t read; // 0 = the first read after a start
+        bool detaches;    // a failed server call ends the attachment
+        std::string message;
+    };
+
+    // The server refused the read, as it does when gbak fails or the connection is lost.
+    static ReadFailure refusedRead(std::size_t read, std::string message)
+    {
+        return {read, true, std::move(message)};
+    }
+    // The reply reached us but our parser refused it.
+    static ReadFailure unreadableReply(std::size_t read)
+    {
+        return {read, false, "Unexpected Output buffer value"};
+    }
+
+    ScriptedService() = default;
+    explicit ScriptedService(Journal journal) : m_journal(std::move(journal)) {}
+
+    // The script.
+    std::optional<std::string> attachRefusal;
+    std::optional<std::string> startRefusal;
+    // The output of each start, before the zero-length line that ends it.
+    std::vector<std::string> outputLines;
+    std::optional<ReadFailure> failingRead;
+    // Runs as each read reaches the server, told which read of the start it is, as a slow
+    // server lets things happen meanwhile.
+    std::function<void(std::size_t read)> onRead;
+
+    // What the service was given.
+    std::vector<std::string> params;
+    std::vector<std::string> requests;
+    // Reads after the end of the output, which the real one answers without the server and
+    // which are therefore not in the journal.
+    int readsAfterEnd = 0;
+
+    void setServerName(const std::string& name) override
+    {
+        note("server " + name);
+        refuseWhileAttached();
+        m_serverName = name;
+    }
+    void setProtocol(fb::Protocol protocol) override
+    {
+        note(protocol == fb::Protocol::Local ? "protocol Local" : "protocol TCP");
+        refuseWhileAttached();
+        m_protocol = protocol;
+        if (protocol == fb::Protocol::Local)
+            m_serverName.clear();
+    }
+    void setParams(const std::vector<std::string>& lines) override
+    {
+        std::string shown;
+        for (const std::string& line : lines)
+            shown += (shown.empty() ? "" : "|") + line;
+        note("params " + shown);
+        refuseWhileAttached();
+        params = lines;
+    }
+    std::string serverName() const override { return m_serverName; }
+    fb::Protocol protocol() const override { return m_protocol; }
+
+    void attach() override
+    {
+        note("attach");
+        refuseWhileAttached();
+        if (m_protocol == fb::Protocol::TCP && m_serverName.empty())
+            throw fb::Error("Server Name Missing");
+        fb::blocks::serviceAttach(params, m_protocol == fb::Protocol::Local);
+        if (attachRefusal)
+            throw fb::Error(*attachRefusal);
+        m_attached = true;
+    }
+    void start(const std::string& request) override
+    {
+        note("start");
+        refuseWhileDetached();
+        if (startRefusal) {
+            m_attached = false;
+            throw fb::Error(*startRefusal);
+        }
+        requests.push_back(request);
+        m_endOfOutput = false;
+        m_reads = 0;
+    }
+    std::string nextLine() override
+    {
+        if (m_endOfOutput) {
+            ++readsAfterEnd;
+            return {};
+        }
+        note("read");
+        refuseWhileDetached();
+        const std::size_t read = m_reads++;
+        if (onRead)
+            onRead(read);
+        if (failingRead && failingRead->read == read) {
+            if (failingRead->detaches)
+                m_attached = false;
+            throw fb::Error(failingRead->message);
+        }
+        if (read < outputLines.size())
+            return outputLines[read];
+        m_endOfOutput = true;
+        return {};
+    }
+    bool eof() const override { return m_endOfOutput; }
+    bool active() const override { return m_attached; }
+    void detach() override
+    {
+        note("detach");
+        m_attached = false;
+    }
+
+private:
+    void note(const std::string& call) const
+    {
+        if (m_journal)
+            m_journal(call);
+    }
+    void refuseWhileAttached() const
+    {
+        if (m_attached)
+            throw fb::Error("Cannot perform operation -- service is attached");
+    }
+    void refuseWhileDetached() const
+    {
+        if (!m_attached)
+            throw fb::Error("Cannot perform operation -- service is not attached");
+    }
+
+    Journal m_journal;
+    std::string m_serverName;
+    fb::Protocol m_protocol = fb::Protocol::TCP;
+    bool m_attached = false;
+    bool m_endOfOutput = false;
+    std::size_t m_reads = 0;
+};
