@@ -135,3 +135,18 @@ def contender_rows(contenders):
 def ratio(ours, peer):
     return (statistics.median(t.wall for t in ours.timings)
             / statistics.median(t.wall for t in peer.timings))
+
+
+def paired_ratios(ours, peer):
+    """Our time over the peer's within each round: the two ran minutes apart at most, so a slow
+    spell of the machine touches both."""
+    return [o.wall / p.wall for o, p in zip(ours.timings, peer.timings)]
+
+
+def ratio_lines(ours, peer):
+    paired = paired_ratios(ours, peer)
+    server = statistics.median(t.server_cpu for t in ours.timings) / statistics.median(
+        t.server_cpu for t in peer.timings)
+    return ["  %s / %s: median over median %.3f; per round median %.3f, from %.3f to %.3f; "
+            "server CPU %.3f" % (ours.name, peer.name, ratio(ours, peer), statistics.median(paired),
+                                 min(paired), max(paired), server)]
