@@ -5,6 +5,15 @@
 
 namespace {
 
+// "description|*.ext" as Qt's dialogs take it: "description (*.ext)".
+QString qtNameFilter(const QString& filter)
+{
+    const int bar = filter.indexOf(u'|');
+    if (bar < 0)
+        return filter;
+    return filter.left(bar) + QStringLiteral(" (") + filter.mid(bar + 1) + u')';
+}
+
 std::optional<QString> runFileDialog(QWidget* parent, const QString& filter,
                                      const QString& initialFile, QFileDialog::AcceptMode mode)
 {
@@ -24,14 +33,6 @@ std::optional<QString> runFileDialog(QWidget* parent, const QString& filter,
 }
 
 } // namespace
-
-QString qtNameFilter(const QString& filter)
-{
-    const int bar = filter.indexOf(u'|');
-    if (bar < 0)
-        return filter;
-    return filter.left(bar) + QStringLiteral(" (") + filter.mid(bar + 1) + u')';
-}
 
 void QtDialogs::message(QWidget* parent, const QString& text)
 {

@@ -13,6 +13,3 @@ public:
     std::optional<QString> saveFile(QWidget* parent, const QString& filter,
                                     const QString& initialFile) override;
 };
-
-// "description|*.ext" as the file dialogs take it: "description (*.ext)".
-QString qtNameFilter(const QString& filter);
