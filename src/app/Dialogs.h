@@ -18,7 +18,7 @@ public:
     virtual bool confirmWarning(QWidget* parent, const QString& text, bool okDefault) = 0;
     // The general error handler's box: the message of an error no handler caught.
     virtual void error(QWidget* parent, const QString& text) = 0;
-    // File dialogs with one filter entry ("description|*.ext" is split by the caller);
+    // File dialogs with one filter entry, written "description|*.ext";
     // they open on initialFile. Empty optional when cancelled.
     virtual std::optional<QString> openFile(QWidget* parent, const QString& filter,
                                             const QString& initialFile) = 0;
