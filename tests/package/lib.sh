@@ -53,3 +53,10 @@ metainfo_in() {
     fi
     echo "${found[0]}"
 }
+
+# Unpacks <deb> into a scratch folder that goes when the script ends; the folder is $root.
+unpack_into_scratch_root() {
+    root=$(mktemp -d)
+    trap 'rm -rf "$root"' EXIT
+    dpkg-deb -x "$1" "$root"
+}

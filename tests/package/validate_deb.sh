@@ -7,9 +7,7 @@ source "$(dirname "$0")/lib.sh"
 
 deb=$(package_in "$1") || exit $?
 
-root=$(mktemp -d)
-trap 'rm -rf "$root"' EXIT
-dpkg-deb -x "$deb" "$root" || exit 1
+unpack_into_scratch_root "$deb" || exit 1
 
 metainfo=$(metainfo_in "$root") || exit 1
 desktop=$root/usr/share/applications/$(basename "$metainfo" .metainfo.xml).desktop
