@@ -116,6 +116,9 @@ TEST_F(RestoreServerTest, existingTargetIsRefusedAndLeftAsItWas)
 enum class Ending {
     StartRefused, // "ошибка востановления!!!", nothing logged
     ReadFails,    // the server's text reaches the caller, the output so far is logged
+    // The server checks the request in a thread of its own, which may fail before or after the
+    // start returns: either of the two endings above.
+    StartRefusedOrReadFails,
     ServersChoice // the server may report nothing at all; only the window's state is certain
 };
 
@@ -142,7 +145,7 @@ TEST_F(RestoreServerTest, faultsLeaveTheWindowReadyForTheNextRestore)
          path(QStringLiteral("truncated.gdb")), password, Ending::ServersChoice, ""},
         {"target folder missing", backup, path(QStringLiteral("no such folder/new.gdb")), password,
          Ending::ReadFails, "Error while trying to create file"},
-        {"blank target", backup, QStringLiteral("   "), password, Ending::ReadFails,
+        {"blank target", backup, QStringLiteral("   "), password, Ending::StartRefusedOrReadFails,
          "requires both input and output filenames"},
         {"wrong password", backup, path(QStringLiteral("refused.gdb")), password + QStringLiteral("x"),
          Ending::StartRefused, ""},
@@ -158,7 +161,10 @@ TEST_F(RestoreServerTest, faultsLeaveTheWindowReadyForTheNextRestore)
             escaped = QString::fromLocal8Bit(error.what());
         }
 
-        switch (fault.ending) {
+        Ending ending = fault.ending;
+        if (ending == Ending::StartRefusedOrReadFails)
+            ending = escaped.isEmpty() ? Ending::StartRefused : Ending::ReadFails;
+        switch (ending) {
         case Ending::StartRefused:
             EXPECT_EQ(view.boxes().last(), startFailedBox);
             EXPECT_TRUE(view.log.isEmpty());
@@ -173,6 +179,7 @@ TEST_F(RestoreServerTest, faultsLeaveTheWindowReadyForTheNextRestore)
             EXPECT_FALSE(view.log.contains(endsBanner));
             EXPECT_FALSE(QFileInfo::exists(fault.target));
             break;
+        case Ending::StartRefusedOrReadFails:
         case Ending::ServersChoice:
             break;
         }
