@@ -1,3 +1,4 @@
+#include "FakeSettingsView.h"
 #include "FuzzCheck.h"
 #include "ScriptedDialogs.h"
 
@@ -19,24 +20,8 @@ namespace {
 const QString readFailureMessage =
     QStringLiteral("Ошибка чтения настроек , после закрытия настройки пересохранятся");
 
-struct Settings {
-    QString server;
-    QString database;
-    QDateTime dailyTime;
-    QDateTime interval;
-    bool daily = false;
-    bool everyInterval = false;
-    QString folder;
-
-    bool operator==(const Settings& other) const
-    {
-        return server == other.server && database == other.database && dailyTime == other.dailyTime
-            && interval == other.interval && daily == other.daily
-            && everyInterval == other.everyInterval && folder == other.folder;
-    }
-};
-
-Settings settingsOf(const TF_Backup& window)
+// The seven controls the settings file touches, as the settings tests compare them.
+Controls settingsOf(const TF_Backup& window)
 {
     return {window.Edit1->text(),      window.Edit2->text(),     window.DTP_IN->value(),
             window.DTP_ALL->value(),   window.RB_IN->isChecked(), window.RB_ALL->isChecked(),
@@ -111,8 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "the only box of loading is the read-failure message");
     fuzzRequire(fixture->window.logText().isEmpty(), "the log is empty after loading");
 
-    const Settings loaded = settingsOf(fixture->window);
-    if (!loaded.daily && !loaded.everyInterval)
+    const Controls loaded = settingsOf(fixture->window);
+    if (!loaded.dailySelected && !loaded.intervalSelected)
         return 0;
 
     fixture->window.FormClose();
