@@ -12,6 +12,16 @@ die() {
     exit 1
 }
 
+# The major version of the Debian release this runs on (12, 13, ...), empty on another system.
+debian_release() {
+    local id='' version_id=''
+    # shellcheck disable=SC1091
+    eval "$(. /etc/os-release 2>/dev/null && printf 'id=%q version_id=%q' "${ID:-}" "${VERSION_ID:-}")"
+    if [ "$id" = debian ]; then
+        echo "${version_id%%.*}"
+    fi
+}
+
 note() {
     echo "${0##*/}: $*" >&2
 }
@@ -25,6 +35,24 @@ as_root() {
     else
         die "needs root for: $* (run as root or install sudo)"
     fi
+}
+
+# Installs those of the named Debian packages that are not installed yet.
+dbbackup_apt_updated=
+install_missing() {
+    local missing=() package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -gt 0 ] || return 0
+    note "installing ${missing[*]}"
+    if [ -z "$dbbackup_apt_updated" ]; then
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+        dbbackup_apt_updated=1
+    fi
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
 # Configures and builds the tree; with target names, builds only those.
