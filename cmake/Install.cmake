@@ -75,9 +75,9 @@ set(CPACK_PACKAGE_NAME dbbackup)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR ${DBBACKUP_DEVELOPER})
 set(CPACK_PACKAGE_CONTACT ${DBBACKUP_MAINTAINER})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "back up and restore Firebird 3 databases from a small window")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "back up and restore Firebird databases from a small window")
 set(CPACK_PACKAGE_DESCRIPTION
-"A single window (in Russian) for a Firebird 3 database administrator. It
+"A single window (in Russian) for a Firebird 3 or 4 database administrator. It
 backs up a database of a Firebird server into a time-stamped .gbk file on
 that server, on a button press, once a day at a chosen time or again and
 again after a chosen interval; it restores a local .gbk file into a new
@@ -97,6 +97,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # see it and it is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfbclient2")
-# A restore goes through the Firebird server of the machine the window runs on.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server")
+# A restore goes through the Firebird server of the machine the window runs on: Debian 12's is
+# 3.0, Debian 13's 4.0.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server | firebird4.0-server")
 include(CPack)

@@ -5,6 +5,7 @@
 #include "DefaultPassword.h"
 #include "LabeledEdit.h"
 #include "TimePicker.h"
+#include "backup/DateTimeText.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -79,9 +80,9 @@ void TF_Backup::createControls()
     RB_IN->setChecked(true);
     RB_ALL = place<QRadioButton>(GroupBox1, "RB_ALL", {8, 38, 145, 17}, QStringLiteral("Резерв. каждые........"));
     DTP_IN = place<TimePicker>(GroupBox1, "DTP_IN", {128, 10, 67, 21});
-    DTP_IN->setValue(QDateTime(QDate(2009, 4, 23), QTime(22, 0), Qt::UTC));
+    DTP_IN->setValue(regional::wallClock(QDate(2009, 4, 23), QTime(22, 0)));
     DTP_ALL = place<TimePicker>(GroupBox1, "DTP_ALL", {128, 32, 67, 21});
-    DTP_ALL->setValue(QDateTime(QDate(2009, 4, 23), QTime(12, 0), Qt::UTC));
+    DTP_ALL->setValue(regional::wallClock(QDate(2009, 4, 23), QTime(12, 0)));
     Label1 = place<QLabel>(GroupBox1, "Label1", {8, 64, 81, 13}, QStringLiteral("СЕРВЕР............."));
     Edit1 = place<QLineEdit>(GroupBox1, "Edit1", {80, 56, 121, 21}, QStringLiteral("localhost"));
     Label2 = place<QLabel>(GroupBox1, "Label2", {8, 88, 88, 13}, QStringLiteral("ФАИЛ.................."));

@@ -1,6 +1,7 @@
 #include "backup/DateTimeText.h"
 
 #include <QLocale>
+#include <QTimeZone>
 
 namespace regional {
 namespace {
@@ -78,18 +79,46 @@ const QLocale& patternLocale()
     return c;
 }
 
+// Qt 6.8's locale data has a narrow no-break space (U+202F) where Qt 6.4's has a blank (before
+// AM and PM, for one), and no-break spaces are in some patterns of either. Qt 6.8 reads any of
+// them where its pattern has one; Qt 6.4 only the very character. So that the settings file of
+// one build reads in the other, a failed read is tried once more with every such space a blank.
+QString withPlainBlanks(QString text)
+{
+    text.replace(QChar(0x202F), QLatin1Char(' '));
+    text.replace(QChar(0x00A0), QLatin1Char(' '));
+    return text;
+}
+
+QDate readDate(const QString& text, const QString& pattern)
+{
+    const QDate date = patternLocale().toDate(text, pattern);
+    return date.isValid() ? date : patternLocale().toDate(withPlainBlanks(text), withPlainBlanks(pattern));
+}
+
+QTime readTime(const QString& text, const QString& pattern)
+{
+    const QTime time = patternLocale().toTime(text, pattern);
+    return time.isValid() ? time : patternLocale().toTime(withPlainBlanks(text), withPlainBlanks(pattern));
+}
+
 // The day a time alone belongs to.
 QDate dayZero()
 {
     return QDate(1899, 12, 30);
 }
 
+} // namespace
+
 QDateTime wallClock(const QDate& date, const QTime& time)
 {
+    // Qt 6.5 gave QTimeZone a cheap UTC of its own; Qt 6.8 deprecates the time-spec forms.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    return QDateTime(date, time, QTimeZone::UTC);
+#else
     return QDateTime(date, time, Qt::UTC);
+#endif
 }
-
-} // namespace
 
 Formats currentFormats()
 {
@@ -130,22 +159,21 @@ std::optional<QDateTime> parseDateTimeText(const QString& text, const Formats& f
 {
     if (text.isEmpty())
         return std::nullopt;
-    const QLocale& locale = patternLocale();
 
-    const QDate dateAlone = locale.toDate(text, formats.shortDate);
+    const QDate dateAlone = readDate(text, formats.shortDate);
     if (dateAlone.isValid())
         return wallClock(dateAlone, QTime(0, 0));
 
     // Either format may hold blanks itself, so every blank is tried as the one between them.
     for (qsizetype blank = text.indexOf(QLatin1Char(' ')); blank >= 0;
          blank = text.indexOf(QLatin1Char(' '), blank + 1)) {
-        const QDate date = locale.toDate(text.left(blank), formats.shortDate);
-        const QTime time = locale.toTime(text.mid(blank + 1), formats.longTime);
+        const QDate date = readDate(text.left(blank), formats.shortDate);
+        const QTime time = readTime(text.mid(blank + 1), formats.longTime);
         if (date.isValid() && time.isValid())
             return wallClock(date, time);
     }
 
-    const QTime timeAlone = locale.toTime(text, formats.longTime);
+    const QTime timeAlone = readTime(text, formats.longTime);
     if (timeAlone.isValid())
         return wallClock(dayZero(), timeAlone);
     return std::nullopt;

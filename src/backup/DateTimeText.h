@@ -7,8 +7,11 @@
 #include <optional>
 
 // Dates and times as the user's regional settings write them. Values are wall-clock readings:
-// the ones made here carry Qt::UTC so that no daylight-saving rule ever moves them.
+// the ones made here are in UTC so that no daylight-saving rule ever moves them.
 namespace regional {
+
+// A wall-clock reading: the date and time as given, in UTC.
+QDateTime wallClock(const QDate& date, const QTime& time);
 
 // Qt format patterns.
 struct Formats {

@@ -5,6 +5,7 @@
 #include "app/LabeledEdit.h"
 #include "app/TF_Backup.h"
 #include "app/TimePicker.h"
+#include "backup/DateTimeText.h"
 
 #include <QApplication>
 #include <QFile>
@@ -112,8 +113,8 @@ TEST_F(WindowTest, ControlTreeHasTheDesignedNamesParentsBoundsAndTexts)
         if (!row.text.isNull())
             EXPECT_EQ(textOf(widget), row.text);
     }
-    EXPECT_EQ(window->DTP_IN->value(), QDateTime(QDate(2009, 4, 23), QTime(22, 0), Qt::UTC));
-    EXPECT_EQ(window->DTP_ALL->value(), QDateTime(QDate(2009, 4, 23), QTime(12, 0), Qt::UTC));
+    EXPECT_EQ(window->DTP_IN->value(), regional::wallClock(QDate(2009, 4, 23), QTime(22, 0)));
+    EXPECT_EQ(window->DTP_ALL->value(), regional::wallClock(QDate(2009, 4, 23), QTime(12, 0)));
     EXPECT_EQ(window->DTP_IN->text(), "22:00:00");
     EXPECT_TRUE(window->RB_IN->isChecked());
     EXPECT_FALSE(window->RB_ALL->isChecked());

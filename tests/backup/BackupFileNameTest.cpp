@@ -1,5 +1,6 @@
 #include "backup/BackupRun.h"
 
+#include "LocaleData.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@ struct FileNameCase {
     regional::Formats formats;
     QTime time;
     QString expected;
+    // Where Qt 6.8's locale data gives another name than Qt 6.4's.
+    QString expectedWithNewerData = expected;
 };
 
 void PrintTo(const FileNameCase& c, std::ostream* out)
@@ -24,8 +27,9 @@ class BackupFileNameTest : public ::testing::TestWithParam<FileNameCase> {};
 TEST_P(BackupFileNameTest, JoinsFolderPrefixDateHourAndMinute)
 {
     const FileNameCase& c = GetParam();
-    const QDateTime now(QDate(2011, 10, 27), c.time, Qt::UTC);
-    EXPECT_EQ(backupFileName(c.folder, now, c.formats), c.expected);
+    const QDateTime now = regional::wallClock(QDate(2011, 10, 27), c.time);
+    EXPECT_EQ(backupFileName(c.folder, now, c.formats),
+              (ByLocaleData<QString>{c.expected, c.expectedWithNewerData}.ofThisQt()));
 }
 
 const QTime evening(18, 28, 41);
@@ -45,8 +49,9 @@ const FileNameCase fileNameCases[] = {
      QStringLiteral("/srv/back_up10/27/2011_18-28.gbk")},
     {"BlanksBecomeUnderscoresAfterFullStops", QStringLiteral("/srv/"), regional::formatsFor("hu_HU"),
      evening, QStringLiteral("/srv/back_up2011-_10-_27-_18-28.gbk")},
+    // The narrow no-break space of the newer data is no blank.
     {"OtherCharactersStay", QStringLiteral("/srv/"), regional::formatsFor("bg_BG"), evening,
-     QStringLiteral("/srv/back_up27-10-2011_г-_18-28.gbk")},
+     QStringLiteral("/srv/back_up27-10-2011_г-_18-28.gbk"), QStringLiteral("/srv/back_up27-10-2011\u202fг-_18-28.gbk")},
     {"ColonsBecomeDashes", QStringLiteral("/srv/"),
      regional::Formats{QStringLiteral("dd:MM:yyyy"), QStringLiteral("HH:mm:ss")}, evening,
      QStringLiteral("/srv/back_up27-10-2011_18-28.gbk")},

@@ -16,7 +16,7 @@ const regional::Formats russian{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH
 // 27 October 2011, 18:28:00, as the window's clock reads it.
 QDateTime eveningOfTheExample()
 {
-    return QDateTime(QDate(2011, 10, 27), QTime(18, 28), Qt::UTC);
+    return regional::wallClock(QDate(2011, 10, 27), QTime(18, 28));
 }
 
 std::string littleEndian16(size_t value)

@@ -45,7 +45,7 @@ protected:
     ServerFolder own{testServer};
     QStringList journal;
     RecordingBackupView view{journal};
-    ScriptedClock clock{QDateTime(QDate(2011, 10, 27), QTime(18, 28), Qt::UTC)};
+    ScriptedClock clock{regional::wallClock(QDate(2011, 10, 27), QTime(18, 28))};
     fb::ServiceManager service{"gds32.dll"};
     BackupRun backup{service, view, clock, [] { return russian; }};
 };
@@ -154,13 +154,14 @@ void PrintTo(const FailedBackup& c, std::ostream* out)
     *out << c.name;
 }
 
-class BackupFailedReadTest : public BackupServerTest,
-                             public ::testing::WithParamInterface<FailedBackup> {};
+class BackupFailedBackupTest : public BackupServerTest,
+                               public ::testing::WithParamInterface<FailedBackup> {};
 
-// The server accepts the request and then reports that it could not back up: the report
-// reaches the general error handler with the server's text, and nothing claims the file was
-// saved.
-TEST_P(BackupFailedReadTest, ServerTextEscapesAndNoFileIsClaimed)
+// The server accepts the request and then reports that it could not back up: a 3.0 server at
+// the first read, so the report reaches the general error handler with the server's text; a
+// 4.0 server already at the start, so the run logs its error line alone. Either way nothing
+// claims the file was saved, and the service is free again.
+TEST_P(BackupFailedBackupTest, RefusedAtTheStartOrTheFirstReadNoFileIsClaimed)
 {
     const QString database = path(QStringLiteral("BASE.GDB"));
     if (GetParam().databaseExists)
@@ -169,16 +170,19 @@ TEST_P(BackupFailedReadTest, ServerTextEscapesAndNoFileIsClaimed)
     if (GetParam().folderBelowTest)
         view.folder = path(QString::fromLatin1(GetParam().folderBelowTest));
 
+    bool readFailed = false;
     try {
         backup.run();
-        ADD_FAILURE() << "the run ended as if the backup had worked";
     } catch (const fb::Error& error) {
+        readFailed = true;
         EXPECT_TRUE(QString::fromLocal8Bit(error.what()).contains(QLatin1String(GetParam().serverText)))
             << error.what();
     }
 
-    EXPECT_EQ(logWithoutStamps(),
-              QStringList{QStringLiteral(" ==================== Backup begins ====================")});
+    const QStringList expected{readFailed ? QStringLiteral(" ==================== Backup begins ====================")
+                                          : QStringLiteral(" ошибка бакапа!!!")};
+    EXPECT_EQ(logWithoutStamps(), expected);
+    EXPECT_FALSE(view.log.join(QString()).contains(QStringLiteral(" фаил сохранен на ")));
     EXPECT_FALSE(service.active());
     EXPECT_EQ(journal.last(), QStringLiteral("busy off"));
 }
@@ -188,7 +192,7 @@ const FailedBackup failedBackups[] = {
     {"MissingFolder", true, "no-such-folder/", "cannot open backup file"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BackupFailedReadTest, ::testing::ValuesIn(failedBackups),
+INSTANTIATE_TEST_SUITE_P(Cases, BackupFailedBackupTest, ::testing::ValuesIn(failedBackups),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

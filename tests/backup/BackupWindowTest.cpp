@@ -6,6 +6,7 @@
 #include "app/LabeledEdit.h"
 #include "app/TF_Backup.h"
 #include "app/TimePicker.h"
+#include "backup/DateTimeText.h"
 #include "firebird/ServiceManager.h"
 
 #include <QFileInfo>
@@ -96,7 +97,7 @@ protected:
     void chooseInterval(const QTime& interval)
     {
         window->RB_ALL->setChecked(true);
-        window->DTP_ALL->setValue(QDateTime(QDate(2009, 4, 23), interval, Qt::UTC));
+        window->DTP_ALL->setValue(regional::wallClock(QDate(2009, 4, 23), interval));
     }
 
     bool fileSaved() const { return window->logText().contains(savedText); }
@@ -116,7 +117,7 @@ TEST_F(BackupWindowTest, ClickOnTheBackupButtonLogsTheBannersAndMakesTheFile)
     TF_Backup::Components components = TF_Backup::defaultComponents();
     components.backupService = std::make_unique<CursorWatchingService>(busyAtServerCalls);
     components.clock =
-        std::make_unique<ScriptedClock>(QDateTime(QDate(2011, 10, 27), QTime(9, 5, 7), Qt::UTC));
+        std::make_unique<ScriptedClock>(regional::wallClock(QDate(2011, 10, 27), QTime(9, 5, 7)));
     openWindow(std::move(components));
 
     QTest::mouseClick(window->DB_BackUp, Qt::LeftButton);
@@ -172,32 +173,44 @@ TEST_F(BackupWindowTest, TickWhileABoxIsOpenStartsTheDueRun)
     EXPECT_EQ(own.backupFiles().size(), 1);
 }
 
-// The server refuses at the first read: its text goes to the error box, nothing says the
-// file was saved, and the window and its timer go on, scheduled runs included.
-TEST_F(BackupWindowTest, FailedReadReachesTheErrorBoxAndTheTimerGoesOn)
+// The server refuses a backup of a missing database: a 3.0 server at the first read, so its
+// text goes to the error box; a 4.0 server at the start, so the run logs its error line alone.
+// Either way nothing says the file was saved, and the window and its timer go on, scheduled
+// runs included, each refused as the first one was.
+TEST_F(BackupWindowTest, RefusedBackupLeavesTheWindowAndItsTimerGoingOn)
 {
     openWindow(); // no database made
 
     QTest::mouseClick(window->DB_BackUp, Qt::LeftButton);
 
     const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.front().contains(QStringLiteral("I/O error during \"open\" operation"))) << errors.front().toStdString();
-    EXPECT_TRUE(window->logText().contains(QStringLiteral("Backup begins")));
+    const bool refusedAtTheRead = !errors.isEmpty();
+    if (refusedAtTheRead) {
+        ASSERT_EQ(errors.size(), 1);
+        EXPECT_TRUE(errors.front().contains(QStringLiteral("I/O error during \"open\" operation")))
+            << errors.front().toStdString();
+        EXPECT_TRUE(window->logText().contains(QStringLiteral("Backup begins")));
+    } else {
+        const QStringList lines = window->logText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1) << window->logText().toStdString();
+        EXPECT_TRUE(lines.front().endsWith(QStringLiteral(" ошибка бакапа!!!"))) << lines.front().toStdString();
+    }
     EXPECT_FALSE(window->logText().contains(QStringLiteral("Backup ends")));
     EXPECT_FALSE(fileSaved());
     EXPECT_FALSE(window->BackupService->active());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
+    const auto refusals = [&] {
+        return refusedAtTheRead ? dialogs.texts(ScriptedDialogs::Kind::Error).size()
+                                : window->logText().count(QStringLiteral(" ошибка бакапа!!!"));
+    };
     chooseInterval(QTime(0, 0, 1));
     const QRegularExpression restartedCount(QStringLiteral("^[12]//1$"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return dialogs.texts(ScriptedDialogs::Kind::Error).size() == 2; },
-                                patience));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return refusals() == 2; }, patience));
     EXPECT_TRUE(QTest::qWaitFor([&] { return restartedCount.match(window->windowTitle()).hasMatch(); },
                                 patience))
         << window->windowTitle().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return dialogs.texts(ScriptedDialogs::Kind::Error).size() == 3; },
-                                patience));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refusals() == 3; }, patience));
     EXPECT_FALSE(fileSaved());
 }
 

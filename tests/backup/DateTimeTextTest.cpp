@@ -1,5 +1,6 @@
 #include "backup/DateTimeText.h"
 
+#include "LocaleData.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -15,12 +16,12 @@ const Formats russian{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
 
 QDateTime wallClock(int year, int month, int day, int h, int m, int s, int ms = 0)
 {
-    return QDateTime(QDate(year, month, day), QTime(h, m, s, ms), Qt::UTC);
+    return regional::wallClock(QDate(year, month, day), QTime(h, m, s, ms));
 }
 
 struct LocaleCase {
     const char* localeName;
-    Formats expected;
+    ByLocaleData<Formats> expected;
 };
 
 void PrintTo(const LocaleCase& c, std::ostream* out)
@@ -33,25 +34,36 @@ class FormatsForTest : public ::testing::TestWithParam<LocaleCase> {};
 TEST_P(FormatsForTest, FourDigitYearAndNoTimeZone)
 {
     const Formats formats = regional::formatsFor(QString::fromUtf8(GetParam().localeName));
-    EXPECT_EQ(formats.shortDate, GetParam().expected.shortDate);
-    EXPECT_EQ(formats.longTime, GetParam().expected.longTime);
+    const Formats& expected = GetParam().expected.ofThisQt();
+    EXPECT_EQ(formats.shortDate, expected.shortDate);
+    EXPECT_EQ(formats.longTime, expected.longTime);
 }
 
 const Formats neutral{QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")};
+// In the older locale data and in the newer.
+const ByLocaleData<Formats> americanFormats{{QStringLiteral("M/d/yyyy"), QStringLiteral("h:mm:ss AP")},
+                                            {QStringLiteral("M/d/yyyy"), QStringLiteral("h:mm:ss\u202fAp")}};
 
 const LocaleCase localeCases[] = {
-    {"ru_RU.UTF-8", russian},
-    {"ru_RU", russian},
-    {"C", neutral},
-    {"POSIX", neutral},
-    {"C.UTF-8", neutral},
-    {"", neutral},
-    {"en_US.UTF-8", {QStringLiteral("M/d/yyyy"), QStringLiteral("h:mm:ss AP")}},
-    {"de_DE", {QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")}},
-    {"zh_CN", {QStringLiteral("yyyy/M/d"), QStringLiteral("HH:mm:ss")}},
-    {"fa_IR", {QStringLiteral("yyyy/M/d"), QStringLiteral("H:mm:ss")}},
-    {"sq_AL", {QStringLiteral("d.M.yyyy"), QStringLiteral("h:mm:ss AP")}},
-    {"fr_CA", {QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH 'h' mm 'min' ss 's'")}},
+    {"ru_RU.UTF-8", {russian, russian}},
+    {"ru_RU", {russian, russian}},
+    {"C", {neutral, neutral}},
+    {"POSIX", {neutral, neutral}},
+    {"C.UTF-8", {neutral, neutral}},
+    {"", {neutral, neutral}},
+    {"en_US.UTF-8", americanFormats},
+    {"de_DE", {{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")},
+               {QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")}}},
+    {"zh_CN", {{QStringLiteral("yyyy/M/d"), QStringLiteral("HH:mm:ss")},
+               {QStringLiteral("yyyy/M/d"), QStringLiteral("HH:mm:ss")}}},
+    {"fa_IR", {{QStringLiteral("yyyy/M/d"), QStringLiteral("H:mm:ss")},
+               {QStringLiteral("yyyy/M/d"), QStringLiteral("H:mm:ss")}}},
+    {"sq_AL", {{QStringLiteral("d.M.yyyy"), QStringLiteral("h:mm:ss AP")},
+               {QStringLiteral("d.M.yyyy"), QStringLiteral("h:mm:ss\u202fAp")}}},
+    {"fr_CA", {{QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH 'h' mm 'min' ss 's'")},
+               {QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH 'h' mm 'min' ss 's'")}}},
+    {"bg_BG", {{QStringLiteral("d.MM.yyyy 'г'."), QStringLiteral("H:mm:ss 'ч'.")},
+               {QStringLiteral("d.MM.yyyy\u202f'г'."), QStringLiteral("H:mm:ss 'ч'.")}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Locales, FormatsForTest, ::testing::ValuesIn(localeCases));
@@ -103,12 +115,11 @@ TEST(CurrentFormatsTest, FollowsLcAllThenLcTimeThenLang)
         const char* lang;
         Formats expected;
     };
-    const Formats american{QStringLiteral("M/d/yyyy"), QStringLiteral("h:mm:ss AP")};
     const Step steps[] = {
         {"ru_RU.UTF-8", "en_US.UTF-8", "C", russian},
-        {nullptr, "en_US.UTF-8", "ru_RU.UTF-8", american},
+        {nullptr, "en_US.UTF-8", "ru_RU.UTF-8", americanFormats.ofThisQt()},
         {nullptr, nullptr, "ru_RU.UTF-8", russian},
-        {"", "", "en_US.UTF-8", american},
+        {"", "", "en_US.UTF-8", americanFormats.ofThisQt()},
         {nullptr, nullptr, nullptr, neutral},
         {"POSIX", "ru_RU.UTF-8", "ru_RU.UTF-8", neutral},
     };
@@ -130,13 +141,16 @@ struct TextCase {
 TEST(DateTimeTextTest, TimeIsLeftOutOnlyWhenHoursMinutesAndSecondsAreZero)
 {
     const Formats american = regional::formatsFor(QStringLiteral("en_US"));
+    const QString americanMorning =
+        ByLocaleData<QString>{QStringLiteral("10/27/2011 9:05:07 AM"), QStringLiteral("10/27/2011 9:05:07\u202fAM")}
+            .ofThisQt();
     const TextCase cases[] = {
         {wallClock(2011, 10, 27, 18, 28, 5), russian, QStringLiteral("27.10.2011 18:28:05")},
         {wallClock(2011, 10, 27, 0, 0, 0), russian, QStringLiteral("27.10.2011")},
         {wallClock(2011, 10, 27, 0, 0, 0, 999), russian, QStringLiteral("27.10.2011")},
         {wallClock(2011, 10, 27, 0, 0, 1), russian, QStringLiteral("27.10.2011 00:00:01")},
         {wallClock(2011, 10, 27, 9, 5, 7, 999), russian, QStringLiteral("27.10.2011 09:05:07")},
-        {wallClock(2011, 10, 27, 9, 5, 7), american, QStringLiteral("10/27/2011 9:05:07 AM")},
+        {wallClock(2011, 10, 27, 9, 5, 7), american, americanMorning},
         {wallClock(1899, 12, 30, 22, 0, 0), russian, QStringLiteral("30.12.1899 22:00:00")},
         {wallClock(2011, 10, 27, 18, 28, 5), neutral, QStringLiteral("2011-10-27 18:28:05")},
     };
@@ -148,7 +162,7 @@ TEST(DateTimeTextTest, TimeTextUsesTheLongTimeFormat)
 {
     EXPECT_EQ(regional::timeText(QTime(9, 5, 7, 600), russian), QStringLiteral("09:05:07"));
     EXPECT_EQ(regional::timeText(QTime(21, 5, 7), regional::formatsFor(QStringLiteral("en_US"))),
-              QStringLiteral("9:05:07 PM"));
+              (ByLocaleData<QString>{QStringLiteral("9:05:07 PM"), QStringLiteral("9:05:07\u202fPM")}.ofThisQt()));
     EXPECT_EQ(regional::timeText(QTime(0, 0), russian), QStringLiteral("00:00:00"));
 }
 
@@ -171,6 +185,9 @@ TEST(ParseDateTimeTextTest, AcceptsDateAloneDateWithTimeAndTimeAlone)
         {QStringLiteral("2011. 10. 27. 18:28:05"), hungarian, wallClock(2011, 10, 27, 18, 28, 5)},
         {QStringLiteral("10/27/2011 6:28:05 PM"), american, wallClock(2011, 10, 27, 18, 28, 5)},
         {QStringLiteral("6:28:05 PM"), american, wallClock(1899, 12, 30, 18, 28, 5)},
+        // As the other locale data writes them: Qt 6.8 puts U+202F before PM, Qt 6.4 a blank.
+        {QStringLiteral("10/27/2011 6:28:05\u202fPM"), american, wallClock(2011, 10, 27, 18, 28, 5)},
+        {QStringLiteral("6:28:05\u202fPM"), american, wallClock(1899, 12, 30, 18, 28, 5)},
     };
     for (const ParseCase& c : cases) {
         const std::optional<QDateTime> parsed = regional::parseDateTimeText(c.text, c.formats);

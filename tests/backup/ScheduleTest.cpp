@@ -18,7 +18,7 @@ const regional::Formats russian{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH
 // A picker's value: the design date with a time of day.
 QDateTime pickerValue(const QTime& time)
 {
-    return QDateTime(QDate(2009, 4, 23), time, Qt::UTC);
+    return regional::wallClock(QDate(2009, 4, 23), time);
 }
 
 class ScriptedScheduleView : public ScheduleView {
@@ -40,7 +40,7 @@ public:
 // each run began.
 struct ScheduleTest : ::testing::Test {
     ScriptedScheduleView view;
-    ScriptedClock clock{QDateTime(QDate(2011, 10, 27), QTime(10, 0), Qt::UTC)};
+    ScriptedClock clock{regional::wallClock(QDate(2011, 10, 27), QTime(10, 0))};
     int ticks = 0;
     std::vector<int> runs;
     regional::Formats formats = russian;
@@ -154,7 +154,7 @@ TEST_F(ScheduleTest, IntervalIsTheTimeOfDayOfThePickerWhateverItsDate)
 {
     view.daily = false;
     view.every = true;
-    view.intervalValue = QDateTime(QDate(1899, 12, 30), QTime(0, 0, 2, 999), Qt::UTC);
+    view.intervalValue = regional::wallClock(QDate(1899, 12, 30), QTime(0, 0, 2, 999));
     tick(3);
     EXPECT_EQ(view.caption, QStringLiteral("3//2"));
     EXPECT_EQ(runs, std::vector<int>{3});
@@ -203,7 +203,7 @@ TEST_P(ScheduleDailyTest, RunsAtEveryTickWhoseTimeTextMatches)
 {
     formats.longTime = GetParam().longTime;
     view.dailyValue = pickerValue(QTime(10, 0));
-    clock.current = QDateTime(QDate(2011, 10, 27), QTime(9, 58, 30), Qt::UTC);
+    clock.current = regional::wallClock(QDate(2011, 10, 27), QTime(9, 58, 30));
 
     for (int second = 0; second < 240; ++second) {
         tick();
@@ -227,8 +227,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScheduleDailyTest, ::testing::ValuesIn(dailyCase
 
 TEST_F(ScheduleTest, DailyTimeHeldOnAnotherDateStillMatches)
 {
-    view.dailyValue = QDateTime(QDate(1899, 12, 30), QTime(10, 0, 0, 400), Qt::UTC);
-    clock.current = QDateTime(QDate(2011, 10, 27), QTime(10, 0, 0, 900), Qt::UTC);
+    view.dailyValue = regional::wallClock(QDate(1899, 12, 30), QTime(10, 0, 0, 400));
+    clock.current = regional::wallClock(QDate(2011, 10, 27), QTime(10, 0, 0, 900));
     tick();
     EXPECT_EQ(runs, std::vector<int>{1});
 }
@@ -265,8 +265,8 @@ TEST_P(ScheduleDaylightSavingTest, SkippedTimeNeverMatchesRepeatedTimeMatchesTwi
     EXPECT_EQ(static_cast<int>(runs.size()), GetParam().expectedRuns);
 }
 
-const QDateTime springMidnightUtc(QDate(2024, 3, 31), QTime(0, 0), Qt::UTC);   // 01:00 CET
-const QDateTime autumnMidnightUtc(QDate(2024, 10, 26), QTime(23, 30), Qt::UTC); // 01:30 CEST
+const QDateTime springMidnightUtc = regional::wallClock(QDate(2024, 3, 31), QTime(0, 0));   // 01:00 CET
+const QDateTime autumnMidnightUtc = regional::wallClock(QDate(2024, 10, 26), QTime(23, 30)); // 01:30 CEST
 
 const DaylightSavingCase daylightSavingCases[] = {
     {"SpringSkippedHour", springMidnightUtc, QTime(2, 30), 0},
@@ -293,9 +293,9 @@ TEST(SecondsOfDayTest, WholeSecondsOfTheTimeOfDay)
         {QTime(23, 59, 59, 999), 86399},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SecondsOfDay(QDateTime(QDate(2009, 4, 23), c.time, Qt::UTC)), c.expected)
+        EXPECT_EQ(SecondsOfDay(regional::wallClock(QDate(2009, 4, 23), c.time)), c.expected)
             << c.time.toString(Qt::ISODateWithMs).toStdString();
-        EXPECT_EQ(SecondsOfDay(QDateTime(QDate(1899, 12, 30), c.time, Qt::UTC)), c.expected);
+        EXPECT_EQ(SecondsOfDay(regional::wallClock(QDate(1899, 12, 30), c.time)), c.expected);
     }
 }
 

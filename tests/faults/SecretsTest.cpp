@@ -96,8 +96,10 @@ TEST_F(Secrets, ThePasswordIsShownMaskedAndNeverReachesTheSettingsFileTheLogOrTh
             const QStringList made = QDir(backups).entryList({QStringLiteral("*.gbk")}, QDir::Files);
             ASSERT_EQ(made.size(), 1);
             backup = QDir(backups).filePath(made.first());
-            // A failure the server reports, with its own text in the box.
+            // A failure the server reports: with its own text in the box where it refuses while
+            // writing (3.0), with the run's error line where it refuses at the start (4.0).
             window->clickBackup(closed + QLatin1Char('/'));
+            expectBackupRefusedAtTheStartOrWhileWriting(QStringLiteral("cannot open backup file"));
             keepWhatWasShown();
         }
         window->clickRestore(backup, folder->filePath(QStringLiteral("restored %1.gdb").arg(shown.size())));
@@ -112,7 +114,6 @@ TEST_F(Secrets, ThePasswordIsShownMaskedAndNeverReachesTheSettingsFileTheLogOrTh
     // (three refusals only: from the fourth in a row on, the server answers after 8 seconds).
     const QString everything = shown.join(QLatin1Char('\n'));
     EXPECT_TRUE(everything.contains(backupSaved));
-    EXPECT_TRUE(everything.contains(QStringLiteral("cannot open backup file")));
     EXPECT_TRUE(everything.contains(restoreEnds));
     EXPECT_TRUE(everything.contains(indexesOn));
     EXPECT_TRUE(everything.contains(backupStartFailed));

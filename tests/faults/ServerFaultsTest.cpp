@@ -101,7 +101,7 @@ TEST_F(ServerFaults, ABackupFolderTheServerCannotWriteIsReportedAndTheNextBackup
 
     window->clickBackup(closed + QLatin1Char('/'));
 
-    expectBackupFailedWhileWriting(QStringLiteral("cannot open backup file"));
+    expectBackupRefusedAtTheStartOrWhileWriting(QStringLiteral("cannot open backup file"));
     EXPECT_TRUE(QDir(closed).isEmpty());
     expectBackupWorks(folder->makeFolder(QStringLiteral("open")));
 }
@@ -171,19 +171,27 @@ TEST_F(ServerFaults, BrokenBackupFilesAndAMissingFolderAreReportedAndTheNextRest
 
         window->clickRestore(broken.source, broken.target);
 
-        EXPECT_EQ(window->messages(), QStringList(QStringLiteral("Сохранить в ") + broken.target
-                                                  + QStringLiteral("\r\n\r из бекапа ") + broken.source
-                                                  + QStringLiteral("\r\n")));
+        const QString question = QStringLiteral("Сохранить в ") + broken.target + QStringLiteral("\r\n\r из бекапа ")
+                                 + broken.source + QStringLiteral("\r\n");
         const QStringList log = window->logLines();
-        EXPECT_EQ(log.value(0), restoreBegins);
-        if (broken.serverText != nullptr || !window->errors().isEmpty()) {
-            ASSERT_EQ(window->errors().size(), 1u);
-            EXPECT_TRUE(window->errors()[0].contains(QString::fromLatin1(broken.serverText)))
-                << window->errors()[0].toStdString();
-            EXPECT_FALSE(log.contains(restoreEnds));
+        if (window->messages().contains(restoreStartFailed)) {
+            // A 4.0 server refuses a damaged file at the start already: the run's own box alone.
+            EXPECT_EQ(window->messages(), QStringList({question, restoreStartFailed}));
+            EXPECT_TRUE(log.isEmpty()) << log.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(window->errors().isEmpty());
             EXPECT_FALSE(QFileInfo::exists(broken.target));
         } else {
-            EXPECT_EQ(log.last(), restoreEnds);
+            EXPECT_EQ(window->messages(), QStringList(question));
+            EXPECT_EQ(log.value(0), restoreBegins);
+            if (broken.serverText != nullptr || !window->errors().isEmpty()) {
+                ASSERT_EQ(window->errors().size(), 1u);
+                EXPECT_TRUE(window->errors()[0].contains(QString::fromLatin1(broken.serverText)))
+                    << window->errors()[0].toStdString();
+                EXPECT_FALSE(log.contains(restoreEnds));
+                EXPECT_FALSE(QFileInfo::exists(broken.target));
+            } else {
+                EXPECT_EQ(log.last(), restoreEnds);
+            }
         }
         EXPECT_TRUE(window->readyForWork());
         EXPECT_EQ(contentOf(broken.source), sourceBytes);

@@ -93,6 +93,14 @@ void ServerWindowTest::expectBackupStartFailed()
     EXPECT_TRUE(window->readyForWork());
 }
 
+void ServerWindowTest::expectBackupRefusedAtTheStartOrWhileWriting(const QString& serverText)
+{
+    if (window->dialogs.shown.empty())
+        expectBackupStartFailed();
+    else
+        expectBackupFailedWhileWriting(serverText);
+}
+
 void ServerWindowTest::expectBackupFailedWhileWriting(const QString& serverText)
 {
     const QStringList lines = window->logLines();

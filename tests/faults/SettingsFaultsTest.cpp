@@ -2,6 +2,7 @@
 #include "WindowUnderTest.h"
 
 #include "app/TimePicker.h"
+#include "backup/DateTimeText.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +64,7 @@ struct Settings {
 
 QDateTime at(int year, int month, int day, int hour, int minute, int second = 0)
 {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
+    return regional::wallClock(QDate(year, month, day), QTime(hour, minute, second));
 }
 
 const Settings designValues{QStringLiteral("localhost"), QStringLiteral("BASE.GDB"), at(2009, 4, 23, 22, 0),

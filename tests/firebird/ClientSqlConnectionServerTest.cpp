@@ -14,10 +14,11 @@ const char deactivationListing[] =
     "SELECT 'alter index '|| RDB$INDEX_NAME ||' INACTIVE;' FROM RDB$INDICES "
     "WHERE NOT (RDB$INDEX_NAME STARTING WITH \"RDB$\");";
 
-// An index name as RDB$INDICES holds it: CHAR(31), padded with blanks.
-std::string storedName(const std::string& name)
+// An index name as RDB$INDICES holds it: padded with blanks to the width of the column,
+// CHAR(31) in Firebird 3, CHAR(63) in Firebird 4.
+std::string storedName(const std::string& name, int width)
 {
-    return name + std::string(31 - name.size(), ' ');
+    return name + std::string(width - name.size(), ' ');
 }
 
 class ClientSqlConnectionServerTest : public ServerFixture {
@@ -55,6 +56,15 @@ protected:
                                 "FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'T' ORDER BY 1;");
     }
 
+    // The width of RDB$INDICES.RDB$INDEX_NAME in characters, as the server's own catalogue has it.
+    int indexNameWidth()
+    {
+        return std::stoi(query(database_, "SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R "
+                                          "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+                                          "WHERE R.RDB$RELATION_NAME = 'RDB$INDICES' "
+                                          "AND R.RDB$FIELD_NAME = 'RDB$INDEX_NAME';"));
+    }
+
     static std::vector<std::string> sorted(std::vector<std::string> texts)
     {
         std::sort(texts.begin(), texts.end());
@@ -72,9 +82,11 @@ TEST_F(ClientSqlConnectionServerTest, ListsUserIndexesInDialect1WithTheirPadding
     connection.startTransaction(snapshotTpb());
     EXPECT_TRUE(connection.transactionActive());
 
+    const int width = indexNameWidth();
+    EXPECT_TRUE(width == 31 || width == 63) << width;
     EXPECT_EQ(sorted(connection.selectTexts(deactivationListing)),
-              (std::vector<std::string>{"alter index " + storedName("T_ID_DESC") + " INACTIVE;",
-                                        "alter index " + storedName("T_NAME") + " INACTIVE;"}));
+              (std::vector<std::string>{"alter index " + storedName("T_ID_DESC", width) + " INACTIVE;",
+                                        "alter index " + storedName("T_NAME", width) + " INACTIVE;"}));
     connection.commit();
     EXPECT_FALSE(connection.transactionActive());
 }

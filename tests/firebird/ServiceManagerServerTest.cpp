@@ -163,13 +163,19 @@ TEST_F(ServiceManagerServerTest, RefusedAttachLeavesItDetached)
     }
 }
 
-TEST_F(ServiceManagerServerTest, MissingDatabaseFailsAtTheFirstRead)
+// A 3.0 server takes the request and refuses at the first read, a 4.0 server refuses the start
+// itself; either refusal carries the server's text and leaves the service detached.
+TEST_F(ServiceManagerServerTest, MissingDatabaseIsRefusedAtTheStartOrTheFirstRead)
 {
     fb::ServiceManager service("gds32.dll");
     setUpTcp(service, server_);
     service.attach();
-    service.start(fb::blocks::backupRequest(path("missing.fdb"), path("back_up.gbk")));
-    expectError([&] { service.nextLine(); }, "I/O error during \"open\" operation for file \"" + path("missing.fdb"));
+    expectError(
+        [&] {
+            service.start(fb::blocks::backupRequest(path("missing.fdb"), path("back_up.gbk")));
+            service.nextLine();
+        },
+        "I/O error during \"open\" operation for file \"" + path("missing.fdb"));
     EXPECT_FALSE(service.active());
     EXPECT_FALSE(service.eof());
     expectError([&] { service.nextLine(); }, "Cannot perform operation -- service is not attached");

@@ -118,7 +118,10 @@ TEST_F(IndexSwitchOnServer, OkThenCancelLeavesEveryListedIndexInactive)
 {
     const auto database = makeDatabase(PlainSchema);
     const auto before = database->indexStates();
-    ASSERT_EQ(userIndexes(before), allIn(PlainUserIndexes, "NULL"));
+    // Active, as a new index is: RDB$INDEX_INACTIVE is NULL in Firebird 3 and 0 in Firebird 4.
+    const std::string fresh = userIndexes(before).empty() ? std::string() : userIndexes(before).begin()->second;
+    ASSERT_TRUE(fresh == "NULL" || fresh == "0") << fresh;
+    ASSERT_EQ(userIndexes(before), allIn(PlainUserIndexes, fresh));
 
     EXPECT_EQ(runSwitch(*database, {true, false}), (Journal{AskOff, SwitchedOff, AskOn}));
 

@@ -13,9 +13,22 @@ field() {
     dpkg-deb -f "$deb" "$1"
 }
 
-# The package names in Depends, alternatives included, without versions or architectures.
+# The package names in a relation field, alternatives included, without versions or architectures.
+names_in() {
+    field "$1" | tr ',|' '\n\n' | sed -E 's/^ *([^ (:]+).*/\1/'
+}
+
 depends_on() {
-    field Depends | tr ',|' '\n\n' | sed -E 's/^ *([^ (:]+).*/\1/' | grep -qx "$1"
+    names_in Depends | grep -qx "$1"
+}
+
+# The release's own server is among the suggested ones: Debian 12 has 3.0, Debian 13 4.0.
+suggests_a_server_apt_knows() {
+    local package
+    for package in $(names_in Suggests); do
+        [[ $package == firebird*-server ]] && apt-cache show --no-all-versions "$package" >/dev/null 2>&1 && return 0
+    done
+    return 1
 }
 
 # apt's own resolver, on this system's packages, without installing anything. apt takes a
@@ -54,6 +67,7 @@ for dependency in libfbclient2 libqt6widgets6; do
     check "Depends names $dependency" depends_on "$dependency"
 done
 check "its dependencies resolve on this system" installable_here
+check "it suggests a Firebird server this system's apt has" suggests_a_server_apt_knows
 check "the changelog's first entry is this version" changelog_names_version
 
 metainfo=$(metainfo_in "$root") || exit 1

@@ -2,6 +2,8 @@
 
 #include "SettingsView.h"
 
+#include "backup/DateTimeText.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
@@ -9,10 +11,7 @@
 #include <ostream>
 
 // Date-time values as the window holds them: wall-clock readings that no time zone moves.
-inline QDateTime wallClock(const QDate& date, const QTime& time)
-{
-    return QDateTime(date, time, Qt::UTC);
-}
+using regional::wallClock;
 
 // The seven controls the settings file touches.
 struct Controls {

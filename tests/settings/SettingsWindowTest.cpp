@@ -4,6 +4,7 @@
 #include "app/TF_Backup.h"
 #include "app/TimePicker.h"
 #include "app/settings/SettingsFile.h"
+#include "backup/DateTimeText.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,7 +20,7 @@ namespace {
 const QByteArray designFile =
     "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n";
 
-QDateTime wallClock(const QDate& date, const QTime& time) { return QDateTime(date, time, Qt::UTC); }
+using regional::wallClock;
 
 class SettingsWindow : public ::testing::Test {
 protected:

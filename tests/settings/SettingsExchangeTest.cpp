@@ -1,0 +1,67 @@
+#include "FakeSettingsView.h"
+#include "LocaleData.h"
+#include "SettingsFile.h"
+#include "SettingsTestSupport.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The settings file that a close with the design values writes, as the Debian 12 build (Qt 6.4)
+// and the Debian 13 build (Qt 6.8) write it in one locale. Each build must read what either
+// wrote: the user who moves to the other release keeps the schedule.
+struct WrittenFile {
+    const char* locale;
+    ByLocaleData<QByteArray> content;
+};
+
+void PrintTo(const WrittenFile& file, std::ostream* out)
+{
+    *out << file.locale;
+}
+
+const WrittenFile writtenFiles[] = {
+    {"ru_RU.UTF-8",
+     {"localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n",
+      "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n"}},
+    {"en_US.UTF-8",
+     {"localhost\r\nBASE.GDB\r\n4/23/2009 10:00:00 PM\r\n4/23/2009 12:00:00 PM\r\nIN\r\nc:\\\r\n",
+      "localhost\r\nBASE.GDB\r\n4/23/2009 10:00:00\u202fPM\r\n4/23/2009 12:00:00\u202fPM\r\nIN\r\nc:\\\r\n"}},
+};
+
+class SettingsExchange : public ::testing::TestWithParam<WrittenFile> {
+protected:
+    ScopedEnv locale{"LC_ALL", GetParam().locale};
+    QTemporaryDir dir;
+    QString path = settingsFilePath(dir.path());
+    FakeSettingsView view;
+
+    void expectLoadedAsDesigned(const QByteArray& content)
+    {
+        ASSERT_TRUE(writeFile(path, content));
+        view.controls = {};
+        loadSettings(view, path);
+        EXPECT_EQ(view.controls, designControls());
+        EXPECT_TRUE(view.messages.isEmpty()) << view.messages.join(QLatin1Char('\n')).toStdString();
+    }
+};
+
+TEST_P(SettingsExchange, ThisBuildWritesItsOwnFormAndReadsBoth)
+{
+    saveSettings(view, path);
+    EXPECT_EQ(readFile(path), GetParam().content.ofThisQt());
+
+    {
+        SCOPED_TRACE("as the Debian 12 build wrote it");
+        expectLoadedAsDesigned(GetParam().content.older);
+    }
+    {
+        SCOPED_TRACE("as the Debian 13 build wrote it");
+        expectLoadedAsDesigned(GetParam().content.newer);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, SettingsExchange, ::testing::ValuesIn(writtenFiles));
+
+} // namespace
