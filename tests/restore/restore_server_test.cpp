@@ -117,7 +117,8 @@ enum class Ending {
     StartRefused, // "ошибка востановления!!!", nothing logged
     ReadFails,    // the server's text reaches the caller, the output so far is logged
     // The server checks the request in a thread of its own, which may fail before or after the
-    // start returns: either of the two endings above.
+    // start returns (a 3.0 server's mostly after, a 4.0 server's often before): either of the
+    // two endings above.
     StartRefusedOrReadFails,
     ServersChoice // the server may report nothing at all; only the window's state is certain
 };
@@ -138,13 +139,14 @@ TEST_F(RestoreServerTest, faultsLeaveTheWindowReadyForTheNextRestore)
     ASSERT_FALSE(good.isEmpty());
     const FaultCase cases[] = {
         {"damaged backup", writeFile(QStringLiteral("damaged.gbk"), QByteArray(5000, 'x')),
-         path(QStringLiteral("damaged.gdb")), password, Ending::ReadFails, "expected backup description record"},
+         path(QStringLiteral("damaged.gdb")), password, Ending::StartRefusedOrReadFails,
+         "expected backup description record"},
         {"empty backup", writeFile(QStringLiteral("empty.gbk"), QByteArray()), path(QStringLiteral("empty.gdb")),
-         password, Ending::ReadFails, "expected backup description record"},
+         password, Ending::StartRefusedOrReadFails, "expected backup description record"},
         {"truncated backup", writeFile(QStringLiteral("truncated.gbk"), good.left(100)),
          path(QStringLiteral("truncated.gdb")), password, Ending::ServersChoice, ""},
         {"target folder missing", backup, path(QStringLiteral("no such folder/new.gdb")), password,
-         Ending::ReadFails, "Error while trying to create file"},
+         Ending::StartRefusedOrReadFails, "Error while trying to create file"},
         {"blank target", backup, QStringLiteral("   "), password, Ending::StartRefusedOrReadFails,
          "requires both input and output filenames"},
         {"wrong password", backup, path(QStringLiteral("refused.gdb")), password + QStringLiteral("x"),
