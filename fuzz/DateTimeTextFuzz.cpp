@@ -1,6 +1,6 @@
 #include "FuzzCheck.h"
 
-#include "backup/DateTimeText.h"
+#include "common/DateTimeText.h"
 
 #include <QString>
 

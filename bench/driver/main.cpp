@@ -2,7 +2,7 @@
 #include "BenchViews.h"
 
 #include "backup/BackupRun.h"
-#include "backup/Clock.h"
+#include "common/Clock.h"
 #include "firebird/ClientSqlConnection.h"
 #include "firebird/ServiceManager.h"
 #include "indexes/IndexSwitch.h"

@@ -3,7 +3,7 @@
 
 #include "app/TF_Backup.h"
 #include "app/TimePicker.h"
-#include "backup/Clock.h"
+#include "common/Clock.h"
 #include "firebird/ClientSqlConnection.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
-#include "ClockWidget.h"
+#include "app/ClockWidget.h"
 
-#include "backup/DateTimeText.h"
+#include "common/DateTimeText.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

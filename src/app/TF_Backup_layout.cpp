@@ -1,10 +1,10 @@
 // The window's control tree: names, bounds, texts and fonts as designed.
-#include "TF_Backup.h"
+#include "app/TF_Backup.h"
 
-#include "ClockWidget.h"
-#include "DefaultPassword.h"
-#include "LabeledEdit.h"
-#include "TimePicker.h"
+#include "app/ClockWidget.h"
+#include "common/DefaultPassword.h"
+#include "app/LabeledEdit.h"
+#include "app/TimePicker.h"
 
 #include <QApplication>
 #include <QFrame>

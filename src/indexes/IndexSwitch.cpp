@@ -1,6 +1,8 @@
-#include "IndexSwitch.h"
+#include "indexes/IndexSwitch.h"
 
-#include "IndexView.h"
+#include "common/DatabasePath.h"
+#include "indexes/IndexView.h"
+#include "common/ServerText.h"
 #include "firebird/ParameterBlocks.h"
 #include "firebird/SqlConnection.h"
 
@@ -19,11 +21,6 @@ const char* const ActivationListing =
 
 const int SqlDialect = 1;
 
-std::string toServerText(const QString& text)
-{
-    return text.toLocal8Bit().toStdString();
-}
-
 } // namespace
 
 IndexSwitch::IndexSwitch(fb::SqlConnection& connection, IndexView& view)
@@ -34,13 +31,10 @@ IndexSwitch::IndexSwitch(fb::SqlConnection& connection, IndexView& view)
 
 void IndexSwitch::run()
 {
-    const QString connectionString = m_view.serverName() + QStringLiteral(":/") + m_view.databaseFile();
-    const std::vector<std::string> paramLines = {
-        toServerText(QStringLiteral("user_name=") + m_view.login()),
-        toServerText(QStringLiteral("password=") + m_view.password()),
-        "lc_ctype=WIN1251",
-    };
-    m_connection.connect(toServerText(connectionString), paramLines, SqlDialect);
+    const QString connectionString = databaseConnectionString(m_view.serverName(), m_view.databaseFile());
+    std::vector<std::string> paramLines = credentialLines(m_view.login(), m_view.password());
+    paramLines.push_back("lc_ctype=WIN1251");
+    m_connection.connect(toServerBytes(connectionString), paramLines, SqlDialect);
 
     // A failure that escapes a step would otherwise leave the connection open, and the next run
     // would be refused at its connect until the program restarts.
@@ -66,7 +60,7 @@ void IndexSwitch::runStep(const char* listing, const QString& successText)
 {
     if (!m_connection.transactionActive())
         m_connection.startTransaction(fb::blocks::transactionBlock({"write", "nowait", "concurrency"}));
-    const std::string listingText = toServerText(QString::fromLatin1(listing));
+    const std::string listingText = toServerBytes(QString::fromLatin1(listing));
 
     // The statements of one step succeed or fail together: the server goes on after refusing one,
     // so only the rollback keeps the others from taking effect.

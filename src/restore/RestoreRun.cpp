@@ -1,5 +1,7 @@
 #include "restore/RestoreRun.h"
 
+#include "common/BusyCursor.h"
+#include "common/ServerText.h"
 #include "firebird/ParameterBlocks.h"
 
 #include <QFileInfo>
@@ -22,23 +24,6 @@ const QString endsBanner =
 // How gbak starts the report of a failure. It is looked for in the upper-cased line, so it is
 // found in small letters too.
 const std::string errorMarker = "GBAK: ERROR ";
-
-// Shows the busy cursor for as long as it lives, so every way out of a run ends it.
-class BusyCursor {
-public:
-    explicit BusyCursor(RestoreView& view) : m_view(view) { m_view.beginBusy(); }
-    ~BusyCursor() { m_view.endBusy(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    RestoreView& m_view;
-};
-
-std::string toBytes(const QString& text)
-{
-    return text.toLocal8Bit().toStdString();
-}
 
 // Only a to z: the bytes of Cyrillic letters and everything else reach the log as they came.
 std::string upperLatin(std::string line)
@@ -75,8 +60,7 @@ void RestoreRun::run()
 
     BusyCursor busy(m_view);
     m_service.setProtocol(fb::Protocol::Local);
-    m_service.setParams({toBytes(QStringLiteral("user_name=") + m_view.login()),
-                         toBytes(QStringLiteral("password=") + m_view.password())});
+    m_service.setParams(credentialLines(m_view.login(), m_view.password()));
     m_view.message(summaryText(source, target));
 
     if (!started(source, target))
@@ -127,8 +111,8 @@ bool RestoreRun::started(const QString& source, const QString& target)
         m_view.setRestoreEnabled(false);
         m_service.attach();
         fb::blocks::RestoreRequest request;
-        request.backupFile = toBytes(source);
-        request.databaseFile = toBytes(target);
+        request.backupFile = toServerBytes(source);
+        request.databaseFile = toServerBytes(target);
         m_service.start(fb::blocks::restoreRequest(request));
         return true;
     } catch (...) {
@@ -151,7 +135,7 @@ void RestoreRun::copyOutputToLog()
             continue;
         const std::string upper = upperLatin(line);
         errorSeen = upper.find(errorMarker) != std::string::npos;
-        m_view.appendLog(QString::fromLocal8Bit(upper.data(), static_cast<qsizetype>(upper.size())));
+        m_view.appendLog(fromServerBytes(upper));
     }
 }
 

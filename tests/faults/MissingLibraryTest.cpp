@@ -1,7 +1,7 @@
 #include "FileContent.h"
 #include "WindowUnderTest.h"
 
-#include "backup/Clock.h"
+#include "common/Clock.h"
 #include "firebird/ClientSqlConnection.h"
 #include "firebird/ServiceManager.h"
 

@@ -1,7 +1,7 @@
 #include "PortForwarder.h"
 #include "ServerWindowTest.h"
 
-#include "backup/Clock.h"
+#include "common/Clock.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SettingsView.h"
+#include "settings/SettingsView.h"
 
 #include <QDate>
 #include <QDateTime>

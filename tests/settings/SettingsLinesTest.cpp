@@ -1,5 +1,5 @@
-#include "SettingsFile.h"
-#include "SettingsLines.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsLines.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "FakeSettingsView.h"
-#include "SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "SettingsTestSupport.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 
 #include "app/TF_Backup.h"
 #include "app/TimePicker.h"
-#include "app/settings/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "backup/DateTimeText.h"
+#include "common/DateTimeText.h"
 
 #include "QtPrinters.h"
 

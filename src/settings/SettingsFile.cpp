@@ -1,8 +1,8 @@
-#include "SettingsFile.h"
+#include "settings/SettingsFile.h"
 
-#include "SettingsLines.h"
-#include "SettingsView.h"
-#include "backup/DateTimeText.h"
+#include "settings/SettingsLines.h"
+#include "settings/SettingsView.h"
+#include "common/DateTimeText.h"
 
 #include <QFile>
 #include <QFileInfo>
