@@ -1,7 +1,9 @@
-#include "FakeSettingsView.h"
-#include "LocaleData.h"
-#include "SettingsFile.h"
+#include "RecordingSettingsView.h"
 #include "SettingsTestSupport.h"
+#include "settings/SettingsFile.h"
+
+#include "support/FileContent.h"
+#include "support/LocaleData.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -30,16 +32,16 @@ const WrittenFile writtenFiles[] = {
       "localhost\r\nBASE.GDB\r\n4/23/2009 10:00:00\u202fPM\r\n4/23/2009 12:00:00\u202fPM\r\nIN\r\nc:\\\r\n"}},
 };
 
-class SettingsExchange : public ::testing::TestWithParam<WrittenFile> {
+class SettingsExchangeTest : public ::testing::TestWithParam<WrittenFile> {
 protected:
     ScopedEnv locale{"LC_ALL", GetParam().locale};
     QTemporaryDir dir;
     QString path = settingsFilePath(dir.path());
-    FakeSettingsView view;
+    RecordingSettingsView view;
 
     void expectLoadedAsDesigned(const QByteArray& content)
     {
-        ASSERT_TRUE(writeFile(path, content));
+        ASSERT_TRUE(writeContent(path, content));
         view.controls = {};
         loadSettings(view, path);
         EXPECT_EQ(view.controls, designControls());
@@ -47,10 +49,10 @@ protected:
     }
 };
 
-TEST_P(SettingsExchange, ThisBuildWritesItsOwnFormAndReadsBoth)
+TEST_P(SettingsExchangeTest, ThisBuildWritesItsOwnFormAndReadsBoth)
 {
     saveSettings(view, path);
-    EXPECT_EQ(readFile(path), GetParam().content.ofThisQt());
+    EXPECT_EQ(contentOf(path), GetParam().content.ofThisQt());
 
     {
         SCOPED_TRACE("as the Debian 12 build wrote it");
@@ -62,6 +64,6 @@ TEST_P(SettingsExchange, ThisBuildWritesItsOwnFormAndReadsBoth)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, SettingsExchange, ::testing::ValuesIn(writtenFiles));
+INSTANTIATE_TEST_SUITE_P(Locales, SettingsExchangeTest, ::testing::ValuesIn(writtenFiles));
 
 } // namespace

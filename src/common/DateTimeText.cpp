@@ -1,4 +1,4 @@
-#include "backup/DateTimeText.h"
+#include "common/DateTimeText.h"
 
 #include <QLocale>
 #include <QTimeZone>
@@ -75,8 +75,8 @@ QString localeNameFromEnvironment()
 // Names are always the C locale's, so a text reads back whatever the locale of the moment.
 const QLocale& patternLocale()
 {
-    static const QLocale c = QLocale::c();
-    return c;
+    static const QLocale kCLocale = QLocale::c();
+    return kCLocale;
 }
 
 // Qt 6.8's locale data has a narrow no-break space (U+202F) where Qt 6.4's has a blank (before
