@@ -1,6 +1,7 @@
-#include "FakeSettingsView.h"
 #include "FuzzCheck.h"
-#include "ScriptedDialogs.h"
+
+#include "support/ScriptedDialogs.h"
+#include "support/SettingsControls.h"
 
 #include "app/TF_Backup.h"
 #include "app/TimePicker.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-const QString readFailureMessage =
+const QString kReadFailureMessage =
     QStringLiteral("Ошибка чтения настроек , после закрытия настройки пересохранятся");
 
 // The seven controls the settings file touches, as the settings tests compare them.
@@ -35,7 +36,7 @@ void writeFile(const QString& path, const QByteArray& content)
                 "the fuzzer's own settings file can be written");
 }
 
-const QByteArray designFile =
+const QByteArray kDesignFile =
     "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n";
 
 // One window for the whole run, as the window's start is slow next to a load: before each input
@@ -59,7 +60,7 @@ struct Fixture {
 
     void reset()
     {
-        load(designFile);
+        load(kDesignFile);
         fuzzRequire(dialogs.shown.empty(), "the design values load without a message");
     }
 };
@@ -92,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& shown = fixture->dialogs.shown;
     fuzzRequire(shown.size() <= 1, "loading shows one box at most");
     for (const ScriptedDialogs::Shown& box : shown)
-        fuzzRequire(box.kind == ScriptedDialogs::Kind::Message && box.text == readFailureMessage,
+        fuzzRequire(box.kind == ScriptedDialogs::Kind::Message && box.text == kReadFailureMessage,
                     "the only box of loading is the read-failure message");
     fuzzRequire(fixture->window.logText().isEmpty(), "the log is empty after loading");
 

@@ -1,5 +1,5 @@
 #include "InstantService.h"
-#include "SilentDialogs.h"
+#include "RecordingDialogs.h"
 
 #include "app/TF_Backup.h"
 #include "app/TimePicker.h"
@@ -69,7 +69,7 @@ int main(int argc, char** argv)
 
     // No settings file: the window starts with its design values.
     QTemporaryDir settingsFolder;
-    SilentDialogs dialogs;
+    RecordingDialogs dialogs;
     TF_Backup window(dialogs, settingsFolder.filePath(QStringLiteral("setings.ini")), instantComponents());
     window.RB_ALL->setChecked(true);
     window.DTP_ALL->setValue(QDateTime(QDate::currentDate(), QTime(0, 0)));

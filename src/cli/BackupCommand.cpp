@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr int succeeded = 0;
-constexpr int failed = 1;
-constexpr int unusableSettings = 2;
+constexpr int kSucceeded = 0;
+constexpr int kFailed = 1;
+constexpr int kUnusableSettings = 2;
 
 QString quoted(const QString& path)
 {
@@ -38,14 +38,14 @@ int BackupCommand::run()
     // c:\ is never what a missing file meant.
     if (!QFileInfo(m_settingsPath).isFile()) {
         printError(errorLine(QStringLiteral("no settings file %1").arg(quoted(m_settingsPath))));
-        return unusableSettings;
+        return kUnusableSettings;
     }
     PlainSettings settings;
     try {
         loadSettings(settings, m_settingsPath);
     } catch (const std::exception& error) {
         printError(errorLine(QString::fromLocal8Bit(error.what())));
-        return unusableSettings;
+        return kUnusableSettings;
     }
     // Loading stopped at a time line: the fields after it, the backup folder among them, would
     // keep values the file does not hold.
@@ -53,17 +53,17 @@ int BackupCommand::run()
         printError(errorLine(QStringLiteral("the settings in %1 do not read: line 3 or 4 is no "
                                             "date and time in the current regional format")
                                  .arg(quoted(m_settingsPath))));
-        return unusableSettings;
+        return kUnusableSettings;
     }
 
     ConsoleBackupView view(settings, m_credentials);
     fb::ServiceManager service("gds32.dll");
     const SystemClock clock;
     try {
-        return BackupRun(service, view, clock).run() ? succeeded : failed;
+        return BackupRun(service, view, clock).run() ? kSucceeded : kFailed;
     } catch (const std::exception& error) {
         // A read the server refused: the window's general error handler would show this text.
         printError(errorLine(QString::fromLocal8Bit(error.what())));
-        return failed;
+        return kFailed;
     }
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-const QString programName = QStringLiteral("dbbackup");
+const QString kProgramName = QStringLiteral("dbbackup");
 
 // The options and their help lines, in the order --help lists them.
 struct Options {
@@ -83,7 +83,7 @@ QString helpText()
     describe(parser, options);
     // Without an application object the parser cannot know the program's name.
     QString text = parser.helpText();
-    text.replace(QStringLiteral("<executable_name>"), programName);
+    text.replace(QStringLiteral("<executable_name>"), kProgramName);
     return text + QStringLiteral(
         "\n"
         "--backup takes the login from ISC_USER and the password from ISC_PASSWORD, else SYSDBA\n"
@@ -96,11 +96,11 @@ QString helpText()
 
 QString versionText()
 {
-    return programName + QLatin1Char(' ') + QStringLiteral(DBBACKUP_VERSION) + QLatin1Char('\n');
+    return kProgramName + QLatin1Char(' ') + QStringLiteral(DBBACKUP_VERSION) + QLatin1Char('\n');
 }
 
 QString usageErrorText(const QString& error)
 {
-    return programName + QStringLiteral(": ") + error + QLatin1Char('\n')
-        + QStringLiteral("Try '%1 --help' for more information.\n").arg(programName);
+    return kProgramName + QStringLiteral(": ") + error + QLatin1Char('\n')
+        + QStringLiteral("Try '%1 --help' for more information.\n").arg(kProgramName);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int usageError = 2;
+constexpr int kUsageError = 2;
 
 } // namespace
 
@@ -26,14 +26,14 @@ std::optional<int> runWithoutWindow(const CommandLine& command, int& argc, char*
         return 0;
     case CommandLine::Action::UsageError:
         printError(usageErrorText(command.error));
-        return usageError;
+        return kUsageError;
     case CommandLine::Action::Backup: {
         // Qt Core only: the program's folder (for the usual settings place) and the locale.
         const QCoreApplication application(argc, argv);
         return BackupCommand(settingsPathFor(command), credentialsFromEnvironment()).run();
     }
     }
-    return usageError;
+    return kUsageError;
 }
 
 QString settingsPathFor(const CommandLine& command)

@@ -1,9 +1,9 @@
 #include "backup/BackupRun.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "RecordingBackupView.h"
 #include "ScriptedClock.h"
-#include "ScriptedService.h"
+#include "support/ScriptedService.h"
 
 #include "firebird/Error.h"
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-const regional::Formats russian{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
+const regional::Formats kRussian{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
 
 // 27 October 2011, 18:28:00, as the window's clock reads it.
 QDateTime eveningOfTheExample()
@@ -34,7 +34,7 @@ struct BackupRunTest : ::testing::Test {
     ScriptedService service{[this](const std::string& call) { journal << QString::fromStdString(call); }};
     RecordingBackupView view{journal};
     ScriptedClock clock{eveningOfTheExample()};
-    BackupRun backup{service, view, clock, [] { return russian; }};
+    BackupRun backup{service, view, clock, [] { return kRussian; }};
 
     QStringList logWithoutStamps() const
     {
@@ -154,12 +154,12 @@ TEST_P(BackupStartFailureTest, LogsOnlyTheErrorLineAndLeavesNothingAttached)
     service.attachRefusal.reset();
     service.startRefusal.reset();
     RecordingBackupView good{journal};
-    BackupRun{service, good, clock, [] { return russian; }}.run();
+    BackupRun{service, good, clock, [] { return kRussian; }}.run();
     ASSERT_EQ(good.log.size(), 4);
     EXPECT_TRUE(good.log.first().endsWith(QStringLiteral("Backup begins ====================")));
 }
 
-const StartFailure startFailures[] = {
+const StartFailure kStartFailures[] = {
     {"WrongPassword",
      [](ScriptedService& s, RecordingBackupView&) {
          s.attachRefusal = "Your user name and password are not defined.";
@@ -189,7 +189,7 @@ const StartFailure startFailures[] = {
      false},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BackupStartFailureTest, ::testing::ValuesIn(startFailures),
+INSTANTIATE_TEST_SUITE_P(Cases, BackupStartFailureTest, ::testing::ValuesIn(kStartFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct ReadFailureCase {
@@ -231,16 +231,16 @@ TEST_P(BackupReadFailureTest, ErrorEscapesAfterDetachAndCursorOff)
     EXPECT_EQ(view.log.size(), 5) << "a second run must get through";
 }
 
-const std::string missingDatabase = "I/O error during \"open\" operation for file \"/BASE.GDB\"";
+const std::string kMissingDatabase = "I/O error during \"open\" operation for file \"/BASE.GDB\"";
 
-const ReadFailureCase readFailures[] = {
-    {"ServerRefusedFirstRead", ScriptedService::refusedRead(0, missingDatabase)},
-    {"ServerRefusedAfterALine", ScriptedService::refusedRead(1, missingDatabase)},
+const ReadFailureCase kReadFailures[] = {
+    {"ServerRefusedFirstRead", ScriptedService::refusedRead(0, kMissingDatabase)},
+    {"ServerRefusedAfterALine", ScriptedService::refusedRead(1, kMissingDatabase)},
     {"UnreadableReplyFirstRead", ScriptedService::unreadableReply(0)},
     {"UnreadableReplyAfterALine", ScriptedService::unreadableReply(1)},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BackupReadFailureTest, ::testing::ValuesIn(readFailures),
+INSTANTIATE_TEST_SUITE_P(Cases, BackupReadFailureTest, ::testing::ValuesIn(kReadFailures),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "backup/BackupRun.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "RecordingBackupView.h"
 #include "ScriptedClock.h"
 #include "ServerFolder.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-const regional::Formats russian{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
+const regional::Formats kRussian{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
 
 // A folder of its own for each test, inside the folder the server may write to.
 class BackupServerTest : public ::testing::Test {
@@ -47,7 +47,7 @@ protected:
     RecordingBackupView view{journal};
     ScriptedClock clock{QDateTime(QDate(2011, 10, 27), QTime(18, 28), Qt::UTC)};
     fb::ServiceManager service{"gds32.dll"};
-    BackupRun backup{service, view, clock, [] { return russian; }};
+    BackupRun backup{service, view, clock, [] { return kRussian; }};
 };
 
 TEST_F(BackupServerTest, BackupFileRestoresWithTheSameRows)
@@ -131,7 +131,7 @@ TEST_P(BackupRefusedStartTest, LogsTheErrorLineOnlyAndTheNextRunWorks)
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("back_up27-10-2011_18-28.gbk"))).isFile());
 }
 
-const RefusedStart refusedStarts[] = {
+const RefusedStart kRefusedStarts[] = {
     {"WrongPassword", [](RecordingBackupView& v) { v.secret += QStringLiteral("-wrong"); }},
     {"UnknownUser", [](RecordingBackupView& v) { v.user = QStringLiteral("NOBODY_HERE"); }},
     {"EmptyServer", [](RecordingBackupView& v) { v.server.clear(); }},
@@ -139,7 +139,7 @@ const RefusedStart refusedStarts[] = {
     {"LoginTooLong", [](RecordingBackupView& v) { v.user = QString(300, QLatin1Char('U')); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BackupRefusedStartTest, ::testing::ValuesIn(refusedStarts),
+INSTANTIATE_TEST_SUITE_P(Cases, BackupRefusedStartTest, ::testing::ValuesIn(kRefusedStarts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct FailedBackup {
@@ -183,12 +183,12 @@ TEST_P(BackupFailedReadTest, ServerTextEscapesAndNoFileIsClaimed)
     EXPECT_EQ(journal.last(), QStringLiteral("busy off"));
 }
 
-const FailedBackup failedBackups[] = {
+const FailedBackup kFailedBackups[] = {
     {"MissingDatabase", false, nullptr, "I/O error during \"open\" operation"},
     {"MissingFolder", true, "no-such-folder/", "cannot open backup file"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BackupFailedReadTest, ::testing::ValuesIn(failedBackups),
+INSTANTIATE_TEST_SUITE_P(Cases, BackupFailedReadTest, ::testing::ValuesIn(kFailedBackups),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 #include "ScriptedClock.h"
-#include "ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "ServerFolder.h"
 
 #include "app/LabeledEdit.h"
@@ -24,10 +24,10 @@
 
 namespace {
 
-const QString savedText = QStringLiteral(" фаил сохранен на ");
+const QString kSavedText = QStringLiteral(" фаил сохранен на ");
 // Long enough for a backup of a small database on a loaded machine; the waits end as soon as
 // their condition holds.
-constexpr int patience = 60000;
+constexpr int kPatience = 60000;
 
 bool busyCursorShown()
 {
@@ -99,7 +99,7 @@ protected:
         window->DTP_ALL->setValue(QDateTime(QDate(2009, 4, 23), interval, Qt::UTC));
     }
 
-    bool fileSaved() const { return window->logText().contains(savedText); }
+    bool fileSaved() const { return window->logText().contains(kSavedText); }
 
     QTemporaryDir programDir;
     TestServer testServer;
@@ -141,14 +141,14 @@ TEST_F(BackupWindowTest, IntervalModeStartsARunByItself)
     openWindow();
     chooseInterval(QTime(0, 0, 1));
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return fileSaved(); }, patience));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return fileSaved(); }, kPatience));
 
     const QStringList files = own.backupFiles();
     ASSERT_EQ(files.size(), 1);
     const QStringList lines = window->logText().split(QStringLiteral("\r\n"));
     ASSERT_GE(lines.size(), 4);
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" ==================== Backup begins ====================")));
-    EXPECT_TRUE(lines[3].endsWith(savedText + own.path(files.front())));
+    EXPECT_TRUE(lines[3].endsWith(kSavedText + own.path(files.front())));
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
@@ -161,7 +161,7 @@ TEST_F(BackupWindowTest, TickWhileABoxIsOpenStartsTheDueRun)
     bool savedWhileOpen = false;
     dialogs.whileOpen = [&](const ScriptedDialogs::Shown& shown) {
         if (shown.kind == ScriptedDialogs::Kind::Message)
-            savedWhileOpen = QTest::qWaitFor([this] { return fileSaved(); }, patience);
+            savedWhileOpen = QTest::qWaitFor([this] { return fileSaved(); }, kPatience);
     };
     ASSERT_TRUE(window->logText().isEmpty());
 
@@ -192,12 +192,12 @@ TEST_F(BackupWindowTest, FailedReadReachesTheErrorBoxAndTheTimerGoesOn)
     chooseInterval(QTime(0, 0, 1));
     const QRegularExpression restartedCount(QStringLiteral("^[12]//1$"));
     ASSERT_TRUE(QTest::qWaitFor([this] { return dialogs.texts(ScriptedDialogs::Kind::Error).size() == 2; },
-                                patience));
+                                kPatience));
     EXPECT_TRUE(QTest::qWaitFor([&] { return restartedCount.match(window->windowTitle()).hasMatch(); },
-                                patience))
+                                kPatience))
         << window->windowTitle().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([this] { return dialogs.texts(ScriptedDialogs::Kind::Error).size() == 3; },
-                                patience));
+                                kPatience));
     EXPECT_FALSE(fileSaved());
 }
 

@@ -1,8 +1,8 @@
 // --backup through the real program against the real test server, with no display.
 #include "ProgramRun.h"
-#include "QtPrinters.h"
-#include "TestServer.h"
-#include "TestServerFolder.h"
+#include "support/QtPrinters.h"
+#include "support/TestServer.h"
+#include "support/TestServerFolder.h"
 
 #include "common/DefaultLogin.h"
 #include "common/DefaultPassword.h"
@@ -23,7 +23,7 @@
 namespace {
 
 // The stamp in the C locale: the date, and the time unless it is exactly midnight.
-const QString stamp = QStringLiteral("\\d{4}-\\d\\d-\\d\\d(?: \\d\\d:\\d\\d:\\d\\d)?");
+const QString kStamp = QStringLiteral("\\d{4}-\\d\\d-\\d\\d(?: \\d\\d:\\d\\d:\\d\\d)?");
 
 bool matches(const QString& line, const QString& pattern)
 {
@@ -121,10 +121,10 @@ TEST_F(BackupCommandTest, AGoodBackupPrintsTheLogLinesAndLeavesTheFileOnTheServe
     EXPECT_FALSE(run.out.contains('\r'));
     const QStringList lines = run.outLines();
     ASSERT_EQ(lines.size(), 6) << run.out.toStdString();
-    EXPECT_TRUE(matches(lines[0], stamp + QStringLiteral(" ==================== Backup begins ====================")));
-    EXPECT_TRUE(matches(lines[1], stamp));
-    EXPECT_TRUE(matches(lines[2], stamp + QStringLiteral(" =================== Backup ends =======================")));
-    EXPECT_TRUE(matches(lines[3], stamp + QStringLiteral(" фаил сохранен на ")
+    EXPECT_TRUE(matches(lines[0], kStamp + QStringLiteral(" ==================== Backup begins ====================")));
+    EXPECT_TRUE(matches(lines[1], kStamp));
+    EXPECT_TRUE(matches(lines[2], kStamp + QStringLiteral(" =================== Backup ends =======================")));
+    EXPECT_TRUE(matches(lines[3], kStamp + QStringLiteral(" фаил сохранен на ")
                                       + QRegularExpression::escape(backupFolder)
                                       + QStringLiteral("back_up\\d{4}-\\d\\d-\\d\\d_\\d{1,2}-\\d{1,2}\\.gbk")))
         << lines[3].toStdString();
@@ -163,7 +163,7 @@ QProcessEnvironment rightCredentials(const TestServer& s)
     return credentials(s.user(), s.password());
 }
 
-const Refusal refusals[] = {
+const Refusal kRefusals[] = {
     {"ClosedPort", [](const TestServer&) { return QStringLiteral("localhost/%1").arg(closedPort()); }, false,
      rightCredentials, "Unable to complete network request"},
     {"WrongPassword", ownServer, false,
@@ -186,7 +186,7 @@ TEST_P(BackupCommandRefusalTest, PrintsTheErrorLineAndTheServersReason)
     const ProgramRun run = backup(c.environment(testServer));
 
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(matches(QString::fromUtf8(run.out), stamp + QStringLiteral(" ошибка бакапа!!!\n")))
+    EXPECT_TRUE(matches(QString::fromUtf8(run.out), kStamp + QStringLiteral(" ошибка бакапа!!!\n")))
         << run.out.toStdString();
     EXPECT_TRUE(run.err.startsWith("dbbackup: ")) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(c.reason)) << run.err.toStdString();
@@ -194,7 +194,7 @@ TEST_P(BackupCommandRefusalTest, PrintsTheErrorLineAndTheServersReason)
     expectSettingsUntouched();
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, BackupCommandRefusalTest, ::testing::ValuesIn(refusals),
+INSTANTIATE_TEST_SUITE_P(Table, BackupCommandRefusalTest, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A database the server cannot open: Firebird 3 says so at the first read, Firebird 4 at the

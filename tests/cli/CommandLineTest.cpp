@@ -2,7 +2,7 @@
 // Widgets, would end it at once ("could not connect to display"), so every row that exits as
 // it should also shows that none was made.
 #include "ProgramRun.h"
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QTemporaryDir>
 
@@ -26,27 +26,27 @@ void PrintTo(const Case& c, std::ostream* out)
     *out << c.name;
 }
 
-const QString hint = QStringLiteral("\nTry 'dbbackup --help' for more information.\n");
+const QString kHint = QStringLiteral("\nTry 'dbbackup --help' for more information.\n");
 
-const QStringList everyOption{
+const QStringList kEveryOption{
     QStringLiteral("Usage: dbbackup [options]"), QStringLiteral("--backup"),
     QStringLiteral("--settings <FILE>"),         QStringLiteral("-h, --help"),
     QStringLiteral("-v, --version"),             QStringLiteral("ISC_USER"),
     QStringLiteral("ISC_PASSWORD"),              QStringLiteral("Exit status"),
 };
 
-const Case cases[] = {
+const Case kCases[] = {
     {"Version", {"--version"}, 0, {"dbbackup 1.0\n"}, {}, false, true},
     {"VersionShort", {"-v"}, 0, {"dbbackup 1.0\n"}, {}, false, true},
-    {"Help", {"--help"}, 0, everyOption, {}, false, true},
-    {"HelpShort", {"-h"}, 0, everyOption, {}, false, true},
+    {"Help", {"--help"}, 0, kEveryOption, {}, false, true},
+    {"HelpShort", {"-h"}, 0, kEveryOption, {}, false, true},
     {"HelpWinsOverBackup", {"--backup", "--help"}, 0, {"Usage: dbbackup"}, {}, false, true},
-    {"UnknownOption", {"--bogus"}, 2, {}, {"dbbackup: Unknown option 'bogus'." + hint}, true, false},
-    {"UnknownShortOption", {"-x"}, 2, {}, {"dbbackup: Unknown option 'x'." + hint}, true, false},
-    {"StrayArgument", {"sales.ini"}, 2, {}, {"dbbackup: Unexpected argument 'sales.ini'." + hint}, true, false},
-    {"StrayArgumentBesideBackup", {"--backup", "now"}, 2, {}, {"dbbackup: Unexpected argument 'now'." + hint}, true, false},
-    {"SettingsWithoutFile", {"--settings"}, 2, {}, {"dbbackup: Missing value after '--settings'." + hint}, true, false},
-    {"SettingsWithEmptyName", {"--settings", ""}, 2, {}, {"dbbackup: --settings needs a file name." + hint}, true, false},
+    {"UnknownOption", {"--bogus"}, 2, {}, {"dbbackup: Unknown option 'bogus'." + kHint}, true, false},
+    {"UnknownShortOption", {"-x"}, 2, {}, {"dbbackup: Unknown option 'x'." + kHint}, true, false},
+    {"StrayArgument", {"sales.ini"}, 2, {}, {"dbbackup: Unexpected argument 'sales.ini'." + kHint}, true, false},
+    {"StrayArgumentBesideBackup", {"--backup", "now"}, 2, {}, {"dbbackup: Unexpected argument 'now'." + kHint}, true, false},
+    {"SettingsWithoutFile", {"--settings"}, 2, {}, {"dbbackup: Missing value after '--settings'." + kHint}, true, false},
+    {"SettingsWithEmptyName", {"--settings", ""}, 2, {}, {"dbbackup: --settings needs a file name." + kHint}, true, false},
     {"SettingsTwice", {"--settings", "a.ini", "--settings", "b.ini"}, 2, {}, {"more than once"}, true, false},
     {"PasswordIsNoOption", {"--backup", "--password", "secret"}, 2, {}, {"Unknown option 'password'."}, true, false},
 };
@@ -71,10 +71,10 @@ TEST_P(CommandLineTest, PrintsAndEndsWithoutADisplay)
     if (c.quietErr)
         EXPECT_EQ(err, QString());
     if (c.status == 2)
-        EXPECT_EQ(err.count(QLatin1Char('\n')), 2) << "one line and the hint";
+        EXPECT_EQ(err.count(QLatin1Char('\n')), 2) << "one line and the kHint";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, ::testing::ValuesIn(cases),
+INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A missing settings file would give the window's design values; --backup refuses it before

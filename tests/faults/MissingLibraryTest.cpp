@@ -13,21 +13,21 @@
 
 namespace {
 
-const char* const missingLibrary = "/nonexistent/libfbclient.so";
+const char* const kMissingLibrary = "/nonexistent/libfbclient.so";
 
 TF_Backup::Components componentsWithMissingLibrary()
 {
     TF_Backup::Components components;
-    components.backupService = std::make_unique<fb::ServiceManager>(missingLibrary);
-    components.restoreService = std::make_unique<fb::ServiceManager>(missingLibrary);
-    components.database = std::make_unique<fb::ClientSqlConnection>(missingLibrary);
+    components.backupService = std::make_unique<fb::ServiceManager>(kMissingLibrary);
+    components.restoreService = std::make_unique<fb::ServiceManager>(kMissingLibrary);
+    components.database = std::make_unique<fb::ClientSqlConnection>(kMissingLibrary);
     components.clock = std::make_unique<SystemClock>();
     return components;
 }
 
 // No client library where the components look for one: each operation reports it as its own
 // failure handling does, every time, and the program goes on with its schedule and its close.
-TEST(MissingClientLibrary, EachOperationSaysSoInItsOwnWayAndTheProgramGoesOn)
+TEST(MissingClientLibraryTest, EachOperationSaysSoInItsOwnWayAndTheProgramGoesOn)
 {
     qputenv("LC_ALL", "ru_RU.UTF-8");
     QTemporaryDir dir;
@@ -54,7 +54,7 @@ TEST(MissingClientLibrary, EachOperationSaysSoInItsOwnWayAndTheProgramGoesOn)
 
         window.clickRestore(source, target);
         ASSERT_EQ(window.messages().size(), 2);
-        EXPECT_EQ(window.messages()[1], restoreStartFailed);
+        EXPECT_EQ(window.messages()[1], kRestoreStartFailed);
         EXPECT_TRUE(window.errors().isEmpty());
         EXPECT_TRUE(window.logLines().isEmpty());
         EXPECT_TRUE(window.readyForWork());

@@ -2,7 +2,7 @@
 
 #include "FaultServer.h"
 #include "FileContent.h"
-#include "TestServerFolder.h"
+#include "support/TestServerFolder.h"
 #include "WindowUnderTest.h"
 
 #include <QRegularExpression>

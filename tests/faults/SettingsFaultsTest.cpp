@@ -16,11 +16,11 @@
 
 namespace {
 
-const QString readFailureMessage =
+const QString kReadFailureMessage =
     QStringLiteral("Ошибка чтения настроек , после закрытия настройки пересохранятся");
-const QByteArray designFile =
+const QByteArray kDesignFile =
     "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n";
-const QByteArray savedFile =
+const QByteArray kSavedFile =
     "srv/3050\r\n/data/base.fdb\r\n01.02.2020 03:04:05\r\n01.02.2020 00:10:00\r\nALL\r\n/backups/\r\n";
 
 // The program as an ordinary user runs it, for whom file permissions hold: root reads and
@@ -66,9 +66,9 @@ QDateTime at(int year, int month, int day, int hour, int minute, int second = 0)
     return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
 }
 
-const Settings designValues{QStringLiteral("localhost"), QStringLiteral("BASE.GDB"), at(2009, 4, 23, 22, 0),
+const Settings kDesignValues{QStringLiteral("localhost"), QStringLiteral("BASE.GDB"), at(2009, 4, 23, 22, 0),
                             at(2009, 4, 23, 12, 0), true, false, QStringLiteral("c:\\")};
-const Settings savedValues{QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), at(2020, 2, 1, 3, 4, 5),
+const Settings kSavedValues{QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), at(2020, 2, 1, 3, 4, 5),
                            at(2020, 2, 1, 0, 10), false, true, QStringLiteral("/backups/")};
 
 void expectSettings(const TF_Backup& window, const Settings& expected)
@@ -82,7 +82,7 @@ void expectSettings(const TF_Backup& window, const Settings& expected)
     EXPECT_EQ(window.edt_field->text(), expected.folder);
 }
 
-class SettingsFaults : public ::testing::Test {
+class SettingsFaultsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -117,9 +117,9 @@ protected:
     QString path = dir.filePath(QStringLiteral("setings.ini"));
 };
 
-TEST_F(SettingsFaults, AFileTheUserCannotReadIsReportedAndTheWindowOpensWithItsDesignValues)
+TEST_F(SettingsFaultsTest, AFileTheUserCannotReadIsReportedAndTheWindowOpensWithItsDesignValues)
 {
-    ASSERT_TRUE(writeContent(path, savedFile));
+    ASSERT_TRUE(writeContent(path, kSavedFile));
     ASSERT_TRUE(QFile::setPermissions(path, QFile::WriteOwner));
     {
         OrdinaryUser user;
@@ -129,17 +129,17 @@ TEST_F(SettingsFaults, AFileTheUserCannotReadIsReportedAndTheWindowOpensWithItsD
 
         EXPECT_EQ(window.errors(),
                   QStringList(QStringLiteral("Не удаётся открыть файл \"%1\": Permission denied").arg(path)));
-        expectSettings(*window.form, designValues);
+        expectSettings(*window.form, kDesignValues);
         EXPECT_TRUE(window.form->logText().isEmpty());
         expectTicking(window);
     }
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
-    EXPECT_EQ(contentOf(path), savedFile);
+    EXPECT_EQ(contentOf(path), kSavedFile);
 }
 
-TEST_F(SettingsFaults, AFileTheUserCannotWriteKeepsTheWindowOpenAndTheFileAsItWas)
+TEST_F(SettingsFaultsTest, AFileTheUserCannotWriteKeepsTheWindowOpenAndTheFileAsItWas)
 {
-    ASSERT_TRUE(writeContent(path, savedFile));
+    ASSERT_TRUE(writeContent(path, kSavedFile));
     const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadOther;
     ASSERT_TRUE(QFile::setPermissions(path, readOnly));
     ASSERT_TRUE(QFile::setPermissions(dir.path(), readOnly | QFile::ExeOwner | QFile::ExeOther));
@@ -148,7 +148,7 @@ TEST_F(SettingsFaults, AFileTheUserCannotWriteKeepsTheWindowOpenAndTheFileAsItWa
         ASSERT_TRUE(user.bound());
         WindowUnderTest window(path);
         ASSERT_TRUE(window.dialogs.shown.empty());
-        expectSettings(*window.form, savedValues);
+        expectSettings(*window.form, kSavedValues);
         window.form->Edit1->setText(QStringLiteral("changed"));
 
         EXPECT_FALSE(window.form->close());
@@ -158,18 +158,18 @@ TEST_F(SettingsFaults, AFileTheUserCannotWriteKeepsTheWindowOpenAndTheFileAsItWa
         EXPECT_TRUE(window.form->logText().startsWith(QStringLiteral("changed\r\n/data/base.fdb\r\n")));
         expectTicking(window);
     }
-    EXPECT_EQ(contentOf(path), savedFile);
+    EXPECT_EQ(contentOf(path), kSavedFile);
     ASSERT_TRUE(QFile::setPermissions(dir.path(), readOnly | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
 }
 
-TEST_F(SettingsFaults, AFolderInPlaceOfTheFileIsLeftAloneAndTheCloseIsReported)
+TEST_F(SettingsFaultsTest, AFolderInPlaceOfTheFileIsLeftAloneAndTheCloseIsReported)
 {
     ASSERT_TRUE(QDir().mkdir(path));
     ASSERT_TRUE(writeContent(path + QStringLiteral("/kept.txt"), "the user's own"));
 
     WindowUnderTest window(path);
     EXPECT_TRUE(window.dialogs.shown.empty());
-    expectSettings(*window.form, designValues);
+    expectSettings(*window.form, kDesignValues);
 
     EXPECT_FALSE(window.form->close());
 
@@ -190,23 +190,23 @@ struct CutFile {
     Settings loaded;
 };
 
-TEST_F(SettingsFaults, AFileCutOffInTheMiddleOfALineLoadsWhatItHoldsAndTheNextCloseWritesItWhole)
+TEST_F(SettingsFaultsTest, AFileCutOffInTheMiddleOfALineLoadsWhatItHoldsAndTheNextCloseWritesItWhole)
 {
-    const auto cut = [](const char* end) { return savedFile.left(savedFile.indexOf(end)); };
+    const auto cut = [](const char* end) { return kSavedFile.left(kSavedFile.indexOf(end)); };
     const CutFile cases[] = {
         {"in the daily time", cut(":04:05"), true,
-         {QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), designValues.dailyTime, designValues.interval,
-          true, false, designValues.folder}},
+         {QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), kDesignValues.dailyTime, kDesignValues.interval,
+          true, false, kDesignValues.folder}},
         {"in the interval", cut("0 00:10"), true,
-         {QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), savedValues.dailyTime, designValues.interval,
-          true, false, designValues.folder}},
+         {QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), kSavedValues.dailyTime, kDesignValues.interval,
+          true, false, kDesignValues.folder}},
         {"in the mode", cut("LL\r\n"), false,
-         {QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), savedValues.dailyTime, savedValues.interval,
+         {QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), kSavedValues.dailyTime, kSavedValues.interval,
           false, false, QString()}},
         {"in the folder", cut("ckups/"), false,
-         {QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), savedValues.dailyTime, savedValues.interval,
+         {QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), kSavedValues.dailyTime, kSavedValues.interval,
           false, true, QStringLiteral("/ba")}},
-        {"between CR and LF", savedFile.left(savedFile.size() - 1), false, savedValues},
+        {"between CR and LF", kSavedFile.left(kSavedFile.size() - 1), false, kSavedValues},
     };
     for (const CutFile& file : cases) {
         SCOPED_TRACE(file.name);
@@ -214,7 +214,7 @@ TEST_F(SettingsFaults, AFileCutOffInTheMiddleOfALineLoadsWhatItHoldsAndTheNextCl
         Settings closed = file.loaded;
         {
             WindowUnderTest window(path);
-            EXPECT_EQ(window.messages(), file.message ? QStringList(readFailureMessage) : QStringList());
+            EXPECT_EQ(window.messages(), file.message ? QStringList(kReadFailureMessage) : QStringList());
             EXPECT_TRUE(window.errors().isEmpty());
             expectSettings(*window.form, file.loaded);
             EXPECT_TRUE(window.form->logText().isEmpty());
@@ -228,37 +228,37 @@ TEST_F(SettingsFaults, AFileCutOffInTheMiddleOfALineLoadsWhatItHoldsAndTheNextCl
     }
 }
 
-TEST_F(SettingsFaults, SeveralMegabytesLoadTheirSixLinesAndNoMore)
+TEST_F(SettingsFaultsTest, SeveralMegabytesLoadTheirSixLinesAndNoMore)
 {
     const QByteArray junkLines = QByteArray("junk that is not a setting\r\n").repeated(300000);
-    ASSERT_TRUE(writeContent(path, savedFile + junkLines));
+    ASSERT_TRUE(writeContent(path, kSavedFile + junkLines));
     {
         WindowUnderTest window(path);
         EXPECT_TRUE(window.dialogs.shown.empty());
-        expectSettings(*window.form, savedValues);
+        expectSettings(*window.form, kSavedValues);
         EXPECT_TRUE(window.form->logText().isEmpty());
         EXPECT_TRUE(window.form->close());
     }
-    EXPECT_EQ(contentOf(path), savedFile);
+    EXPECT_EQ(contentOf(path), kSavedFile);
 
     // One line of megabytes: the field takes what it holds of it, the lines after it load.
     const QByteArray longServer(4 * 1024 * 1024, 's');
-    ASSERT_TRUE(writeContent(path, longServer + savedFile.mid(savedFile.indexOf("\r\n"))));
+    ASSERT_TRUE(writeContent(path, longServer + kSavedFile.mid(kSavedFile.indexOf("\r\n"))));
     WindowUnderTest window(path);
     EXPECT_TRUE(window.dialogs.shown.empty());
-    Settings rest = savedValues;
+    Settings rest = kSavedValues;
     rest.server = QString::fromLatin1(longServer.left(window.form->Edit1->maxLength()));
     expectSettings(*window.form, rest);
     expectTicking(window);
 }
 
-TEST_F(SettingsFaults, NulBytesStayInTheirLineAndTheOtherLinesLoad)
+TEST_F(SettingsFaultsTest, NulBytesStayInTheirLineAndTheOtherLinesLoad)
 {
-    QByteArray withNuls = savedFile;
+    QByteArray withNuls = kSavedFile;
     withNuls.replace("srv/3050", QByteArray("srv\0/3050", 9));
     withNuls.replace("/backups/", QByteArray("/back\0ups/", 10));
     ASSERT_TRUE(writeContent(path, withNuls));
-    Settings loaded = savedValues;
+    Settings loaded = kSavedValues;
     loaded.server = QString::fromUtf8(QByteArray("srv\0/3050", 9));
     loaded.folder = QString::fromUtf8(QByteArray("/back\0ups/", 10));
     {
@@ -270,13 +270,13 @@ TEST_F(SettingsFaults, NulBytesStayInTheirLineAndTheOtherLinesLoad)
     EXPECT_EQ(contentOf(path), withNuls);
 
     // In a time line the NUL makes it unreadable, as any other stray character would.
-    QByteArray badTime = savedFile;
+    QByteArray badTime = kSavedFile;
     badTime.replace("03:04:05", QByteArray("03:04\0:05", 9));
     ASSERT_TRUE(writeContent(path, badTime));
     WindowUnderTest window(path);
-    EXPECT_EQ(window.messages(), QStringList(readFailureMessage));
-    expectSettings(*window.form, {savedValues.server, savedValues.database, designValues.dailyTime,
-                                  designValues.interval, true, false, designValues.folder});
+    EXPECT_EQ(window.messages(), QStringList(kReadFailureMessage));
+    expectSettings(*window.form, {kSavedValues.server, kSavedValues.database, kDesignValues.dailyTime,
+                                  kDesignValues.interval, true, false, kDesignValues.folder});
     expectTicking(window);
 }
 

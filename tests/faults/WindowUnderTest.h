@@ -1,7 +1,7 @@
 #pragma once
 
-#include "QStringPrinter.h"
-#include "ScriptedDialogs.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedDialogs.h"
 
 #include "app/LabeledEdit.h"
 #include "app/TF_Backup.h"
@@ -93,12 +93,12 @@ public:
     std::unique_ptr<TF_Backup> form;
 };
 
-inline const QString backupStartFailed = QStringLiteral(" ошибка бакапа!!!");
-inline const QString backupBegins = QStringLiteral(" ==================== Backup begins ====================");
-inline const QString backupEnds = QStringLiteral(" =================== Backup ends =======================");
-inline const QString backupSaved = QStringLiteral(" фаил сохранен на ");
-inline const QString restoreStartFailed = QStringLiteral("ошибка востановления!!!");
-inline const QString restoreBegins = QStringLiteral("==================== Restore begins ====================");
-inline const QString restoreEnds = QStringLiteral("=================== Restore ends =======================");
-inline const QString indexesOff = QStringLiteral("Индексы отключены ");
-inline const QString indexesOn = QStringLiteral("Индексы включены ");
+inline const QString kBackupStartFailed = QStringLiteral(" ошибка бакапа!!!");
+inline const QString kBackupBegins = QStringLiteral(" ==================== Backup begins ====================");
+inline const QString kBackupEnds = QStringLiteral(" =================== Backup ends =======================");
+inline const QString kBackupSaved = QStringLiteral(" фаил сохранен на ");
+inline const QString kRestoreStartFailed = QStringLiteral("ошибка востановления!!!");
+inline const QString kRestoreBegins = QStringLiteral("==================== Restore begins ====================");
+inline const QString kRestoreEnds = QStringLiteral("=================== Restore ends =======================");
+inline const QString kIndexesOff = QStringLiteral("Индексы отключены ");
+inline const QString kIndexesOn = QStringLiteral("Индексы включены ");

@@ -1,5 +1,5 @@
 #include "FixtureDatabase.h"
-#include "ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 
 #include "app/LabeledEdit.h"
 #include "app/TF_Backup.h"

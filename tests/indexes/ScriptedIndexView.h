@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Journal.h"
+#include "RecordedSteps.h"
 
 #include "indexes/IndexView.h"
 
@@ -11,7 +11,7 @@
 // The window's fields, and the user's answers to the questions in the order they come.
 class ScriptedIndexView : public IndexView {
 public:
-    ScriptedIndexView(Journal& journal, std::deque<bool> answers)
+    ScriptedIndexView(RecordedSteps& journal, std::deque<bool> answers)
         : m_journal(journal)
         , m_answers(std::move(answers))
     {
@@ -41,6 +41,6 @@ public:
     void message(const QString& text) override { m_journal.push_back("message " + text.toStdString()); }
 
 private:
-    Journal& m_journal;
+    RecordedSteps& m_journal;
     std::deque<bool> m_answers;
 };

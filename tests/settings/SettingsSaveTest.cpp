@@ -1,4 +1,4 @@
-#include "FakeSettingsView.h"
+#include "RecordingSettingsView.h"
 #include "settings/SettingsFile.h"
 #include "SettingsTestSupport.h"
 
@@ -9,15 +9,15 @@
 
 namespace {
 
-const QByteArray designFile =
+const QByteArray kDesignFile =
     "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n";
 
-class SettingsSave : public ::testing::Test {
+class SettingsSaveTest : public ::testing::Test {
 protected:
     ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
     QTemporaryDir dir;
     QString path = settingsFilePath(dir.path());
-    FakeSettingsView view;
+    RecordingSettingsView view;
 
     std::string saveError()
     {
@@ -30,17 +30,17 @@ protected:
     }
 };
 
-TEST_F(SettingsSave, WritesTheDesignValuesAsSixLinesEachEndingWithCrLf)
+TEST_F(SettingsSaveTest, WritesTheDesignValuesAsSixLinesEachEndingWithCrLf)
 {
     view.log = QStringLiteral("activity that is lost\r\n");
 
     saveSettings(view, path);
 
-    EXPECT_EQ(readFile(path), designFile);
-    EXPECT_EQ(view.log, QString::fromLatin1(designFile));
+    EXPECT_EQ(readFile(path), kDesignFile);
+    EXPECT_EQ(view.log, QString::fromLatin1(kDesignFile));
 }
 
-TEST_F(SettingsSave, WritesTheModeLineOfTheSelectedButtonOnly)
+TEST_F(SettingsSaveTest, WritesTheModeLineOfTheSelectedButtonOnly)
 {
     view.controls.dailySelected = false;
     view.controls.intervalSelected = true;
@@ -54,7 +54,7 @@ TEST_F(SettingsSave, WritesTheModeLineOfTheSelectedButtonOnly)
               "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nc:\\\r\n");
 }
 
-TEST_F(SettingsSave, WritesAMidnightValueAsTheDateAlone)
+TEST_F(SettingsSaveTest, WritesAMidnightValueAsTheDateAlone)
 {
     view.controls.interval = wallClock(QDate(2009, 4, 23), QTime(0, 0, 0, 500));
     saveSettings(view, path);
@@ -62,7 +62,7 @@ TEST_F(SettingsSave, WritesAMidnightValueAsTheDateAlone)
               "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009\r\nIN\r\nc:\\\r\n");
 }
 
-TEST_F(SettingsSave, WritesTheTextsByteForByteWithoutTrimmingOrEscaping)
+TEST_F(SettingsSaveTest, WritesTheTextsByteForByteWithoutTrimmingOrEscaping)
 {
     view.controls.server = QStringLiteral(" сервер ");
     view.controls.database = QStringLiteral("\"д:\\базы\\БАЗА.GDB\";x=1");
@@ -72,16 +72,16 @@ TEST_F(SettingsSave, WritesTheTextsByteForByteWithoutTrimmingOrEscaping)
                               u8"23.04.2009 12:00:00\r\nIN\r\n\r\n");
 }
 
-TEST_F(SettingsSave, ReplacesTheWholeOfALongerFile)
+TEST_F(SettingsSaveTest, ReplacesTheWholeOfALongerFile)
 {
     ASSERT_TRUE(writeFile(path, QByteArray(5000, 'z')));
     saveSettings(view, path);
-    EXPECT_EQ(readFile(path), designFile);
+    EXPECT_EQ(readFile(path), kDesignFile);
 }
 
-TEST_F(SettingsSave, LeavesThePreviousFileWholeWhenTheDiskFillsUpHalfWay)
+TEST_F(SettingsSaveTest, LeavesThePreviousFileWholeWhenTheDiskFillsUpHalfWay)
 {
-    const QByteArray previous = designFile;
+    const QByteArray previous = kDesignFile;
     ASSERT_TRUE(writeFile(path, previous));
     view.controls.database = QString(2000, u'x');
 
@@ -98,7 +98,7 @@ TEST_F(SettingsSave, LeavesThePreviousFileWholeWhenTheDiskFillsUpHalfWay)
     EXPECT_TRUE(view.log.startsWith(QStringLiteral("localhost\r\n") + QString(2000, u'x') + QStringLiteral("\r\n")));
 }
 
-TEST_F(SettingsSave, ReportsAFileThatCannotBeCreatedWithItsPathAndReasonAndKeepsTheLines)
+TEST_F(SettingsSaveTest, ReportsAFileThatCannotBeCreatedWithItsPathAndReasonAndKeepsTheLines)
 {
     ASSERT_TRUE(writeFile(dir.filePath("blocker"), "a regular file, not a folder"));
     path = settingsFilePath(dir.filePath("blocker"));
@@ -107,10 +107,10 @@ TEST_F(SettingsSave, ReportsAFileThatCannotBeCreatedWithItsPathAndReasonAndKeeps
 
     EXPECT_TRUE(error.contains(path)) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("Not a directory"))) << error.toStdString();
-    EXPECT_EQ(view.log, QString::fromLatin1(designFile));
+    EXPECT_EQ(view.log, QString::fromLatin1(kDesignFile));
 }
 
-TEST_F(SettingsSave, ReportsTheSystemsReason)
+TEST_F(SettingsSaveTest, ReportsTheSystemsReason)
 {
     std::string error;
     {
@@ -123,7 +123,7 @@ TEST_F(SettingsSave, ReportsTheSystemsReason)
 }
 
 // Root may create files anywhere, so only an ordinary user can see this one.
-TEST_F(SettingsSave, StillWritesTheFileOfAFolderThatTakesNoNewFiles)
+TEST_F(SettingsSaveTest, StillWritesTheFileOfAFolderThatTakesNoNewFiles)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "folder permissions do not bind root";
@@ -134,26 +134,26 @@ TEST_F(SettingsSave, StillWritesTheFileOfAFolderThatTakesNoNewFiles)
 
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(error, "");
-    EXPECT_EQ(readFile(path), designFile);
+    EXPECT_EQ(readFile(path), kDesignFile);
 }
 
-class SettingsRoundTrip : public ::testing::Test {
+class SettingsRoundTripTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString path = settingsFilePath(dir.path());
 };
 
-TEST_F(SettingsRoundTrip, ReadsBackWhatACloseWrote)
+TEST_F(SettingsRoundTripTest, ReadsBackWhatACloseWrote)
 {
     ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
-    FakeSettingsView closing;
+    RecordingSettingsView closing;
     closing.controls = {QStringLiteral("сервер.local"), QString(300, u'п') + QStringLiteral(".gdb"),
                         wallClock(QDate(2012, 1, 2), QTime(23, 59, 58)),
                         wallClock(QDate(2009, 4, 23), QTime(0, 0)), false, true,
                         QStringLiteral("/var/backups/")};
     saveSettings(closing, path);
 
-    FakeSettingsView starting;
+    RecordingSettingsView starting;
     loadSettings(starting, path);
 
     EXPECT_EQ(starting.controls, closing.controls);
@@ -161,14 +161,14 @@ TEST_F(SettingsRoundTrip, ReadsBackWhatACloseWrote)
     EXPECT_TRUE(starting.log.isEmpty());
 }
 
-TEST_F(SettingsRoundTrip, WithoutModeTheFolderIsLostAndTheFileKeepsFiveLines)
+TEST_F(SettingsRoundTripTest, WithoutModeTheFolderIsLostAndTheFileKeepsFiveLines)
 {
     ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
-    FakeSettingsView closing;
+    RecordingSettingsView closing;
     closing.controls.dailySelected = false;
     saveSettings(closing, path);
 
-    FakeSettingsView starting;
+    RecordingSettingsView starting;
     loadSettings(starting, path);
     Controls expected = designControls();
     expected.dailySelected = false;
@@ -180,11 +180,11 @@ TEST_F(SettingsRoundTrip, WithoutModeTheFolderIsLostAndTheFileKeepsFiveLines)
     EXPECT_EQ(readFile(path), "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\n\r\n");
 }
 
-TEST_F(SettingsRoundTrip, AnotherRegionalFormatFailsAtTheDailyTimeAndIsRewrittenAtClose)
+TEST_F(SettingsRoundTripTest, AnotherRegionalFormatFailsAtTheDailyTimeAndIsRewrittenAtClose)
 {
     {
         ScopedEnv locale{"LC_ALL", "C"};
-        FakeSettingsView closing;
+        RecordingSettingsView closing;
         closing.controls.server = QStringLiteral("srv");
         closing.controls.database = QStringLiteral("db.gdb");
         closing.controls.dailyTime = wallClock(QDate(2010, 2, 1), QTime(3, 4, 5));
@@ -196,14 +196,14 @@ TEST_F(SettingsRoundTrip, AnotherRegionalFormatFailsAtTheDailyTimeAndIsRewritten
     }
 
     ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
-    FakeSettingsView starting;
+    RecordingSettingsView starting;
     loadSettings(starting, path);
 
     Controls expected = designControls();
     expected.server = QStringLiteral("srv");
     expected.database = QStringLiteral("db.gdb");
     EXPECT_EQ(starting.controls, expected);
-    EXPECT_EQ(starting.messages, QStringList{readFailureMessage});
+    EXPECT_EQ(starting.messages, QStringList{kReadFailureMessage});
     EXPECT_TRUE(starting.log.isEmpty());
 
     saveSettings(starting, path);

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
-inline const QString readFailureMessage =
+inline const QString kReadFailureMessage =
     QStringLiteral("Ошибка чтения настроек , после закрытия настройки пересохранятся");
 
 // Sets a variable of the process environment for the life of the object.

@@ -1,4 +1,4 @@
-#include "ScriptedDialogs.h"
+#include "support/ScriptedDialogs.h"
 #include "SettingsTestSupport.h"
 
 #include "app/TF_Backup.h"
@@ -16,12 +16,12 @@
 
 namespace {
 
-const QByteArray designFile =
+const QByteArray kDesignFile =
     "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n";
 
 QDateTime wallClock(const QDate& date, const QTime& time) { return QDateTime(date, time, Qt::UTC); }
 
-class SettingsWindow : public ::testing::Test {
+class SettingsWindowTest : public ::testing::Test {
 protected:
     ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
     QTemporaryDir dir;
@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(SettingsWindow, AFreshWindowWritesItsDesignValuesAtClose)
+TEST_F(SettingsWindowTest, AFreshWindowWritesItsDesignValuesAtClose)
 {
     auto window = openWindow();
     expectDesignValues(*window);
@@ -55,12 +55,12 @@ TEST_F(SettingsWindow, AFreshWindowWritesItsDesignValuesAtClose)
 
     EXPECT_TRUE(window->close());
 
-    EXPECT_EQ(readFile(path), designFile);
-    EXPECT_EQ(window->logText(), QString::fromLatin1(designFile));
+    EXPECT_EQ(readFile(path), kDesignFile);
+    EXPECT_EQ(window->logText(), QString::fromLatin1(kDesignFile));
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(SettingsWindow, AStartReadsBackWhatTheLastCloseWrote)
+TEST_F(SettingsWindowTest, AStartReadsBackWhatTheLastCloseWrote)
 {
     {
         auto window = openWindow();
@@ -87,7 +87,7 @@ TEST_F(SettingsWindow, AStartReadsBackWhatTheLastCloseWrote)
     EXPECT_TRUE(dialogs.shown.empty());
 }
 
-TEST_F(SettingsWindow, AModeLineOfOtherCaseSelectsNeitherButton)
+TEST_F(SettingsWindowTest, AModeLineOfOtherCaseSelectsNeitherButton)
 {
     ASSERT_TRUE(writeFile(path, "a\rb\r23.04.2009 22:00:00\r23.04.2009 12:00:00\rin\re:\\\r"));
 
@@ -104,7 +104,7 @@ TEST_F(SettingsWindow, AModeLineOfOtherCaseSelectsNeitherButton)
     EXPECT_EQ(readFile(path), "a\r\nb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\ne:\\\r\n");
 }
 
-TEST_F(SettingsWindow, AnUnreadableDailyTimeShowsTheMessageOverTheFileTextAndKeepsTheRest)
+TEST_F(SettingsWindowTest, AnUnreadableDailyTimeShowsTheMessageOverTheFileTextAndKeepsTheRest)
 {
     const QByteArray content = "srv\nsome.gdb\n2009-04-23 21:00:00\n2009-04-23 11:00:00\nALL\ne:\\\n";
     ASSERT_TRUE(writeFile(path, content));
@@ -120,7 +120,7 @@ TEST_F(SettingsWindow, AnUnreadableDailyTimeShowsTheMessageOverTheFileTextAndKee
 
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::Message);
-    EXPECT_EQ(dialogs.shown[0].text, readFailureMessage);
+    EXPECT_EQ(dialogs.shown[0].text, kReadFailureMessage);
     EXPECT_EQ(logWhileOpen, "srv\r\nsome.gdb\r\n2009-04-23 21:00:00\r\n2009-04-23 11:00:00\r\nALL\r\ne:\\\r\n");
     EXPECT_EQ(window->Edit1->text(), "srv");
     EXPECT_EQ(window->Edit2->text(), "some.gdb");
@@ -134,7 +134,7 @@ TEST_F(SettingsWindow, AnUnreadableDailyTimeShowsTheMessageOverTheFileTextAndKee
               "srv\r\nsome.gdb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n");
 }
 
-TEST_F(SettingsWindow, AFileThatCannotBeOpenedGoesToTheErrorHandlerAndTheDesignValuesStay)
+TEST_F(SettingsWindowTest, AFileThatCannotBeOpenedGoesToTheErrorHandlerAndTheDesignValuesStay)
 {
     ASSERT_TRUE(writeFile(path, "srv\r\ndb\r\n"));
     ASSERT_TRUE(QFile::setPermissions(path, QFile::WriteOwner));
@@ -157,7 +157,7 @@ TEST_F(SettingsWindow, AFileThatCannotBeOpenedGoesToTheErrorHandlerAndTheDesignV
     window->hide();
 }
 
-TEST_F(SettingsWindow, AFileThatCannotBeWrittenKeepsTheWindowOpenUntilALaterCloseSucceeds)
+TEST_F(SettingsWindowTest, AFileThatCannotBeWrittenKeepsTheWindowOpenUntilALaterCloseSucceeds)
 {
     // Not even root can create a file below a regular file.
     const QString folder = dir.filePath(QStringLiteral("program"));
@@ -173,7 +173,7 @@ TEST_F(SettingsWindow, AFileThatCannotBeWrittenKeepsTheWindowOpenUntilALaterClos
     EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::Error);
     EXPECT_TRUE(dialogs.shown[0].text.contains(path)) << dialogs.shown[0].text.toStdString();
     EXPECT_TRUE(dialogs.shown[0].text.contains("Not a directory")) << dialogs.shown[0].text.toStdString();
-    EXPECT_EQ(window->logText(), QString::fromLatin1(designFile));
+    EXPECT_EQ(window->logText(), QString::fromLatin1(kDesignFile));
 
     ASSERT_TRUE(QFile::remove(folder));
     ASSERT_TRUE(QDir().mkdir(folder));

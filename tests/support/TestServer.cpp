@@ -1,4 +1,4 @@
-#include "TestServer.h"
+#include "support/TestServer.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -12,7 +12,7 @@
 namespace {
 
 // Generous: a tool that takes this long has hung, and a hung test run helps no one.
-constexpr int toolTimeoutMs = 5 * 60 * 1000;
+constexpr int kToolTimeoutMs = 5 * 60 * 1000;
 
 QString required(const QProcessEnvironment& environment, const QString& name)
 {
@@ -131,7 +131,7 @@ QString TestServer::runTool(const QString& program, const QStringList& arguments
         throw std::runtime_error("cannot start " + program.toStdString() + ": " + process.errorString().toStdString());
     process.write(input.toUtf8());
     process.closeWriteChannel();
-    if (!process.waitForFinished(toolTimeoutMs)) {
+    if (!process.waitForFinished(kToolTimeoutMs)) {
         process.kill();
         process.waitForFinished();
         throw std::runtime_error(program.toStdString() + " did not finish: " + arguments.join(' ').toStdString());

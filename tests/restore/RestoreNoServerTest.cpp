@@ -45,7 +45,7 @@ private:
 
 // The client library reads its configuration when it is first loaded, so this process points it
 // at a root of its own, where the server of this machine is configured on a port nobody serves.
-TEST(RestoreNoServerTest, noServerOnThisMachineGivesTheStartMessageEveryTime)
+TEST(RestoreNoServerTest, NoServerOnThisMachineGivesTheStartMessageEveryTime)
 {
     const RefusingPort port;
     QTemporaryDir root;

@@ -1,5 +1,5 @@
 #include "ScriptedRestoreView.h"
-#include "ScriptedService.h"
+#include "support/ScriptedService.h"
 
 #include "restore/RestoreRun.h"
 
@@ -10,9 +10,9 @@
 
 namespace {
 
-const QString beginsBanner =
+const QString kBeginsBanner =
     QStringLiteral("==================== Restore begins ====================");
-const QString endsBanner =
+const QString kEndsBanner =
     QStringLiteral("=================== Restore ends =======================");
 
 struct OutputCase {
@@ -26,7 +26,7 @@ std::string utf8(const char* text)
     return QString::fromUtf8(text).toLocal8Bit().toStdString();
 }
 
-TEST(RestoreOutputTest, linesAreUpperCasedAndLoggedUntilTheFirstMarker)
+TEST(RestoreOutputTest, LinesAreUpperCasedAndLoggedUntilTheFirstMarker)
 {
     const OutputCase cases[] = {
         {"no output", {}, {QString()}},
@@ -62,7 +62,7 @@ TEST(RestoreOutputTest, linesAreUpperCasedAndLoggedUntilTheFirstMarker)
 
         RestoreRun(service, view).run();
 
-        EXPECT_EQ(view.log, QStringList{beginsBanner} + output.logged + QStringList{endsBanner});
+        EXPECT_EQ(view.log, QStringList{kBeginsBanner} + output.logged + QStringList{kEndsBanner});
         // Every line is read to the end, each after one pass of the window's events.
         const qsizetype reads = journal.count(QStringLiteral("read"));
         EXPECT_EQ(reads, static_cast<qsizetype>(output.lines.size()) + 1);

@@ -1,5 +1,5 @@
-#include "ScriptedDialogs.h"
-#include "ScriptedService.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedService.h"
 
 #include "app/LabeledEdit.h"
 #include "app/TF_Backup.h"
@@ -15,11 +15,11 @@
 
 namespace {
 
-const QString beginsBanner =
+const QString kBeginsBanner =
     QStringLiteral("==================== Restore begins ====================");
-const QString endsBanner =
+const QString kEndsBanner =
     QStringLiteral("=================== Restore ends =======================");
-const QString warningText =
+const QString kWarningText =
     QStringLiteral("Это опасная операция. Вы должны быть уверены что Бакап не битый ?");
 
 bool busyCursorShown()
@@ -74,7 +74,7 @@ protected:
     std::unique_ptr<TF_Backup> window;
 };
 
-TEST_F(RestoreWindowTest, clickRestoresWithTheBusyCursorAndTheButtonDisabledMeanwhile)
+TEST_F(RestoreWindowTest, ClickRestoresWithTheBusyCursorAndTheButtonDisabledMeanwhile)
 {
     service->outputLines = {"gbak:one ", "gbak:two "};
     std::vector<bool> enabledWhileReading;
@@ -90,7 +90,7 @@ TEST_F(RestoreWindowTest, clickRestoresWithTheBusyCursorAndTheButtonDisabledMean
 
     ASSERT_EQ(dialogs.shown.size(), 2u);
     EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::Confirm);
-    EXPECT_EQ(dialogs.shown[0].text, warningText);
+    EXPECT_EQ(dialogs.shown[0].text, kWarningText);
     EXPECT_EQ(dialogs.shown[1].kind, ScriptedDialogs::Kind::Message);
     EXPECT_EQ(dialogs.shown[1].text, QStringLiteral("Сохранить в ") + target + QStringLiteral("\r\n\r из бекапа ")
                                          + source + QStringLiteral("\r\n"));
@@ -98,7 +98,7 @@ TEST_F(RestoreWindowTest, clickRestoresWithTheBusyCursorAndTheButtonDisabledMean
     EXPECT_EQ(busyWhileBoxOpen, (std::vector<bool>{false, true}));
     EXPECT_EQ(enabledWhileReading, (std::vector<bool>{false, false, false}));
     EXPECT_EQ(busyWhileReading, (std::vector<bool>{true, true, true}));
-    EXPECT_EQ(window->logText(), beginsBanner + QStringLiteral("\r\nGBAK:ONE \r\nGBAK:TWO \r\n\r\n") + endsBanner
+    EXPECT_EQ(window->logText(), kBeginsBanner + QStringLiteral("\r\nGBAK:ONE \r\nGBAK:TWO \r\n\r\n") + kEndsBanner
                                      + QStringLiteral("\r\n"));
     EXPECT_TRUE(window->BB_Restore->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -106,7 +106,7 @@ TEST_F(RestoreWindowTest, clickRestoresWithTheBusyCursorAndTheButtonDisabledMean
     EXPECT_EQ(window->Ed_out->text(), target);
 }
 
-TEST_F(RestoreWindowTest, otherButtonsWorkDuringTheRunButNoSecondRestoreStarts)
+TEST_F(RestoreWindowTest, OtherButtonsWorkDuringTheRunButNoSecondRestoreStarts)
 {
     service->outputLines = {"gbak:one "};
     dialogs.fileAnswers = {QStringLiteral("/data/other.gbk")};
@@ -120,21 +120,21 @@ TEST_F(RestoreWindowTest, otherButtonsWorkDuringTheRunButNoSecondRestoreStarts)
     clickRestore();
 
     EXPECT_EQ(window->Ed_in->text(), QStringLiteral("/data/other.gbk"));
-    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Confirm), QStringList{warningText});
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Confirm), QStringList{kWarningText});
     EXPECT_EQ(journal.count(QStringLiteral("start")), 1);
     ASSERT_EQ(service->requests.size(), 1u);
     EXPECT_NE(service->requests.front().find(source.toStdString()), std::string::npos);
-    EXPECT_TRUE(window->logText().endsWith(endsBanner + QStringLiteral("\r\n")));
+    EXPECT_TRUE(window->logText().endsWith(kEndsBanner + QStringLiteral("\r\n")));
 }
 
-TEST_F(RestoreWindowTest, failedReadReachesTheErrorBoxAndTheNextClickRestoresAgain)
+TEST_F(RestoreWindowTest, FailedReadReachesTheErrorBoxAndTheNextClickRestoresAgain)
 {
     service->failingRead = ScriptedService::unreadableReply(0);
 
     clickRestore();
 
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{QStringLiteral("Unexpected Output buffer value")});
-    EXPECT_EQ(window->logText(), beginsBanner + QStringLiteral("\r\n"));
+    EXPECT_EQ(window->logText(), kBeginsBanner + QStringLiteral("\r\n"));
     EXPECT_TRUE(window->BB_Restore->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(service->active());
@@ -145,11 +145,11 @@ TEST_F(RestoreWindowTest, failedReadReachesTheErrorBoxAndTheNextClickRestoresAga
 
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error).size(), 1);
     EXPECT_EQ(window->logText(),
-              beginsBanner + QStringLiteral("\r\n\r\n") + endsBanner + QStringLiteral("\r\n"));
+              kBeginsBanner + QStringLiteral("\r\n\r\n") + kEndsBanner + QStringLiteral("\r\n"));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(RestoreWindowTest, closingDuringARunSavesTheSettingsAndTheRunFinishesAfterThem)
+TEST_F(RestoreWindowTest, ClosingDuringARunSavesTheSettingsAndTheRunFinishesAfterThem)
 {
     service->outputLines = {"gbak:one ", "gbak:two "};
     service->onRead = [&](std::size_t read) {
@@ -164,7 +164,7 @@ TEST_F(RestoreWindowTest, closingDuringARunSavesTheSettingsAndTheRunFinishesAfte
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     const QString saved = QString::fromLocal8Bit(settings.readAll());
     ASSERT_FALSE(saved.isEmpty());
-    EXPECT_EQ(window->logText(), saved + QStringLiteral("GBAK:TWO \r\n\r\n") + endsBanner + QStringLiteral("\r\n"));
+    EXPECT_EQ(window->logText(), saved + QStringLiteral("GBAK:TWO \r\n\r\n") + kEndsBanner + QStringLiteral("\r\n"));
     EXPECT_TRUE(window->BB_Restore->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

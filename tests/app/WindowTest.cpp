@@ -1,5 +1,5 @@
-#include "ScriptedDialogs.h"
-#include "ScriptedService.h"
+#include "support/ScriptedDialogs.h"
+#include "support/ScriptedService.h"
 
 #include "app/ClockWidget.h"
 #include "app/LabeledEdit.h"
