@@ -1,5 +1,6 @@
 // --backup through the real program against the real test server, with no display.
 #include "ProgramRun.h"
+#include "support/ExpectedTexts.h"
 #include "support/QtPrinters.h"
 #include "support/TestServer.h"
 #include "support/TestServerFolder.h"
@@ -121,10 +122,10 @@ TEST_F(BackupCommandTest, AGoodBackupPrintsTheLogLinesAndLeavesTheFileOnTheServe
     EXPECT_FALSE(run.out.contains('\r'));
     const QStringList lines = run.outLines();
     ASSERT_EQ(lines.size(), 6) << run.out.toStdString();
-    EXPECT_TRUE(matches(lines[0], kStamp + QStringLiteral(" ==================== Backup begins ====================")));
+    EXPECT_TRUE(matches(lines[0], kStamp + kBackupBegins));
     EXPECT_TRUE(matches(lines[1], kStamp));
-    EXPECT_TRUE(matches(lines[2], kStamp + QStringLiteral(" =================== Backup ends =======================")));
-    EXPECT_TRUE(matches(lines[3], kStamp + QStringLiteral(" фаил сохранен на ")
+    EXPECT_TRUE(matches(lines[2], kStamp + kBackupEnds));
+    EXPECT_TRUE(matches(lines[3], kStamp + kBackupSaved
                                       + QRegularExpression::escape(backupFolder)
                                       + QStringLiteral("back_up\\d{4}-\\d\\d-\\d\\d_\\d{1,2}-\\d{1,2}\\.gbk")))
         << lines[3].toStdString();
@@ -133,7 +134,7 @@ TEST_F(BackupCommandTest, AGoodBackupPrintsTheLogLinesAndLeavesTheFileOnTheServe
 
     const QStringList files = backupFiles();
     ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(lines[3].endsWith(QStringLiteral(" фаил сохранен на ") + backupFolder + files.first()));
+    EXPECT_TRUE(lines[3].endsWith(kBackupSaved + backupFolder + files.first()));
     EXPECT_GT(QFileInfo(backupFolder + files.first()).size(), 0);
     expectSettingsUntouched();
 }
@@ -186,7 +187,7 @@ TEST_P(BackupCommandRefusalTest, PrintsTheErrorLineAndTheServersReason)
     const ProgramRun run = backup(c.environment(testServer));
 
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(matches(QString::fromUtf8(run.out), kStamp + QStringLiteral(" ошибка бакапа!!!\n")))
+    EXPECT_TRUE(matches(QString::fromUtf8(run.out), kStamp + kBackupStartFailed + QLatin1Char('\n')))
         << run.out.toStdString();
     EXPECT_TRUE(run.err.startsWith("dbbackup: ")) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(c.reason)) << run.err.toStdString();
@@ -209,9 +210,9 @@ TEST_F(BackupCommandTest, AMissingDatabaseFailsWithTheServersText)
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.err.contains(missing.toUtf8())) << run.err.toStdString();
     const QString out = QString::fromUtf8(run.out);
-    EXPECT_FALSE(out.contains(QStringLiteral(" фаил сохранен на "))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral(" ==================== Backup begins ===================="))
-                || out.contains(QStringLiteral(" ошибка бакапа!!!")))
+    EXPECT_FALSE(out.contains(kBackupSaved)) << out.toStdString();
+    EXPECT_TRUE(out.contains(kBackupBegins)
+                || out.contains(kBackupStartFailed))
         << out.toStdString();
     expectSettingsUntouched();
 }
