@@ -49,6 +49,10 @@ if(DBBACKUP_SANITIZE)
   file(WRITE ${DBBACKUP_SANITIZER_DIR}/ctest-environment.cmake
     "set(ENV{LSAN_OPTIONS} \"suppressions=${DBBACKUP_SANITIZER_DIR}/lsan.supp:print_suppressions=0\")\n"
     "set(ENV{UBSAN_OPTIONS} \"halt_on_error=1:print_stacktrace=1:suppressions=${DBBACKUP_SANITIZER_DIR}/ubsan.supp\")\n"
-    "set(ENV{ASAN_OPTIONS} \"detect_leaks=1:abort_on_error=1\")\n")
+    "set(ENV{ASAN_OPTIONS} \"detect_leaks=1:abort_on_error=1\")\n"
+    # Qt 6.8 asks the desktop portal over D-Bus for its settings when a window opens on a real X
+    # display, and leaves that call's objects to the end of the process. Qt is built without
+    # frame pointers, so their stacks end inside Qt and no suppression can single them out.
+    "set(ENV{QT_NO_XDG_DESKTOP_PORTAL} 1)\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${DBBACKUP_SANITIZER_DIR}/ctest-environment.cmake)
 endif()
