@@ -1,3 +1,4 @@
+#include "app/ProgramEnd.h"
 #include "app/QtDialogs.h"
 #include "app/TF_Backup.h"
 #include "app/SettingsLocation.h"
@@ -9,6 +10,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QtDialogs dialogs;
     TF_Backup F_Backup(dialogs, settingsLocationForThisProgram());
+    const ProgramEnd end(F_Backup);
     F_Backup.show();
     return application.exec();
 }

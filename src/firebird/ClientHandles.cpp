@@ -1,11 +1,42 @@
 #include "firebird/ClientHandles.h"
 
+#include <signal.h>
+
 namespace fb {
+namespace {
+
+// At the first attach of a process the client library sets handlers of its own for SIGINT and
+// SIGTERM, which shut the library down and leave the program running: it would no longer end on
+// `kill`, and a run under way would lose its connection. Whatever the program had in force
+// before an attach (its own handlers, or the default action) is put back after it.
+class ProgramSignalActions {
+public:
+    ProgramSignalActions()
+    {
+        for (int i = 0; i < count; ++i)
+            ::sigaction(taken[i], nullptr, &m_saved[i]);
+    }
+    ~ProgramSignalActions()
+    {
+        for (int i = 0; i < count; ++i)
+            ::sigaction(taken[i], &m_saved[i], nullptr);
+    }
+    ProgramSignalActions(const ProgramSignalActions&) = delete;
+    ProgramSignalActions& operator=(const ProgramSignalActions&) = delete;
+
+private:
+    static constexpr int taken[] = {SIGINT, SIGTERM};
+    static constexpr int count = sizeof taken / sizeof taken[0];
+    struct sigaction m_saved[count] {};
+};
+
+} // namespace
 
 ServiceAttachment::ServiceAttachment(const ClientLibrary& library, const std::string& address,
                                      const std::string& spb)
     : library_(library)
 {
+    const ProgramSignalActions kept;
     Status status;
     library_.serviceAttach(status.get(), lengthArgument<unsigned short>(address, "Service address"),
                            address.data(), &handle_,
@@ -33,6 +64,7 @@ DatabaseAttachment::DatabaseAttachment(const ClientLibrary& library, const std::
                                        const std::string& dpb)
     : library_(library)
 {
+    const ProgramSignalActions kept;
     Status status;
     library_.attachDatabase(status.get(), lengthArgument<short>(connectionString, "Connection string"),
                             connectionString.data(), &handle_,

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTest>
 #include <QTimer>
 
@@ -323,6 +324,109 @@ TEST_F(WindowTest, TicksDoNotPileUpWhileTheThreadIsBusy)
     // The next tick is a whole interval away, not queued behind the late one.
     QTest::qWait(600);
     EXPECT_EQ(tickCount(*window), 2);
+}
+
+// Where the text sits in the log's view; an empty rectangle when the log does not hold it.
+QRect shownAt(const QPlainTextEdit& log, const QString& text)
+{
+    const QTextCursor found = log.document()->find(text);
+    return found.isNull() ? QRect() : log.cursorRect(found);
+}
+
+TEST_F(WindowTest, TheLogShowsItsNewestLineWhereverTheUserScrolledOrTyped)
+{
+    auto window = makeWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QPlainTextEdit& log = *window->Memo1;
+    const QRect view = log.viewport()->rect();
+    const auto inSight = [&](const QString& text) { return view.contains(shownAt(log, text)); };
+
+    for (int i = 1; i <= 30; ++i)
+        window->appendLog(QStringLiteral("line %1.").arg(i));
+    EXPECT_TRUE(inSight(QStringLiteral("line 30.")));
+    EXPECT_FALSE(inSight(QStringLiteral("line 1.")));
+
+    // The user goes back to the top and types there.
+    log.moveCursor(QTextCursor::Start);
+    log.ensureCursorVisible();
+    QTest::keyClicks(&log, QStringLiteral("typed "));
+    ASSERT_TRUE(inSight(QStringLiteral("typed line 1.")));
+
+    window->appendLog(QStringLiteral("line 31."));
+    EXPECT_TRUE(inSight(QStringLiteral("line 31.")));
+    EXPECT_FALSE(inSight(QStringLiteral("typed line 1.")));
+    EXPECT_TRUE(log.textCursor().atEnd());
+    EXPECT_TRUE(window->logText().startsWith(QStringLiteral("typed line 1.\r\n")));
+}
+
+// The focus after each press of `key`, starting from `start`.
+QList<QWidget*> focusChain(QWidget* start, Qt::Key key, int presses)
+{
+    start->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> chain;
+    for (int i = 0; i < presses; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        chain << QApplication::focusWidget();
+    }
+    return chain;
+}
+
+TEST_F(WindowTest, TabAndShiftTabLeaveTheLogAndTheTimePickersInTheDesignedOrder)
+{
+    auto window = makeWindow();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    TF_Backup& w = *window;
+    // The designed order; of the two radio buttons only the selected one is a stop.
+    const QList<QWidget*> fromLog = {w.BB_Restore, w.Ed_in, w.Ed_out, w.BB_IN, w.BB_OUT, w.BitBtn2,
+                                     w.LE_PASS, w.LE_Login, w.BitBtn1, w.RB_IN, w.DTP_IN, w.DTP_ALL,
+                                     w.Edit1, w.Edit2, w.DB_BackUp, w.edt_field, w.Memo1};
+    EXPECT_EQ(focusChain(w.Memo1, Qt::Key_Tab, fromLog.size()), fromLog);
+    EXPECT_EQ(focusChain(w.DTP_IN, Qt::Key_Tab, 3), (QList<QWidget*>{w.DTP_ALL, w.Edit1, w.Edit2}));
+
+    QList<QWidget*> backwards(fromLog.rbegin() + 1, fromLog.rend());
+    backwards << w.Memo1;
+    EXPECT_EQ(focusChain(w.Memo1, Qt::Key_Backtab, backwards.size()), backwards);
+    EXPECT_EQ(focusChain(w.DTP_ALL, Qt::Key_Backtab, 3), (QList<QWidget*>{w.DTP_IN, w.RB_IN, w.BitBtn1}));
+
+    EXPECT_EQ(w.logText(), QString());
+    EXPECT_EQ(w.DTP_IN->time(), QTime(22, 0));
+    EXPECT_EQ(w.DTP_ALL->time(), QTime(12, 0));
+}
+
+TEST_F(WindowTest, ArrowKeysMoveBetweenHoursMinutesAndSecondsOfATimePickerAndChangeThem)
+{
+    auto window = makeWindow();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    TimePicker* picker = window->DTP_IN;
+    // Entered by Tab, the hours are selected.
+    window->RB_IN->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->RB_IN, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), picker);
+
+    const struct {
+        QList<Qt::Key> keys;
+        QTime expected;
+    } steps[] = {
+        {{Qt::Key_Up}, QTime(23, 0, 0)},
+        {{Qt::Key_Right, Qt::Key_Up}, QTime(23, 1, 0)},
+        {{Qt::Key_Right, Qt::Key_Up, Qt::Key_Up}, QTime(23, 1, 2)},
+        // The seconds are the last field: Right stays there.
+        {{Qt::Key_Right, Qt::Key_Down}, QTime(23, 1, 1)},
+        {{Qt::Key_Left, Qt::Key_Left, Qt::Key_Down}, QTime(22, 1, 1)},
+        {{Qt::Key_Left, Qt::Key_Down}, QTime(21, 1, 1)},
+    };
+    for (const auto& step : steps) {
+        for (const Qt::Key key : step.keys)
+            QTest::keyClick(picker, key);
+        EXPECT_EQ(picker->time(), step.expected);
+        EXPECT_EQ(QApplication::focusWidget(), picker);
+    }
+    EXPECT_EQ(picker->value(), QDateTime(QDate(2009, 4, 23), QTime(21, 1, 1), Qt::UTC));
 }
 
 } // namespace

@@ -228,22 +228,33 @@ TEST_F(SettingsFaults, AFileCutOffInTheMiddleOfALineLoadsWhatItHoldsAndTheNextCl
     }
 }
 
-TEST_F(SettingsFaults, SeveralMegabytesLoadTheirSixLinesAndNoMore)
+TEST_F(SettingsFaults, AFileOfMegabytesIsNotLoadedAndTheNextCloseReplacesIt)
 {
-    const QByteArray junkLines = QByteArray("junk that is not a setting\r\n").repeated(300000);
-    ASSERT_TRUE(writeContent(path, savedFile + junkLines));
-    {
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"lines after the six", savedFile + QByteArray("junk that is not a setting\r\n").repeated(300000)},
+        {"one line of megabytes", QByteArray(4 * 1024 * 1024, 's') + savedFile.mid(savedFile.indexOf("\r\n"))},
+    };
+    for (const auto& file : cases) {
+        SCOPED_TRACE(file.name);
+        ASSERT_TRUE(writeContent(path, file.content));
         WindowUnderTest window(path);
-        EXPECT_TRUE(window.dialogs.shown.empty());
-        expectSettings(*window.form, savedValues);
+        EXPECT_EQ(window.messages(), QStringList(readFailureMessage));
+        EXPECT_TRUE(window.errors().isEmpty());
+        expectSettings(*window.form, designValues);
         EXPECT_TRUE(window.form->logText().isEmpty());
+        expectTicking(window);
         EXPECT_TRUE(window.form->close());
+        EXPECT_EQ(contentOf(path), designFile);
     }
-    EXPECT_EQ(contentOf(path), savedFile);
 
-    // One line of megabytes: the field takes what it holds of it, the lines after it load.
-    const QByteArray longServer(4 * 1024 * 1024, 's');
+    // Up to 1 MiB it is a settings file, one long line included: the field takes what it holds
+    // of it, the lines after it load.
+    const QByteArray longServer(1024 * 1024 - savedFile.size(), 's');
     ASSERT_TRUE(writeContent(path, longServer + savedFile.mid(savedFile.indexOf("\r\n"))));
+    ASSERT_EQ(QFileInfo(path).size(), 1024 * 1024 - QByteArray("srv/3050").size());
     WindowUnderTest window(path);
     EXPECT_TRUE(window.dialogs.shown.empty());
     Settings rest = savedValues;

@@ -106,7 +106,7 @@ TEST_F(SettingsWindow, AModeLineOfOtherCaseSelectsNeitherButton)
 
 TEST_F(SettingsWindow, AnUnreadableDailyTimeShowsTheMessageOverTheFileTextAndKeepsTheRest)
 {
-    const QByteArray content = "srv\nsome.gdb\n2009-04-23 21:00:00\n2009-04-23 11:00:00\nALL\ne:\\\n";
+    const QByteArray content = "srv\nsome.gdb\n4/23/2009 9:00:00 PM\n4/23/2009 11:00:00 AM\nALL\ne:\\\n";
     ASSERT_TRUE(writeFile(path, content));
     QString logWhileOpen;
     dialogs.whileOpen = [&](const ScriptedDialogs::Shown&) {
@@ -121,7 +121,7 @@ TEST_F(SettingsWindow, AnUnreadableDailyTimeShowsTheMessageOverTheFileTextAndKee
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::Message);
     EXPECT_EQ(dialogs.shown[0].text, readFailureMessage);
-    EXPECT_EQ(logWhileOpen, "srv\r\nsome.gdb\r\n2009-04-23 21:00:00\r\n2009-04-23 11:00:00\r\nALL\r\ne:\\\r\n");
+    EXPECT_EQ(logWhileOpen, "srv\r\nsome.gdb\r\n4/23/2009 9:00:00 PM\r\n4/23/2009 11:00:00 AM\r\nALL\r\ne:\\\r\n");
     EXPECT_EQ(window->Edit1->text(), "srv");
     EXPECT_EQ(window->Edit2->text(), "some.gdb");
     EXPECT_EQ(window->DTP_IN->value(), wallClock(QDate(2009, 4, 23), QTime(22, 0)));
