@@ -8,6 +8,10 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +19,11 @@
 namespace {
 
 constexpr QFile::Permissions ownerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-constexpr QFile::Permissions ownerOnlyFile = QFile::ReadOwner | QFile::WriteOwner;
+
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
 
 // "2026-12-30T22:00:00+03:00 ": the offset is always written, +00:00 included, so that every line
 // names its moment whatever the zone of the machine that reads it.
@@ -96,23 +104,31 @@ bool ActivityJournal::write(const QByteArray& bytes, QString& reason) const
         reason = QStringLiteral("the folder %1 cannot be made").arg(folder);
         return false;
     }
-    QFile file(m_path);
-    // Unbuffered: each line reaches the file before append returns, so a crash keeps it.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered, ownerOnlyFile)) {
-        reason = file.errorString();
+    // Plain system calls: each line reaches the file before append returns, so a crash keeps
+    // it, and nothing but the one line of append ever goes to standard error.
+    const int file = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (file < 0) {
+        reason = systemReason();
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        reason = file.errorString();
-        return false;
+    bool written = true;
+    for (qsizetype done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::write(file, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        done += n;
     }
-    const bool full = file.size() > rotationSize;
-    file.close();
+    struct stat status {};
+    const bool full = written && ::fstat(file, &status) == 0 && status.st_size > rotationSize;
+    if (!written)
+        reason = systemReason();
+    ::close(file);
     if (full && !rotate()) {
-        reason = QStringLiteral("it cannot be rotated: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        reason = QStringLiteral("it cannot be rotated: %1").arg(systemReason());
         return false;
     }
-    return true;
+    return written;
 }
 
 bool ActivityJournal::rotate() const

@@ -1,3 +1,6 @@
+#include "CapturedOutput.h"
+#include "FileContent.h"
+#include "QtPrinters.h"
 #include "ScriptedDialogs.h"
 #include "ScriptedService.h"
 
@@ -427,6 +430,158 @@ TEST_F(WindowTest, ArrowKeysMoveBetweenHoursMinutesAndSecondsOfATimePickerAndCha
         EXPECT_EQ(QApplication::focusWidget(), picker);
     }
     EXPECT_EQ(picker->value(), QDateTime(QDate(2009, 4, 23), QTime(21, 1, 1), Qt::UTC));
+}
+
+class FixedClock : public Clock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2020, 2, 1), QTime(3, 4, 5), Qt::UTC); }
+};
+
+// One window's day: a backup, a restore, a backup whose server fails while it writes, text typed
+// into the log, and the close. What the user saw is kept for comparison.
+struct Day {
+    QString log;
+    QStringList boxes;
+    QByteArray settings;
+};
+
+Day liveADay(std::unique_ptr<ActivityJournal> journal, ScriptedDialogs& dialogs,
+             const QString& settingsPath, const QString& folder)
+{
+    TF_Backup::Components components = TF_Backup::defaultComponents();
+    auto backup = std::make_unique<ScriptedService>();
+    backup->outputLines = {"gbak: writing", ""};
+    ScriptedService* backupScript = backup.get();
+    auto restore = std::make_unique<ScriptedService>();
+    restore->outputLines = {"gbak: restoring data\r\nfor table T"};
+    components.backupService = std::move(backup);
+    components.restoreService = std::move(restore);
+    components.clock = std::make_unique<FixedClock>();
+    components.journal = std::move(journal);
+    const QString source = folder + QStringLiteral("/source.gbk");
+    writeContent(source, "backup");
+
+    TF_Backup window(dialogs, settingsPath, std::move(components));
+    window.show();
+    QTest::keyClicks(window.Memo1, QStringLiteral("typed by hand "));
+    window.DB_BackUp->click();
+    window.Ed_in->setText(source);
+    window.Ed_out->setText(folder + QStringLiteral("/target.gdb"));
+    dialogs.confirmAnswers = {true};
+    window.BB_Restore->click();
+    backupScript->failingRead = ScriptedService::refusedRead(0, "connection lost");
+    window.DB_BackUp->click();
+    Day day;
+    day.log = window.logText();
+    for (const ScriptedDialogs::Shown& box : dialogs.shown)
+        day.boxes << box.text;
+    EXPECT_TRUE(window.close());
+    day.settings = contentOf(settingsPath);
+    return day;
+}
+
+// The journal's lines without their stamps.
+QStringList journalLines(const QString& path)
+{
+    QStringList lines = QString::fromUtf8(contentOf(path)).split(u'\n', Qt::SkipEmptyParts);
+    for (QString& line : lines)
+        line = line.section(u' ', 1);
+    return lines;
+}
+
+TEST_F(WindowTest, TheJournalKeepsTheRunsLinesAndTheErrorBoxesTextsAndNothingElse)
+{
+    const QString journal = dir.filePath(QStringLiteral("state/activity.log"));
+    const Day day = liveADay(std::make_unique<ActivityJournal>(journal), dialogs, settingsPath(), dir.path());
+
+    const QString stamp = QStringLiteral("01.02.2020 03:04:05");
+    const QStringList expected = {
+        stamp + QStringLiteral(" ==================== Backup begins ===================="),
+        stamp + QStringLiteral("gbak: writing"),
+        stamp,
+        stamp,
+        stamp + QStringLiteral(" =================== Backup ends ======================="),
+        stamp + QStringLiteral(" фаил сохранен на c:\\back_up01-02-2020_3-4.gbk "),
+        QStringLiteral("==================== Restore begins ===================="),
+        QStringLiteral("GBAK: RESTORING DATA FOR TABLE T"),
+        QString(),
+        QStringLiteral("=================== Restore ends ======================="),
+        stamp + QStringLiteral(" ==================== Backup begins ===================="),
+        QStringLiteral("connection lost"),
+    };
+    EXPECT_EQ(journalLines(journal), expected);
+    // The log shows the same lines, after what the user typed; the settings lines of the close
+    // and the typed text are no activity.
+    EXPECT_TRUE(day.log.startsWith(QStringLiteral("typed by hand ") + expected[0] + QStringLiteral("\r\n")));
+    EXPECT_EQ(day.boxes.last(), QStringLiteral("connection lost"));
+    EXPECT_FALSE(contentOf(journal).contains("localhost"));
+}
+
+TEST_F(WindowTest, AJournalThatCannotBeWrittenChangesNothingTheWindowDoesOrShows)
+{
+    ASSERT_TRUE(writeContent(dir.filePath(QStringLiteral("a file")), "not a folder"));
+    ScriptedDialogs otherDialogs;
+    const Day without = liveADay(nullptr, otherDialogs, settingsPath(), dir.path());
+    ASSERT_TRUE(QFile::remove(settingsPath()));
+
+    CapturedOutput output;
+    const QString unwritable = dir.filePath(QStringLiteral("a file/dbbackup/activity.log"));
+    const Day with = liveADay(std::make_unique<ActivityJournal>(unwritable), dialogs, settingsPath(), dir.path());
+    const QByteArray told = output.finish();
+
+    EXPECT_EQ(with.log, without.log);
+    EXPECT_EQ(with.boxes, without.boxes);
+    EXPECT_EQ(with.settings, without.settings);
+    EXPECT_EQ(told.count("dbbackup: cannot write the journal"), 1) << told.toStdString();
+    EXPECT_TRUE(told.contains(unwritable.toUtf8())) << told.toStdString();
+}
+
+TEST_F(WindowTest, ACloseAskedForDuringARunComesAsSoonAsTheRunEnds)
+{
+    TF_Backup::Components components = TF_Backup::defaultComponents();
+    auto backup = std::make_unique<ScriptedService>();
+    backup->outputLines = {"one", "two"};
+    auto restore = std::make_unique<ScriptedService>();
+    restore->outputLines = {"one", "two", "three"};
+    ScriptedService* backupScript = backup.get();
+    ScriptedService* restoreScript = restore.get();
+    components.backupService = std::move(backup);
+    components.restoreService = std::move(restore);
+    auto window = makeWindow(std::move(components));
+    window->show();
+
+    // The restore lets events in between its reads, the posted close among them.
+    QList<bool> shownWhileRunning;
+    restoreScript->onRead = [&](std::size_t read) {
+        if (read == 0)
+            window->closeWhenIdle();
+        shownWhileRunning << window->isVisible();
+    };
+    const QString source = dir.filePath(QStringLiteral("source.gbk"));
+    ASSERT_TRUE(writeContent(source, "backup"));
+    window->Ed_in->setText(source);
+    window->Ed_out->setText(dir.filePath(QStringLiteral("target.gdb")));
+    window->Edit1->setText(QStringLiteral("typed before the close"));
+    dialogs.confirmAnswers = {true};
+    window->BB_Restore->click();
+
+    EXPECT_EQ(shownWhileRunning, (QList<bool>{true, true, true, true}));
+    EXPECT_TRUE(window->logText().endsWith(QStringLiteral("=================== Restore ends =======================\r\n")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
+    EXPECT_TRUE(contentOf(settingsPath()).startsWith("typed before the close\r\n"));
+
+    // A backup holds the thread: the close comes after it, from the event loop.
+    window->show();
+    backupScript->onRead = [&](std::size_t read) {
+        if (read == 0)
+            window->closeWhenIdle();
+    };
+    window->Edit1->setText(QStringLiteral("second close"));
+    window->DB_BackUp->click();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->logText().contains(QStringLiteral(" фаил сохранен на ")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
+    EXPECT_TRUE(contentOf(settingsPath()).startsWith("second close\r\n"));
 }
 
 } // namespace
