@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr QFile::Permissions ownerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+constexpr QFile::Permissions kOwnerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
 QString systemReason()
 {
@@ -48,7 +48,7 @@ bool makeFolder(const QString& folder)
     const QString parent = info.absolutePath();
     if (parent == info.absoluteFilePath() || !makeFolder(parent))
         return false;
-    return QDir().mkdir(folder, ownerOnlyFolder) || QFileInfo(folder).isDir();
+    return QDir().mkdir(folder, kOwnerOnlyFolder) || QFileInfo(folder).isDir();
 }
 
 QString rotatedName(const QString& path, int number)
@@ -120,7 +120,7 @@ bool ActivityJournal::write(const QByteArray& bytes, QString& reason) const
         done += n;
     }
     struct stat status {};
-    const bool full = written && ::fstat(file, &status) == 0 && status.st_size > rotationSize;
+    const bool full = written && ::fstat(file, &status) == 0 && status.st_size > kRotationSize;
     if (!written)
         reason = systemReason();
     ::close(file);
@@ -133,7 +133,7 @@ bool ActivityJournal::write(const QByteArray& bytes, QString& reason) const
 
 bool ActivityJournal::rotate() const
 {
-    for (int number = keptFiles - 1; number >= 1; --number) {
+    for (int number = kKeptFiles - 1; number >= 1; --number) {
         if (!renameOver(rotatedName(m_path, number), rotatedName(m_path, number + 1)))
             return false;
     }

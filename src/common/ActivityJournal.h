@@ -14,8 +14,8 @@ public:
     static QString defaultPath();
 
     // The size past which the file is rotated, and how many rotated files are kept.
-    static constexpr qint64 rotationSize = 1024 * 1024;
-    static constexpr int keptFiles = 5;
+    static constexpr qint64 kRotationSize = 1024 * 1024;
+    static constexpr int kKeptFiles = 5;
 
     explicit ActivityJournal(const QString& path);
 

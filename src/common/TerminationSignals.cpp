@@ -11,17 +11,17 @@
 
 namespace {
 
-constexpr int caught[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int kCaught[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The pipe's ends, written by the handler, read by the loop.
-int pipeEnds[2] = {-1, -1};
+int g_pipeEnds[2] = {-1, -1};
 
 void onSignal(int signalNumber)
 {
     const int savedErrno = errno;
     const unsigned char number = static_cast<unsigned char>(signalNumber);
     // A full pipe drops the byte: the loop has a byte of the same kind still to read.
-    [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &number, 1);
+    [[maybe_unused]] const ssize_t written = ::write(g_pipeEnds[1], &number, 1);
     errno = savedErrno;
 }
 
@@ -31,7 +31,7 @@ void setAction(void (*handler)(int))
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (const int signalNumber : caught)
+    for (const int signalNumber : kCaught)
         ::sigaction(signalNumber, &action, nullptr);
 }
 
@@ -40,11 +40,11 @@ void setAction(void (*handler)(int))
 TerminationSignals::TerminationSignals(QObject* parent)
     : QObject(parent)
 {
-    if (pipeEnds[0] >= 0)
+    if (g_pipeEnds[0] >= 0)
         throw std::logic_error("TerminationSignals: one object at a time");
-    if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (::pipe2(g_pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
         throw std::runtime_error("TerminationSignals: no pipe for the signal handler");
-    m_notifier = new QSocketNotifier(pipeEnds[0], QSocketNotifier::Read, this);
+    m_notifier = new QSocketNotifier(g_pipeEnds[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
     setAction(onSignal);
 }
@@ -53,14 +53,14 @@ TerminationSignals::~TerminationSignals()
 {
     setAction(SIG_DFL);
     delete m_notifier;
-    ::close(pipeEnds[0]);
-    ::close(pipeEnds[1]);
-    pipeEnds[0] = pipeEnds[1] = -1;
+    ::close(g_pipeEnds[0]);
+    ::close(g_pipeEnds[1]);
+    g_pipeEnds[0] = g_pipeEnds[1] = -1;
 }
 
 void TerminationSignals::readPipe()
 {
     unsigned char number = 0;
-    while (::read(pipeEnds[0], &number, 1) == 1)
+    while (::read(g_pipeEnds[0], &number, 1) == 1)
         emit received(number);
 }

@@ -81,10 +81,10 @@ void ClientLibrary::shutDownAll()
 {
     // The time the library itself allows when it shuts down on a signal; the end of the program
     // waits no longer for a server that does not answer.
-    const unsigned int timeoutMs = 5000;
+    constexpr unsigned int kTimeoutMs = 5000;
     const std::lock_guard<std::mutex> lock(loadingMutex());
     for (const auto& entry : loadedLibraries())
-        entry.second->shutdown(timeoutMs, fb_shutrsn_app_stopped);
+        entry.second->shutdown(kTimeoutMs, fb_shutrsn_app_stopped);
 }
 
 bool ClientLibrary::resolve(void* handle)

@@ -11,12 +11,12 @@
 
 namespace {
 
-const QString readFailureMessage =
+const QString kReadFailureMessage =
     QStringLiteral("Ошибка чтения настроек , после закрытия настройки пересохранятся");
 
 // Six lines never come near this; a file past it is no settings file, and its text would take
 // the log's layout minutes or the whole memory.
-constexpr qint64 largestFile = 1024 * 1024;
+constexpr qint64 kLargestFile = 1024 * 1024;
 
 [[noreturn]] void fail(const QString& what, const QString& path, const QString& reason)
 {
@@ -80,16 +80,16 @@ void loadSettings(SettingsView& view, const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Не удаётся открыть файл"), path, file.errorString());
     // Read to one byte past the limit rather than trusting the size the system gives.
-    const QByteArray content = file.read(largestFile + 1);
+    const QByteArray content = file.read(kLargestFile + 1);
     file.close();
-    if (content.size() > largestFile) {
-        view.message(readFailureMessage);
+    if (content.size() > kLargestFile) {
+        view.message(kReadFailureMessage);
         return;
     }
     view.setLogText(QString::fromLocal8Bit(content));
 
     if (!applyLines(view, splitLines(view.logText()), regional::currentFormats()))
-        view.message(readFailureMessage);
+        view.message(kReadFailureMessage);
     view.clearLog();
 }
 

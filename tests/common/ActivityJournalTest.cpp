@@ -1,7 +1,7 @@
 #include "common/ActivityJournal.h"
 
-#include "CapturedOutput.h"
-#include "FileContent.h"
+#include "support/CapturedOutput.h"
+#include "support/FileContent.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -41,7 +41,7 @@ private:
     QByteArray m_old;
 };
 
-class JournalTest : public ::testing::Test {
+class ActivityJournalTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
@@ -49,7 +49,7 @@ protected:
     QString path = dir.filePath(QStringLiteral("state/deeper/dbbackup/activity.log"));
 };
 
-TEST_F(JournalTest, EachLineCarriesTheLocalTimeWithItsOffsetAndBecomesOneLineOfUtf8)
+TEST_F(ActivityJournalTest, EachLineCarriesTheLocalTimeWithItsOffsetAndBecomesOneLineOfUtf8)
 {
     const struct {
         const char* zone; // POSIX zones: no database needed, no daylight saving
@@ -85,7 +85,7 @@ TEST_F(JournalTest, EachLineCarriesTheLocalTimeWithItsOffsetAndBecomesOneLineOfU
     EXPECT_TRUE(lines[offsets.size() + 1].endsWith(u' '));
 }
 
-TEST_F(JournalTest, MakesItsFoldersForTheOwnerAloneAndTheFileReadableByTheOwnerAlone)
+TEST_F(ActivityJournalTest, MakesItsFoldersForTheOwnerAloneAndTheFileReadableByTheOwnerAlone)
 {
     ActivityJournal(path).append(QStringLiteral("first"));
     const QFile::Permissions folder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
@@ -96,14 +96,14 @@ TEST_F(JournalTest, MakesItsFoldersForTheOwnerAloneAndTheFileReadableByTheOwnerA
               QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
-TEST_F(JournalTest, AFilePastOneMebibyteMovesUpAndTheOldestIsDropped)
+TEST_F(ActivityJournalTest, AFilePastOneMebibyteMovesUpAndTheOldestIsDropped)
 {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    for (int number = 1; number <= ActivityJournal::keptFiles; ++number)
+    for (int number = 1; number <= ActivityJournal::kKeptFiles; ++number)
         ASSERT_TRUE(writeContent(path + u'.' + QString::number(number), "rotated " + QByteArray::number(number)));
     const QByteArray line(100, 'x');
     // A line that stays below the size moves nothing; the one that passes it rotates the file.
-    const QByteArray almost(ActivityJournal::rotationSize - 300, 'o');
+    const QByteArray almost(ActivityJournal::kRotationSize - 300, 'o');
     ASSERT_TRUE(writeContent(path, almost));
     ActivityJournal journal(path);
     journal.append(QString::fromLatin1(line));
@@ -113,10 +113,10 @@ TEST_F(JournalTest, AFilePastOneMebibyteMovesUpAndTheOldestIsDropped)
 
     EXPECT_FALSE(QFileInfo::exists(path));
     const QByteArray rotated = contentOf(path + QStringLiteral(".1"));
-    EXPECT_GT(rotated.size(), ActivityJournal::rotationSize);
+    EXPECT_GT(rotated.size(), ActivityJournal::kRotationSize);
     EXPECT_TRUE(rotated.startsWith(almost));
     EXPECT_EQ(rotated.count(line + '\n'), 3);
-    for (int number = 2; number <= ActivityJournal::keptFiles; ++number)
+    for (int number = 2; number <= ActivityJournal::kKeptFiles; ++number)
         EXPECT_EQ(contentOf(path + u'.' + QString::number(number)), "rotated " + QByteArray::number(number - 1));
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".6")));
 
@@ -125,7 +125,7 @@ TEST_F(JournalTest, AFilePastOneMebibyteMovesUpAndTheOldestIsDropped)
     EXPECT_EQ(contentOf(path).count('\n'), 1);
 }
 
-TEST_F(JournalTest, APlaceThatCannotBeWrittenIsToldOnceOnStandardErrorAndNothingElseHappens)
+TEST_F(ActivityJournalTest, APlaceThatCannotBeWrittenIsToldOnceOnStandardErrorAndNothingElseHappens)
 {
     ASSERT_TRUE(writeContent(dir.filePath(QStringLiteral("a file")), "not a folder"));
     ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("folder/activity.log"))));
@@ -153,7 +153,7 @@ TEST_F(JournalTest, APlaceThatCannotBeWrittenIsToldOnceOnStandardErrorAndNothing
     EXPECT_EQ(contentOf(dir.filePath(QStringLiteral("a file"))), "not a folder");
 }
 
-TEST(JournalPlace, FollowsAnAbsoluteXdgStateHomeElseTheHomeFolder)
+TEST(ActivityJournalPlaceTest, FollowsAnAbsoluteXdgStateHomeElseTheHomeFolder)
 {
     const QByteArray saved = qgetenv("XDG_STATE_HOME");
     const struct {

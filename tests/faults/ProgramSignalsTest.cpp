@@ -1,8 +1,6 @@
-#include "FaultServer.h"
-#include "FileContent.h"
-#include "ProgramUnderTest.h"
 #include "ServerWindowTest.h"
-#include "TestServerFolder.h"
+#include "support/ExpectedTexts.h"
+#include "support/ProgramUnderTest.h"
 
 #include "common/DefaultPassword.h"
 
@@ -37,7 +35,7 @@ qint64 largestFileIn(const QString& folder)
 
 // The built program, started as a user starts it, with a settings file that has it back up a
 // database of about 40 MB every two seconds.
-class ProgramSignals : public ::testing::TestWithParam<Ending> {
+class ProgramSignalsTest : public ::testing::TestWithParam<Ending> {
 protected:
     static void SetUpTestSuite()
     {
@@ -64,16 +62,16 @@ protected:
     static std::string* setUpFailure;
 };
 
-FaultServer* ProgramSignals::server = nullptr;
-TestServerFolder* ProgramSignals::folder = nullptr;
-QString* ProgramSignals::database = nullptr;
-std::string* ProgramSignals::setUpFailure = nullptr;
+FaultServer* ProgramSignalsTest::server = nullptr;
+TestServerFolder* ProgramSignalsTest::folder = nullptr;
+QString* ProgramSignalsTest::database = nullptr;
+std::string* ProgramSignalsTest::setUpFailure = nullptr;
 
 // The client library takes SIGINT and SIGTERM at its first attach and would shut itself down on
 // them, under the run; SIGHUP it leaves alone. Each of the three, arriving while a backup runs,
 // must let the run finish, then close the window as its close button does, the settings written
 // as the window held them, and end the program with status 0.
-TEST_P(ProgramSignals, ASignalDuringABackupClosesTheWindowWhenTheRunEndsAndTheProgramEndsWithStatusZero)
+TEST_P(ProgramSignalsTest, ASignalDuringABackupClosesTheWindowWhenTheRunEndsAndTheProgramEndsWithStatusZero)
 {
     ASSERT_EQ(setUpFailure, nullptr) << *setUpFailure;
     // Nobody types into the window here: it backs up with the credentials it starts with.
@@ -102,15 +100,15 @@ TEST_P(ProgramSignals, ASignalDuringABackupClosesTheWindowWhenTheRunEndsAndThePr
     ASSERT_TRUE(program.waitForEnd(120000)) << contentOf(program.journal()).toStdString();
     EXPECT_TRUE(program.endedWithStatusZero()) << program.output().toStdString();
     const QString journal = QString::fromUtf8(contentOf(program.journal()));
-    EXPECT_EQ(journal.count(backupBegins), 1) << journal.toStdString();
-    EXPECT_EQ(journal.count(backupEnds), 1) << journal.toStdString();
-    EXPECT_EQ(journal.count(backupSaved + backups), 1) << journal.toStdString();
+    EXPECT_EQ(journal.count(kBackupBegins), 1) << journal.toStdString();
+    EXPECT_EQ(journal.count(kBackupEnds), 1) << journal.toStdString();
+    EXPECT_EQ(journal.count(kBackupSaved + backups), 1) << journal.toStdString();
     EXPECT_EQ(QString::fromUtf8(contentOf(program.settingsBeside())),
               server->server() + QStringLiteral("\r\n") + *database
                   + QStringLiteral("\r\n01.02.2020 09:05:00\r\n30.12.1899 00:00:02\r\nALL\r\n") + backups + QStringLiteral("\r\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignals,
+INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignalsTest,
                          ::testing::Values(Ending{"SIGTERM", SIGTERM}, Ending{"SIGINT", SIGINT}, Ending{"SIGHUP", SIGHUP}),
                          [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 

@@ -1,4 +1,4 @@
-#include "CapturedOutput.h"
+#include "support/CapturedOutput.h"
 #include "ServerWindowTest.h"
 
 #include <QDir>
@@ -11,7 +11,7 @@
 
 namespace {
 
-class Secrets : public ServerWindowTest {
+class SecretsTest : public ServerWindowTest {
 protected:
     // Everything the user could read after a click: the log and the boxes.
     void keepWhatWasShown()
@@ -24,7 +24,7 @@ protected:
     QStringList shown;
 };
 
-TEST_F(Secrets, ThePasswordIsShownMaskedAndNeverReachesTheSettingsFileTheLogTheJournalOrTheOutput)
+TEST_F(SecretsTest, ThePasswordIsShownMaskedAndNeverReachesTheSettingsFileTheLogTheJournalOrTheOutput)
 {
     const QString journal = folder->filePath(QStringLiteral("state/activity.log"));
     TF_Backup::Components components = TF_Backup::defaultComponents();
@@ -65,18 +65,18 @@ TEST_F(Secrets, ThePasswordIsShownMaskedAndNeverReachesTheSettingsFileTheLogTheJ
     // Both kinds of run happened: with the password the server takes, and with one it refuses
     // (three refusals only: from the fourth in a row on, the server answers after 8 seconds).
     const QString everything = shown.join(QLatin1Char('\n'));
-    EXPECT_TRUE(everything.contains(backupSaved));
+    EXPECT_TRUE(everything.contains(kBackupSaved));
     EXPECT_TRUE(everything.contains(QStringLiteral("cannot open backup file")));
-    EXPECT_TRUE(everything.contains(restoreEnds));
-    EXPECT_TRUE(everything.contains(indexesOn));
-    EXPECT_TRUE(everything.contains(backupStartFailed));
-    EXPECT_TRUE(shown.contains(restoreStartFailed));
+    EXPECT_TRUE(everything.contains(kRestoreEnds));
+    EXPECT_TRUE(everything.contains(kIndexesOn));
+    EXPECT_TRUE(everything.contains(kBackupStartFailed));
+    EXPECT_TRUE(shown.contains(kRestoreStartFailed));
     EXPECT_TRUE(everything.contains(QStringLiteral("Your user name and password are not defined")));
     const QByteArray settingsFile = contentOf(settings);
     ASSERT_FALSE(settingsFile.isEmpty());
     const QByteArray journalFile = contentOf(journal);
-    EXPECT_TRUE(journalFile.contains(backupSaved.toUtf8()));
-    EXPECT_TRUE(journalFile.contains(restoreEnds.toUtf8()));
+    EXPECT_TRUE(journalFile.contains(kBackupSaved.toUtf8()));
+    EXPECT_TRUE(journalFile.contains(kRestoreEnds.toUtf8()));
     EXPECT_TRUE(journalFile.contains("cannot open backup file"));
     for (const QString& password : passwords) {
         SCOPED_TRACE(password.toStdString());
@@ -90,7 +90,7 @@ TEST_F(Secrets, ThePasswordIsShownMaskedAndNeverReachesTheSettingsFileTheLogTheJ
 
 // Shell syntax in every field the user types: no field's text is ever handed to a shell, so
 // none of the commands it spells out runs, whatever the operation.
-TEST_F(Secrets, NoTextFromAFieldReachesAShell)
+TEST_F(SecretsTest, NoTextFromAFieldReachesAShell)
 {
     const QString marks = folder->makeFolder(QStringLiteral("marks"));
     const auto command = [&](const char* form, const char* mark) {

@@ -1,4 +1,4 @@
-#include "ProgramUnderTest.h"
+#include "support/ProgramUnderTest.h"
 
 #include <QDir>
 #include <QDirIterator>

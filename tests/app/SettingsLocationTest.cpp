@@ -15,7 +15,7 @@ struct LocationCase {
     QString expected;
 };
 
-TEST(SettingsLocation, FolderFollowsTheFileBesideTheProgramThenWhetherItsFolderIsWritable)
+TEST(SettingsLocationTest, FolderFollowsTheFileBesideTheProgramThenWhetherItsFolderIsWritable)
 {
     const LocationCase cases[] = {
         {"portable copy", false, true, "/home/u/cfg", "/opt/tool"},
@@ -31,7 +31,7 @@ TEST(SettingsLocation, FolderFollowsTheFileBesideTheProgramThenWhetherItsFolderI
     }
 }
 
-TEST(SettingsLocation, AProgramInAWritableFolderKeepsTheFileBesideItself)
+TEST(SettingsLocationTest, AProgramInAWritableFolderKeepsTheFileBesideItself)
 {
     // The build folder is writable, as a portable copy's folder is; the current directory
     // plays no part.
