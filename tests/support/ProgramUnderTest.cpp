@@ -49,8 +49,8 @@ ProgramUnderTest::ProgramUnderTest(const QString& folder, const QString& home)
     if (!QDir().mkpath(m_folder) || !QDir().mkpath(m_home + QStringLiteral("/runtime")))
         throw std::runtime_error("cannot make the program's folders");
     const QString program = m_folder + QStringLiteral("/dbbackup");
-    if (!QFile::copy(QStringLiteral(DBBACKUP_PROGRAM_PATH), program))
-        throw std::runtime_error("cannot copy " DBBACKUP_PROGRAM_PATH);
+    if (!QFile::copy(QStringLiteral(DBBACKUP_EXECUTABLE), program))
+        throw std::runtime_error("cannot copy " DBBACKUP_EXECUTABLE);
     // Others must pass through to reach the program and its home.
     const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
         | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
