@@ -64,6 +64,11 @@ ProgramUnderTest::ProgramUnderTest(const QString& folder, const QString& home)
     m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home + QStringLiteral("/runtime"));
     m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     m_environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("ru_RU.UTF-8"));
+    // A sanitizer build's program reports as its tests do.
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+        if (qEnvironmentVariableIsSet(name))
+            m_environment.insert(QLatin1String(name), qEnvironmentVariable(name));
+    }
     m_process.setProcessChannelMode(QProcess::MergedChannels);
 }
 
