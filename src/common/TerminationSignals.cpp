@@ -20,7 +20,7 @@ void onSignal(int signalNumber)
 {
     const int savedErrno = errno;
     const unsigned char number = static_cast<unsigned char>(signalNumber);
-    // A full pipe drops the byte: the loop has a byte of the same kind still to read.
+    // A full pipe drops the byte: the loop has bytes enough still to read, and one closes.
     [[maybe_unused]] const ssize_t written = ::write(g_pipeEnds[1], &number, 1);
     errno = savedErrno;
 }
