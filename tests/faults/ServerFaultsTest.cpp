@@ -1,3 +1,4 @@
+#include "BackupBytes.h"
 #include "PortForwarder.h"
 #include "ServerWindowTest.h"
 
@@ -134,9 +135,9 @@ struct BrokenRestore {
     const char* name;
     QString source;
     QString target;
-    // The server's text in the error handler's box; none where the server may report nothing:
-    // through the service manager Firebird 3 restores a backup cut short without a word, into
-    // a database that lacks what was cut off.
+    // The server's text in the error handler's box; none for a backup the window refuses itself
+    // because it is not whole: through the service manager Firebird 3 restores a backup cut
+    // short without a word, into a database that lacks what was cut off.
     const char* serverText;
 };
 
@@ -155,9 +156,9 @@ TEST_F(ServerFaults, BrokenBackupFilesAndAMissingFolderAreReportedAndTheNextRest
 
     const BrokenRestore cases[] = {
         {"damaged backup", brokenFile("damaged.gbk", damaged), folder->filePath(QStringLiteral("damaged.gdb")),
-         "expected backup description record"},
+         nullptr},
         {"empty backup", brokenFile("empty.gbk", QByteArray()), folder->filePath(QStringLiteral("empty.gdb")),
-         "expected backup description record"},
+         nullptr},
         {"target folder missing", good, folder->filePath(QStringLiteral("no such folder/new.gdb")),
          "Error while trying to create file"},
         // Cut inside the table definitions; the rest of the file is padding.
@@ -171,20 +172,23 @@ TEST_F(ServerFaults, BrokenBackupFilesAndAMissingFolderAreReportedAndTheNextRest
 
         window->clickRestore(broken.source, broken.target);
 
-        EXPECT_EQ(window->messages(), QStringList(QStringLiteral("Сохранить в ") + broken.target
-                                                  + QStringLiteral("\r\n\r из бекапа ") + broken.source
-                                                  + QStringLiteral("\r\n")));
         const QStringList log = window->logLines();
-        EXPECT_EQ(log.value(0), restoreBegins);
-        if (broken.serverText != nullptr || !window->errors().isEmpty()) {
+        if (broken.serverText == nullptr) {
+            EXPECT_EQ(window->messages(), QStringList(brokenBackupRefused));
+            EXPECT_TRUE(window->questions().isEmpty());
+            EXPECT_TRUE(window->errors().isEmpty());
+            EXPECT_TRUE(log.isEmpty());
+        } else {
+            EXPECT_EQ(window->messages(), QStringList(QStringLiteral("Сохранить в ") + broken.target
+                                                      + QStringLiteral("\r\n\r из бекапа ") + broken.source
+                                                      + QStringLiteral("\r\n")));
+            EXPECT_EQ(log.value(0), restoreBegins);
             ASSERT_EQ(window->errors().size(), 1u);
             EXPECT_TRUE(window->errors()[0].contains(QString::fromLatin1(broken.serverText)))
                 << window->errors()[0].toStdString();
             EXPECT_FALSE(log.contains(restoreEnds));
-            EXPECT_FALSE(QFileInfo::exists(broken.target));
-        } else {
-            EXPECT_EQ(log.last(), restoreEnds);
         }
+        EXPECT_FALSE(QFileInfo::exists(broken.target));
         EXPECT_TRUE(window->readyForWork());
         EXPECT_EQ(contentOf(broken.source), sourceBytes);
 
@@ -286,9 +290,10 @@ TEST_F(ServerFaults, ValuesPastTheirLengthFieldsAreRefusedBeforeAnythingIsSent)
     const QString pastTwoBytes(32767, QChar(0x20AC));
     const QString pastConnectionString(20000, QChar(0x20AC));
     const QString backups = folder->makeFolder(QStringLiteral("backups"));
-    // Never read: every start below is refused before the server is asked.
+    // Never read: every start below is refused before the server is asked. Whole, so that the
+    // run gets as far as the start.
     const QString anyBackup = folder->filePath(QStringLiteral("any.gbk"));
-    ASSERT_TRUE(writeContent(anyBackup, QByteArray(100, 'g')));
+    ASSERT_TRUE(writeContent(anyBackup, BackupBytes::smallestWhole()));
     const QString target = folder->filePath(QStringLiteral("never.gdb"));
     const auto fresh = [&] {
         window->fillConnection(server->server(), database, server->user(), server->password());

@@ -98,6 +98,8 @@ inline const QString backupBegins = QStringLiteral(" ==================== Backup
 inline const QString backupEnds = QStringLiteral(" =================== Backup ends =======================");
 inline const QString backupSaved = QStringLiteral(" фаил сохранен на ");
 inline const QString restoreStartFailed = QStringLiteral("ошибка востановления!!!");
+inline const QString brokenBackupRefused =
+    QStringLiteral("Фаил бекапа неполный или битый\rвостанавливать из него нельзя");
 inline const QString restoreBegins = QStringLiteral("==================== Restore begins ====================");
 inline const QString restoreEnds = QStringLiteral("=================== Restore ends =======================");
 inline const QString indexesOff = QStringLiteral("Индексы отключены ");

@@ -1,3 +1,4 @@
+#include "BackupBytes.h"
 #include "ScriptedRestoreView.h"
 
 #include "firebird/ServiceManager.h"
@@ -60,6 +61,7 @@ TEST(RestoreNoServerTest, noServerOnThisMachineGivesTheStartMessageEveryTime)
 
     QFile source(root.filePath(QStringLiteral("backup.gbk")));
     ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write(BackupBytes::smallestWhole());
     source.close();
     QStringList journal;
     ScriptedRestoreView view(journal);

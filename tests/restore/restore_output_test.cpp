@@ -1,3 +1,4 @@
+#include "BackupBytes.h"
 #include "ScriptedRestoreView.h"
 #include "ScriptedService.h"
 
@@ -53,12 +54,15 @@ TEST(RestoreOutputTest, linesAreUpperCasedAndLoggedUntilTheFirstMarker)
         QTemporaryDir dir;
         QFile source(dir.filePath(QStringLiteral("backup.gbk")));
         ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+        source.write(BackupBytes::smallestWhole());
+        source.close();
         QStringList journal;
         ScriptedRestoreView view(journal);
         view.sourceText = source.fileName();
         view.targetText = dir.filePath(QStringLiteral("new.gdb"));
         ScriptedService service([&journal](const std::string& call) { journal << QString::fromStdString(call); });
         service.outputLines = output.lines;
+        service.onStart = [&view](const std::string&) { QFile(view.targetText).open(QIODevice::WriteOnly); };
 
         RestoreRun(service, view).run();
 

@@ -1,3 +1,4 @@
+#include "BackupBytes.h"
 #include "ScriptedDialogs.h"
 #include "ScriptedService.h"
 
@@ -38,6 +39,7 @@ protected:
         source = dir.filePath(QStringLiteral("backup.gbk"));
         QFile file(source);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(BackupBytes::smallestWhole());
         file.close();
         target = dir.filePath(QStringLiteral("new.gdb"));
 
@@ -45,6 +47,8 @@ protected:
         auto restoreService = std::make_unique<ScriptedService>(
             [this](const std::string& call) { journal << QString::fromStdString(call); });
         service = restoreService.get();
+        // As the server would: the database named in the request appears.
+        service->onStart = [this](const std::string&) { QFile(target).open(QIODevice::WriteOnly); };
         components.restoreService = std::move(restoreService);
         window = std::make_unique<TF_Backup>(dialogs, dir.filePath(QStringLiteral("setings.ini")),
                                              std::move(components));
@@ -141,6 +145,7 @@ TEST_F(RestoreWindowTest, failedReadReachesTheErrorBoxAndTheNextClickRestoresAga
 
     service->failingRead.reset();
     window->setLogText(QString());
+    QFile::remove(target);
     clickRestore();
 
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error).size(), 1);

@@ -96,14 +96,24 @@ QString TestServer::isql(const QString& path, const QString& sql) const
                    sql);
 }
 
-void TestServer::gbakBackup(const QString& databasePath, const QString& backupPath) const
+void TestServer::gbakBackup(const QString& databasePath, const QString& backupPath, const QStringList& switches) const
 {
     requireAbsolute(databasePath);
     requireAbsolute(backupPath);
     runTool(QStringLiteral("gbak"),
-            {QStringLiteral("-b"), QStringLiteral("-se"), databaseAddress(QStringLiteral("service_mgr")),
-             databasePath, backupPath},
+            QStringList{QStringLiteral("-b")} + switches
+                + QStringList{QStringLiteral("-se"), databaseAddress(QStringLiteral("service_mgr")), databasePath,
+                              backupPath},
             {});
+}
+
+void TestServer::gbakBackupHere(const QString& databasePath, const QString& backupPath,
+                                const QStringList& switches) const
+{
+    requireAbsolute(databasePath);
+    requireAbsolute(backupPath);
+    runTool(QStringLiteral("gbak"),
+            QStringList{QStringLiteral("-b")} + switches + QStringList{databaseAddress(databasePath), backupPath}, {});
 }
 
 void TestServer::gbakRestore(const QString& backupPath, const QString& newDatabasePath) const

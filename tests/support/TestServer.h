@@ -36,7 +36,12 @@ public:
     // Runs an isql script against the database and returns what isql printed.
     QString isql(const QString& path, const QString& sql) const;
 
-    void gbakBackup(const QString& databasePath, const QString& backupPath) const;
+    // gbak -b through the server's service manager: the server writes the file.
+    void gbakBackup(const QString& databasePath, const QString& backupPath, const QStringList& switches = {}) const;
+    // gbak -b run here as a client of the server: this process writes the file, in the format of
+    // the client's own gbak. switches are gbak's own, such as "-nt".
+    void gbakBackupHere(const QString& databasePath, const QString& backupPath,
+                        const QStringList& switches = {}) const;
     void gbakRestore(const QString& backupPath, const QString& newDatabasePath) const;
 
     // Points this process's own client library at the server's root (FIREBIRD, FIREBIRD_LOCK),
