@@ -32,7 +32,8 @@ struct BackupFileVerdict {
 // neither can a file this process may not read.
 BackupFileVerdict checkBackupFile(const QString& path);
 
-// The same for an open device that reads from its start; one that can seek skips data faster.
+// The same for a device open for reading at its start, which can seek (a file, a buffer); any
+// other device cannot be judged.
 BackupFileVerdict checkBackup(QIODevice& device);
 
 // Firebird writes a backup in whole blocks of this many bytes: the end record lies in the last
