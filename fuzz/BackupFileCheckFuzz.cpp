@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
 
     const std::uint64_t end = verdict.recordsEnd;
-    const std::uint64_t blockEnd = (end + backupBlockSize - 1) / backupBlockSize * backupBlockSize;
+    const std::uint64_t blockEnd = (end + kBackupBlockSize - 1) / kBackupBlockSize * kBackupBlockSize;
     fuzzRequire(end >= 1 && blockEnd <= size, "the end record and its block lie inside the file");
     fuzzRequire(file[qsizetype(end) - 1] == char(10), "the last byte of the records is the end record");
 

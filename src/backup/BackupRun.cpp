@@ -11,12 +11,12 @@
 
 namespace {
 
-const QString startFailedText = QStringLiteral(" ошибка бакапа!!!");
-const QString beginsBanner =
+const QString kStartFailedText = QStringLiteral(" ошибка бакапа!!!");
+const QString kBeginsBanner =
     QStringLiteral(" ==================== Backup begins ====================");
-const QString endsBanner =
+const QString kEndsBanner =
     QStringLiteral(" =================== Backup ends =======================");
-const QString savedText = QStringLiteral(" фаил сохранен на ");
+const QString kSavedText = QStringLiteral(" фаил сохранен на ");
 
 } // namespace
 
@@ -53,12 +53,12 @@ void BackupRun::run()
     const QString backupFile = backupFileName(m_view.backupFolder(), m_clock.now(), m_formats());
 
     if (!started(databaseName, backupFile)) {
-        appendStamped(startFailedText);
+        appendStamped(kStartFailedText);
         m_service.detach();
         return;
     }
 
-    appendStamped(beginsBanner);
+    appendStamped(kBeginsBanner);
     try {
         copyOutputToLog();
     } catch (...) {
@@ -69,8 +69,8 @@ void BackupRun::run()
         throw;
     }
     m_service.detach();
-    appendStamped(endsBanner);
-    appendStamped(savedText + backupFile + QStringLiteral("\r\n"));
+    appendStamped(kEndsBanner);
+    appendStamped(kSavedText + backupFile + QStringLiteral("\r\n"));
 }
 
 // The server's own description of a refusal is not shown; the log line says it all. A value

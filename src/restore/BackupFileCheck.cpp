@@ -11,8 +11,8 @@ using namespace backup_format;
 
 namespace {
 
-constexpr int oldestFormat = 2;
-constexpr int newestFormat = 11;
+constexpr int kOldestFormat = 2;
+constexpr int kNewestFormat = 11;
 
 // What ends a walk before the end record, other than the file's own end.
 struct Damage {
@@ -40,14 +40,14 @@ public:
     {
         readHeader();
         std::uint8_t record = m_in.byte();
-        if (record == recPhysicalDb) {
-            attributes(recPhysicalDb);
+        if (record == kRecPhysicalDb) {
+            attributes(kRecPhysicalDb);
             record = m_in.byte();
         }
-        if (record != recDatabase)
+        if (record != kRecDatabase)
             throw Damage{"no database record after the header" + at(m_in.offset() - 1)};
-        attributes(recDatabase);
-        while ((record = m_in.byte()) != recEnd)
+        attributes(kRecDatabase);
+        while ((record = m_in.byte()) != kRecEnd)
             topLevelRecord(record);
         return m_in.offset();
     }
@@ -55,28 +55,28 @@ public:
 private:
     void readHeader()
     {
-        if (m_in.byte() != recBurp)
+        if (m_in.byte() != kRecBurp)
             throw Damage{"the file does not begin with a backup header"};
         bool encrypted = false;
         bool zipped = false;
         long volume = 1;
-        for (std::uint8_t attribute = m_in.byte(); attribute != attEnd; attribute = m_in.byte()) {
+        for (std::uint8_t attribute = m_in.byte(); attribute != kAttEnd; attribute = m_in.byte()) {
             switch (attribute) {
-            case attBackupFormat: m_format = static_cast<int>(headerNumber()); break;
-            case attBackupCompress: m_compressed = headerNumber() != 0; break;
-            case attBackupTransportable: m_transportable = headerNumber() != 0; break;
-            case attBackupVolume: volume = headerNumber(); break;
-            case attBackupZip: zipped = headerNumber() != 0; break;
-            case attBackupKeyname:
-            case attBackupHash:
-            case attBackupCrypt:
+            case kAttBackupFormat: m_format = static_cast<int>(headerNumber()); break;
+            case kAttBackupCompress: m_compressed = headerNumber() != 0; break;
+            case kAttBackupTransportable: m_transportable = headerNumber() != 0; break;
+            case kAttBackupVolume: volume = headerNumber(); break;
+            case kAttBackupZip: zipped = headerNumber() != 0; break;
+            case kAttBackupKeyname:
+            case kAttBackupHash:
+            case kAttBackupCrypt:
                 encrypted = true;
                 text();
                 break;
             default: text(); break;
             }
         }
-        if (m_format < oldestFormat || m_format > newestFormat)
+        if (m_format < kOldestFormat || m_format > kNewestFormat)
             throw Unjudgeable{"backup format " + std::to_string(m_format) + " is not one this check reads"};
         if (zipped)
             throw Unjudgeable{"the backup is compressed (gbak -zip)"};
@@ -89,33 +89,33 @@ private:
     void topLevelRecord(std::uint8_t record)
     {
         switch (record) {
-        case recRelation: relation(); break;
-        case recRelationData: relationData(); break;
-        case recFunction: owningRecord(recFunction, recFunctionArg, recFunctionEnd); break;
-        case recProcedure: owningRecord(recProcedure, recProcedurePrm, recProcedureEnd); break;
-        case recException: exception(); break;
-        case recGlobalField:
-        case recFieldDimensions:
-        case recCharset:
-        case recCollation:
-        case recChkConstraint:
-        case recRefConstraint:
-        case recRelConstraint:
-        case recPackage:
-        case recTablespace:
-        case recSystemType:
-        case recFilter:
-        case recGenerator:
-        case recTrigger:
-        case recTriggerMessage:
-        case recUserPrivilege:
-        case recSecurityClass:
-        case recFiles:
-        case recSqlRoles:
-        case recMapping:
-        case recDbCreator:
-        case recPublication:
-        case recPubTable:
+        case kRecRelation: relation(); break;
+        case kRecRelationData: relationData(); break;
+        case kRecFunction: owningRecord(kRecFunction, kRecFunctionArg, kRecFunctionEnd); break;
+        case kRecProcedure: owningRecord(kRecProcedure, kRecProcedurePrm, kRecProcedureEnd); break;
+        case kRecException: exception(); break;
+        case kRecGlobalField:
+        case kRecFieldDimensions:
+        case kRecCharset:
+        case kRecCollation:
+        case kRecChkConstraint:
+        case kRecRefConstraint:
+        case kRecRelConstraint:
+        case kRecPackage:
+        case kRecTablespace:
+        case kRecSystemType:
+        case kRecFilter:
+        case kRecGenerator:
+        case kRecTrigger:
+        case kRecTriggerMessage:
+        case kRecUserPrivilege:
+        case kRecSecurityClass:
+        case kRecFiles:
+        case kRecSqlRoles:
+        case kRecMapping:
+        case kRecDbCreator:
+        case kRecPublication:
+        case kRecPubTable:
             attributes(record);
             break;
         default: throw Damage{"unknown record type " + std::to_string(record) + at(m_in.offset() - 1)};
@@ -125,14 +125,14 @@ private:
     // A table's definition and its columns. The oldest backups kept the data inside it.
     void relation()
     {
-        attributes(recRelation);
+        attributes(kRecRelation);
         for (;;) {
             const std::uint8_t record = m_in.byte();
             switch (record) {
-            case recRelationEnd: return;
-            case recField: attributes(recField); break;
-            case recView: attributes(recView); break;
-            case recData:
+            case kRecRelationEnd: return;
+            case kRecField: attributes(kRecField); break;
+            case kRecView: attributes(kRecView); break;
+            case kRecData:
                 // What follows the data is read and dropped, as a restore does.
                 data();
                 return;
@@ -146,15 +146,15 @@ private:
     // A table's indexes, rows, generator value and old-style triggers.
     void relationData()
     {
-        attributes(recRelationData);
+        attributes(kRecRelationData);
         std::uint8_t record = m_in.byte();
         for (;;) {
             switch (record) {
-            case recRelationEnd: return;
-            case recData: record = data(); continue;
-            case recGenId: number(); break;
-            case recIndex: attributes(recIndex); break;
-            case recTrigger: attributes(oldTriggerSet); break;
+            case kRecRelationEnd: return;
+            case kRecData: record = data(); continue;
+            case kRecGenId: number(); break;
+            case kRecIndex: attributes(kRecIndex); break;
+            case kRecTrigger: attributes(kOldTriggerSet); break;
             default:
                 throw Damage{"record type " + std::to_string(record) + " inside a table's data"
                              + at(m_in.offset() - 1)};
@@ -178,11 +178,11 @@ private:
     void exception()
     {
         const bool guessedMessages = m_format == 7 || m_format == 8;
-        for (std::uint8_t attribute = m_in.byte(); attribute != attEnd; attribute = m_in.byte()) {
+        for (std::uint8_t attribute = m_in.byte(); attribute != kAttEnd; attribute = m_in.byte()) {
             if (guessedMessages && !exceptionAttributeKnown(attribute))
                 throw Unjudgeable{"an exception message of a format " + std::to_string(m_format)
                                   + " backup that a restore repairs by guessing" + at(m_in.offset() - 1)};
-            value(recException, attribute);
+            value(kRecException, attribute);
         }
     }
 
@@ -191,26 +191,26 @@ private:
     std::uint8_t data()
     {
         for (;;) {
-            expect(attDataLength, "a row's length");
+            expect(kAttDataLength, "a row's length");
             std::uint32_t length = static_cast<std::uint32_t>(number());
             if (m_transportable) {
-                expect(attXdrLength, "a row's transportable length");
+                expect(kAttXdrLength, "a row's transportable length");
                 length = static_cast<std::uint32_t>(number());
             }
-            expect(attDataData, "a row's data");
+            expect(kAttDataData, "a row's data");
             if (m_compressed)
                 compressedRow(length);
             else
                 m_in.skip(length);
             std::uint8_t record = m_in.byte();
-            while (record == recBlob || record == recArray) {
-                if (record == recBlob)
+            while (record == kRecBlob || record == kRecArray) {
+                if (record == kRecBlob)
                     blob();
                 else
                     array();
                 record = m_in.byte();
             }
-            if (record != recData)
+            if (record != kRecData)
                 return record;
         }
     }
@@ -236,8 +236,8 @@ private:
     void blob()
     {
         std::uint32_t segments = 0;
-        for (std::uint8_t attribute = m_in.byte(); attribute != attBlobData; attribute = m_in.byte()) {
-            if (attribute == attBlobNumberSegments)
+        for (std::uint8_t attribute = m_in.byte(); attribute != kAttBlobData; attribute = m_in.byte()) {
+            if (attribute == kAttBlobNumberSegments)
                 segments = static_cast<std::uint32_t>(number());
             else
                 text();
@@ -248,11 +248,11 @@ private:
 
     void array()
     {
-        for (std::uint8_t attribute = m_in.byte(); attribute != attBlobData; attribute = m_in.byte())
+        for (std::uint8_t attribute = m_in.byte(); attribute != kAttBlobData; attribute = m_in.byte())
             text();
         std::uint64_t length = littleEndian(4);
         if (m_transportable) {
-            expect(attXdrArray, "an array's transportable length");
+            expect(kAttXdrArray, "an array's transportable length");
             length = littleEndian(4);
         }
         m_in.skip(length);
@@ -260,7 +260,7 @@ private:
 
     void attributes(int attributeSet)
     {
-        for (std::uint8_t attribute = m_in.byte(); attribute != attEnd; attribute = m_in.byte())
+        for (std::uint8_t attribute = m_in.byte(); attribute != kAttEnd; attribute = m_in.byte())
             value(attributeSet, attribute);
     }
 
@@ -372,7 +372,7 @@ BackupFileVerdict checkBackup(QIODevice& device)
     BackupWalk walk(reader);
     try {
         const std::uint64_t end = walk.walk();
-        const std::uint64_t lastBlockEnd = (end + backupBlockSize - 1) / backupBlockSize * backupBlockSize;
+        const std::uint64_t lastBlockEnd = (end + kBackupBlockSize - 1) / kBackupBlockSize * kBackupBlockSize;
         if (reader.size() < lastBlockEnd) {
             return verdict(Kind::Cut, "the block of the end record stops short: " + std::to_string(reader.size())
                                           + " of " + std::to_string(lastBlockEnd) + " bytes",

@@ -38,4 +38,4 @@ BackupFileVerdict checkBackup(QIODevice& device);
 
 // Firebird writes a backup in whole blocks of this many bytes: the end record lies in the last
 // one, and the bytes after it are whatever the write buffer held.
-constexpr std::uint64_t backupBlockSize = 512;
+constexpr std::uint64_t kBackupBlockSize = 512;

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::uint64_t bufferSize = 1 << 20;
+constexpr std::uint64_t kBufferSize = 1 << 20;
 
 } // namespace
 
@@ -45,7 +45,7 @@ void BackupReader::refill()
     m_bufferStart += static_cast<std::uint64_t>(m_buffer.size());
     m_next = 0;
     const std::uint64_t left = m_size > m_bufferStart ? m_size - m_bufferStart : 0;
-    m_buffer = m_device.read(static_cast<qint64>(std::min<std::uint64_t>(bufferSize, left)));
+    m_buffer = m_device.read(static_cast<qint64>(std::min<std::uint64_t>(kBufferSize, left)));
     if (m_buffer.isEmpty()) {
         if (m_device.atEnd() || m_bufferStart >= m_size)
             throw EndOfFile{};

@@ -10,25 +10,25 @@
 
 namespace {
 
-const QString noSourceText = QStringLiteral("Укажите источник");
-const QString noTargetText = QStringLiteral("Укажите фаил БД куда востанавливать");
-const QString missingSourceText = QStringLiteral("Нет файла источника");
-const QString existingTargetText =
+const QString kNoSourceText = QStringLiteral("Укажите источник");
+const QString kNoTargetText = QStringLiteral("Укажите фаил БД куда востанавливать");
+const QString kMissingSourceText = QStringLiteral("Нет файла источника");
+const QString kExistingTargetText =
     QStringLiteral("Фаил базы уже существует\rнужно указать новый фаил");
-const QString brokenBackupText =
+const QString kBrokenBackupText =
     QStringLiteral("Фаил бекапа неполный или битый\rвостанавливать из него нельзя");
-const QString noDatabaseText = QStringLiteral("БД не востановлена\rфаил базы не создан");
-const QString warningText =
+const QString kNoDatabaseText = QStringLiteral("БД не востановлена\rфаил базы не создан");
+const QString kWarningText =
     QStringLiteral("Это опасная операция. Вы должны быть уверены что Бакап не битый ?");
-const QString startFailedText = QStringLiteral("ошибка востановления!!!");
-const QString beginsBanner =
+const QString kStartFailedText = QStringLiteral("ошибка востановления!!!");
+const QString kBeginsBanner =
     QStringLiteral("==================== Restore begins ====================");
-const QString endsBanner =
+const QString kEndsBanner =
     QStringLiteral("=================== Restore ends =======================");
 
 // How gbak starts the report of a failure. It is looked for in the upper-cased line, so it is
 // found in small letters too.
-const std::string errorMarker = "GBAK: ERROR ";
+const std::string kErrorMarker = "GBAK: ERROR ";
 
 // Only a to z: the bytes of Cyrillic letters and everything else reach the log as they came.
 std::string upperLatin(std::string line)
@@ -82,7 +82,7 @@ void RestoreRun::run()
     const QString target = serverPath(targetField);
     if (!pathsAccepted(source, target))
         return;
-    if (!m_view.confirmWarning(warningText))
+    if (!m_view.confirmWarning(kWarningText))
         return;
 
     BusyCursor busy(m_view);
@@ -93,7 +93,7 @@ void RestoreRun::run()
     if (!started(source, target))
         return;
 
-    m_view.appendLog(beginsBanner);
+    m_view.appendLog(kBeginsBanner);
     try {
         copyOutputToLog();
     } catch (...) {
@@ -105,21 +105,21 @@ void RestoreRun::run()
     }
     detachIfActive();
     m_view.setRestoreEnabled(true);
-    m_view.appendLog(endsBanner);
+    m_view.appendLog(kEndsBanner);
     // The server may end its output as after a good restore and still have made nothing.
     if (!QFileInfo::exists(target))
-        m_view.message(noDatabaseText);
+        m_view.message(kNoDatabaseText);
 }
 
 // A field counts as empty only when it holds no characters at all: a blank is not empty.
 bool RestoreRun::fieldsFilled(const QString& source, const QString& target)
 {
     if (source.isEmpty()) {
-        m_view.message(noSourceText);
+        m_view.message(kNoSourceText);
         return false;
     }
     if (target.isEmpty()) {
-        m_view.message(noTargetText);
+        m_view.message(kNoTargetText);
         return false;
     }
     return true;
@@ -130,15 +130,15 @@ bool RestoreRun::fieldsFilled(const QString& source, const QString& target)
 bool RestoreRun::pathsAccepted(const QString& source, const QString& target)
 {
     if (!QFileInfo(source).isFile()) {
-        m_view.message(missingSourceText);
+        m_view.message(kMissingSourceText);
         return false;
     }
     if (QFileInfo(target).isFile()) {
-        m_view.message(existingTargetText);
+        m_view.message(kExistingTargetText);
         return false;
     }
     if (!mayBeWhole(source)) {
-        m_view.message(brokenBackupText);
+        m_view.message(kBrokenBackupText);
         return false;
     }
     return true;
@@ -157,7 +157,7 @@ bool RestoreRun::started(const QString& source, const QString& target)
         m_service.start(fb::blocks::restoreRequest(request));
         return true;
     } catch (...) {
-        m_view.message(startFailedText);
+        m_view.message(kStartFailedText);
         m_view.setRestoreEnabled(true);
         m_service.detach();
         return false;
@@ -175,7 +175,7 @@ void RestoreRun::copyOutputToLog()
         if (errorSeen)
             continue;
         const std::string upper = upperLatin(line);
-        errorSeen = upper.find(errorMarker) != std::string::npos;
+        errorSeen = upper.find(kErrorMarker) != std::string::npos;
         m_view.appendLog(fromServerBytes(upper));
     }
 }

@@ -1,4 +1,4 @@
-#include "BackupBytes.h"
+#include "support/BackupBytes.h"
 
 #include "restore/BackupFileCheck.h"
 
@@ -42,7 +42,7 @@ QByteArray fixture(const char* name)
 
 std::uint64_t lastBlockEnd(std::uint64_t recordsEnd)
 {
-    return (recordsEnd + backupBlockSize - 1) / backupBlockSize * backupBlockSize;
+    return (recordsEnd + kBackupBlockSize - 1) / kBackupBlockSize * kBackupBlockSize;
 }
 
 // Built here from Firebird 4.0's writer (src/burp/backup.epp of the 4.0 branch), not made by a
@@ -89,7 +89,7 @@ struct WholeCase {
     int format;
 };
 
-TEST(BackupFileCheck, completeBackupsAreWholeAndNoShorterCopyIs)
+TEST(BackupFileCheckTest, CompleteBackupsAreWholeAndNoShorterCopyIs)
 {
     const WholeCase cases[] = {
         {"Firebird 3.0 service backup, transportable", fixture("rich-transportable.gbk"), 10},
@@ -132,7 +132,7 @@ struct VerdictCase {
     const char* reason;
 };
 
-TEST(BackupFileCheck, eachFileGetsItsVerdictAndReason)
+TEST(BackupFileCheckTest, EachFileGetsItsVerdictAndReason)
 {
     const QByteArray whole = fixture("rich-plain.gbk");
     const auto header = [](const std::string& extra, int format = 11) {
@@ -187,7 +187,7 @@ TEST(BackupFileCheck, eachFileGetsItsVerdictAndReason)
     }
 }
 
-TEST(BackupFileCheck, aFileThatCannotBeOpenedIsLeftToTheServer)
+TEST(BackupFileCheckTest, AFileThatCannotBeOpenedIsLeftToTheServer)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

@@ -1,7 +1,8 @@
-#include "BackupBytes.h"
-#include "QtPrinters.h"
 #include "ScriptedRestoreView.h"
-#include "ScriptedService.h"
+#include "support/BackupBytes.h"
+#include "support/ExpectedTexts.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedService.h"
 
 #include "restore/RestoreRun.h"
 
@@ -17,22 +18,14 @@ using namespace std::string_literals;
 
 namespace {
 
-const QString warningBox =
-    QStringLiteral("warning: Это опасная операция. Вы должны быть уверены что Бакап не битый ?");
-const QString startFailedBox = QStringLiteral("message: ошибка востановления!!!");
-const QString beginsBanner =
-    QStringLiteral("==================== Restore begins ====================");
-const QString endsBanner =
-    QStringLiteral("=================== Restore ends =======================");
-
-const QString brokenBackupBox =
-    QStringLiteral("message: Фаил бекапа неполный или битый\rвостанавливать из него нельзя");
-const QString noDatabaseBox = QStringLiteral("message: БД не востановлена\rфаил базы не создан");
+const QString kWarningBox = QStringLiteral("warning: ") + kRestoreWarning;
+const QString kStartFailedBox = QStringLiteral("message: ") + kRestoreStartFailed;
+const QString kNoDatabaseBox = QStringLiteral("message: ") + kNoRestoredDatabase;
 
 // Options 0x2000 (isc_spb_res_create alone) and page size 4096; no verbose byte, no page buffers.
-const std::string requestHead = "\x02"
-                                "\x6c\x00\x20\x00\x00"
-                                "\x0a\x00\x10\x00\x00"s;
+const std::string kRequestHead = "\x02"
+                                 "\x6c\x00\x20\x00\x00"
+                                 "\x0a\x00\x10\x00\x00"s;
 
 std::string pathItem(char code, const QString& path)
 {
@@ -43,8 +36,7 @@ std::string pathItem(char code, const QString& path)
 
 QString summaryBox(const QString& source, const QString& target)
 {
-    return QStringLiteral("message: Сохранить в ") + target + QStringLiteral("\r\n\r из бекапа ")
-        + source + QStringLiteral("\r\n");
+    return QStringLiteral("message: ") + restoreSummary(source, target);
 }
 
 class RestoreRunTest : public ::testing::Test {
@@ -112,7 +104,7 @@ struct CheckCase {
 
 // The fields' paths are tested as the server gets them: trimmed, and completed against the
 // current folder, which the table sets to a folder inside the test's own.
-TEST_F(RestoreRunTest, eachCheckShowsOnlyItsMessageAndTouchesNothing)
+TEST_F(RestoreRunTest, EachCheckShowsOnlyItsMessageAndTouchesNothing)
 {
     const QString inside = dir.filePath(QStringLiteral("inside"));
     ASSERT_TRUE(QDir().mkdir(inside));
@@ -126,11 +118,11 @@ TEST_F(RestoreRunTest, eachCheckShowsOnlyItsMessageAndTouchesNothing)
     const QString damaged = dir.filePath(QStringLiteral("damaged.gbk"));
     writeFile(damaged, QByteArray("x") + whole.mid(1));
 
-    const QString noSource = QStringLiteral("Укажите источник");
-    const QString noTarget = QStringLiteral("Укажите фаил БД куда востанавливать");
-    const QString missingSource = QStringLiteral("Нет файла источника");
-    const QString existingTarget = QStringLiteral("Фаил базы уже существует\rнужно указать новый фаил");
-    const QString brokenBackup = QStringLiteral("Фаил бекапа неполный или битый\rвостанавливать из него нельзя");
+    const QString noSource = kNoRestoreSource;
+    const QString noTarget = kNoRestoreTarget;
+    const QString missingSource = kMissingRestoreSource;
+    const QString existingTarget = kExistingRestoreTarget;
+    const QString brokenBackup = kBrokenRestoreSource;
     const CheckCase cases[] = {
         {"both empty", Path::Empty, Path::Empty, noSource},
         {"source empty", Path::Empty, Path::NewFile, noSource},
@@ -184,7 +176,7 @@ TEST_F(RestoreRunTest, eachCheckShowsOnlyItsMessageAndTouchesNothing)
 }
 
 // Only a file the check finds whole, or one it cannot read, goes on to the warning and the server.
-TEST_F(RestoreRunTest, aBackupTheCheckCannotJudgeGoesToTheServerAsBefore)
+TEST_F(RestoreRunTest, ABackupTheCheckCannotJudgeGoesToTheServerAsBefore)
 {
     const QString zipped = dir.filePath(QStringLiteral("zipped.gbk"));
     // att_backup_zip 1, then what would be the zlib stream.
@@ -201,12 +193,12 @@ TEST_F(RestoreRunTest, aBackupTheCheckCannotJudgeGoesToTheServerAsBefore)
 
         RestoreRun(service, view).run();
 
-        EXPECT_EQ(view.boxes(), (QStringList{warningBox, summaryBox(backup, target)}));
+        EXPECT_EQ(view.boxes(), (QStringList{kWarningBox, summaryBox(backup, target)}));
         EXPECT_TRUE(journal.contains(QStringLiteral("start")));
     }
 }
 
-TEST_F(RestoreRunTest, aRunThatEndsWellButLeavesNoDatabaseSaysSo)
+TEST_F(RestoreRunTest, ARunThatEndsWellButLeavesNoDatabaseSaysSo)
 {
     service.onStart = nullptr;
 
@@ -214,20 +206,20 @@ TEST_F(RestoreRunTest, aRunThatEndsWellButLeavesNoDatabaseSaysSo)
 
     ASSERT_GE(journal.size(), 3);
     EXPECT_EQ(journal.mid(journal.size() - 3),
-              (QStringList{QStringLiteral("log: ") + endsBanner, noDatabaseBox, QStringLiteral("busy off")}));
-    EXPECT_EQ(view.log, (QStringList{beginsBanner, QString(), endsBanner}));
+              (QStringList{QStringLiteral("log: ") + kRestoreEnds, kNoDatabaseBox, QStringLiteral("busy off")}));
+    EXPECT_EQ(view.log, (QStringList{kRestoreBegins, QString(), kRestoreEnds}));
 }
 
-TEST_F(RestoreRunTest, cancelAtTheWarningEndsTheRunBeforeTheBusyCursor)
+TEST_F(RestoreRunTest, CancelAtTheWarningEndsTheRunBeforeTheBusyCursor)
 {
     view.confirmAnswer = false;
 
     RestoreRun(service, view).run();
 
-    EXPECT_EQ(journal, QStringList{warningBox});
+    EXPECT_EQ(journal, QStringList{kWarningBox});
 }
 
-TEST_F(RestoreRunTest, goodRunGoesThroughItsStepsInOrder)
+TEST_F(RestoreRunTest, GoodRunGoesThroughItsStepsInOrder)
 {
     service.setServerName("dbhost");
     service.outputLines = {"gbak:reducing the database page size "};
@@ -236,7 +228,7 @@ TEST_F(RestoreRunTest, goodRunGoesThroughItsStepsInOrder)
 
     const QStringList expected = {
         QStringLiteral("server dbhost"),
-        warningBox,
+        kWarningBox,
         QStringLiteral("busy on"),
         QStringLiteral("protocol Local"),
         QStringLiteral("params user_name=SYSDBA|password=secret"),
@@ -244,7 +236,7 @@ TEST_F(RestoreRunTest, goodRunGoesThroughItsStepsInOrder)
         QStringLiteral("disable"),
         QStringLiteral("attach"),
         QStringLiteral("start"),
-        QStringLiteral("log: ") + beginsBanner,
+        QStringLiteral("log: ") + kRestoreBegins,
         QStringLiteral("events"),
         QStringLiteral("read"),
         QStringLiteral("log: GBAK:REDUCING THE DATABASE PAGE SIZE "),
@@ -253,7 +245,7 @@ TEST_F(RestoreRunTest, goodRunGoesThroughItsStepsInOrder)
         QStringLiteral("log: "),
         QStringLiteral("detach"),
         QStringLiteral("enable"),
-        QStringLiteral("log: ") + endsBanner,
+        QStringLiteral("log: ") + kRestoreEnds,
         QStringLiteral("busy off"),
     };
     EXPECT_EQ(journal, expected);
@@ -262,7 +254,7 @@ TEST_F(RestoreRunTest, goodRunGoesThroughItsStepsInOrder)
     EXPECT_EQ(service.readsAfterEnd, 0);
 }
 
-TEST_F(RestoreRunTest, credentialsReplaceWhatTheServiceHeldBefore)
+TEST_F(RestoreRunTest, CredentialsReplaceWhatTheServiceHeldBefore)
 {
     service.setParams({"user_name=OLD", "password=old", "lc_ctype=WIN1251"});
     view.loginText = QStringLiteral("Админ");
@@ -285,7 +277,7 @@ struct RequestCase {
 
 // The request names the files the checks looked at: trimmed, and a relative path completed
 // against the current folder; the summary box names them too.
-TEST_F(RestoreRunTest, requestCarriesThePathsTheChecksLookedAt)
+TEST_F(RestoreRunTest, RequestCarriesThePathsTheChecksLookedAt)
 {
     const QString oddSource = dir.filePath(QStringLiteral("бекап = 1.gbk"));
     writeFile(oddSource, BackupBytes::smallestWhole());
@@ -317,7 +309,7 @@ TEST_F(RestoreRunTest, requestCarriesThePathsTheChecksLookedAt)
 
         ASSERT_FALSE(service.requests.empty());
         const std::string databaseItem = request.sentTarget.isEmpty() ? std::string() : pathItem(106, request.sentTarget);
-        EXPECT_EQ(service.requests.back(), requestHead + pathItem(5, request.sentSource) + databaseItem);
+        EXPECT_EQ(service.requests.back(), kRequestHead + pathItem(5, request.sentSource) + databaseItem);
         EXPECT_EQ(view.boxes().value(1), summaryBox(request.sentSource, request.sentTarget));
     }
     ASSERT_TRUE(QDir::setCurrent(previousFolder));
@@ -330,7 +322,7 @@ struct StartFailureCase {
     QStringList guardedSteps;
 };
 
-TEST_F(RestoreRunTest, refusedStartShowsOneMessageAndLeavesTheWindowReady)
+TEST_F(RestoreRunTest, RefusedStartShowsOneMessageAndLeavesTheWindowReady)
 {
     const StartFailureCase cases[] = {
         {"attach refused", "Your user name and password are not defined.", std::nullopt, {QStringLiteral("attach")}},
@@ -347,7 +339,7 @@ TEST_F(RestoreRunTest, refusedStartShowsOneMessageAndLeavesTheWindowReady)
         RestoreRun(service, view).run();
 
         const QStringList expectedTail = QStringList{QStringLiteral("disable")} + failure.guardedSteps
-            + QStringList{startFailedBox, QStringLiteral("enable"), QStringLiteral("detach"),
+            + QStringList{kStartFailedBox, QStringLiteral("enable"), QStringLiteral("detach"),
                           QStringLiteral("busy off")};
         EXPECT_EQ(journal.mid(journal.indexOf(QStringLiteral("disable"))), expectedTail);
         EXPECT_TRUE(view.log.isEmpty());
@@ -359,8 +351,8 @@ TEST_F(RestoreRunTest, refusedStartShowsOneMessageAndLeavesTheWindowReady)
         QFile::remove(target);
         RestoreRun(service, view).run();
 
-        EXPECT_EQ(view.log, (QStringList{beginsBanner, QString(), endsBanner}));
-        EXPECT_EQ(view.boxes(), (QStringList{warningBox, summaryBox(source, target)}));
+        EXPECT_EQ(view.log, (QStringList{kRestoreBegins, QString(), kRestoreEnds}));
+        EXPECT_EQ(view.boxes(), (QStringList{kWarningBox, summaryBox(source, target)}));
         EXPECT_TRUE(view.restoreEnabled);
         EXPECT_EQ(view.busyDepth, 0);
         EXPECT_FALSE(service.active());
@@ -368,7 +360,7 @@ TEST_F(RestoreRunTest, refusedStartShowsOneMessageAndLeavesTheWindowReady)
     }
 }
 
-TEST_F(RestoreRunTest, failedReadGoesOnAfterTheWindowIsReadyAgain)
+TEST_F(RestoreRunTest, FailedReadGoesOnAfterTheWindowIsReadyAgain)
 {
     service.outputLines = {"gbak:restoring "};
     service.failingRead = ScriptedService::unreadableReply(1);
@@ -389,7 +381,7 @@ TEST_F(RestoreRunTest, failedReadGoesOnAfterTheWindowIsReadyAgain)
         QStringLiteral("busy off"),
     };
     EXPECT_EQ(journal.mid(journal.size() - expectedTail.size()), expectedTail);
-    EXPECT_EQ(view.log, (QStringList{beginsBanner, QStringLiteral("GBAK:RESTORING ")}));
+    EXPECT_EQ(view.log, (QStringList{kRestoreBegins, QStringLiteral("GBAK:RESTORING ")}));
     EXPECT_FALSE(service.active());
 
     service.failingRead.reset();
@@ -397,7 +389,7 @@ TEST_F(RestoreRunTest, failedReadGoesOnAfterTheWindowIsReadyAgain)
     QFile::remove(target);
     RestoreRun(service, view).run();
 
-    EXPECT_EQ(view.log, (QStringList{beginsBanner, QStringLiteral("GBAK:RESTORING "), QString(), endsBanner}));
+    EXPECT_EQ(view.log, (QStringList{kRestoreBegins, QStringLiteral("GBAK:RESTORING "), QString(), kRestoreEnds}));
     EXPECT_TRUE(view.restoreEnabled);
     EXPECT_EQ(view.busyDepth, 0);
 }

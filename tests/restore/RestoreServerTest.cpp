@@ -1,7 +1,10 @@
-#include "BackupBytes.h"
 #include "LocalServerFixture.h"
-#include "QtPrinters.h"
 #include "ScriptedRestoreView.h"
+
+#include "support/BackupBytes.h"
+#include "support/ExpectedTexts.h"
+#include "support/FileContent.h"
+#include "support/QtPrinters.h"
 
 #include "common/ServerText.h"
 #include "firebird/Error.h"
@@ -17,23 +20,12 @@
 
 namespace {
 
-const QString beginsBanner =
-    QStringLiteral("==================== Restore begins ====================");
-const QString endsBanner =
-    QStringLiteral("=================== Restore ends =======================");
-const QString startFailedBox = QStringLiteral("message: ошибка востановления!!!");
-const QString existingTargetBox = QStringLiteral("message: Фаил базы уже существует\rнужно указать новый фаил");
-const QString brokenBackupBox =
-    QStringLiteral("message: Фаил бекапа неполный или битый\rвостанавливать из него нельзя");
+const QString kStartFailedBox = QStringLiteral("message: ") + kRestoreStartFailed;
+const QString kExistingTargetBox = QStringLiteral("message: ") + kExistingRestoreTarget;
+const QString kBrokenBackupBox = QStringLiteral("message: ") + kBrokenRestoreSource;
 
-const QString rowsQuery =
+const QString kRowsQuery =
     QStringLiteral("SELECT ID, NAME FROM PEOPLE ORDER BY ID; SELECT COUNT(*), SUM(ID) FROM FILLER;");
-
-QByteArray contentOf(const QString& file)
-{
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-}
 
 class RestoreServerTest : public LocalServerFixture {
 protected:
@@ -89,12 +81,12 @@ protected:
     {
         SCOPED_TRACE(target.toStdString());
         ASSERT_GE(view.log.size(), 3);
-        EXPECT_EQ(view.log.first(), beginsBanner);
+        EXPECT_EQ(view.log.first(), kRestoreBegins);
         // No marker: the empty line that ends the output is logged before the end banner.
         EXPECT_EQ(view.log[view.log.size() - 2], QString());
-        EXPECT_EQ(view.log.last(), endsBanner);
+        EXPECT_EQ(view.log.last(), kRestoreEnds);
         EXPECT_EQ(view.boxes().size(), 2);
-        EXPECT_EQ(testServer.isql(target, rowsQuery), testServer.isql(database, rowsQuery));
+        EXPECT_EQ(testServer.isql(target, kRowsQuery), testServer.isql(database, kRowsQuery));
         expectWindowReady();
     }
 
@@ -105,19 +97,36 @@ protected:
     QString backup;
 };
 
-TEST_F(RestoreServerTest, backupOfTheBackupRunRestoresWithTheSameRowsTwiceInARow)
+TEST_F(RestoreServerTest, BackupOfTheBackupRunRestoresWithTheSameRowsTwiceInARow)
 {
     const QString targets[] = {path(QStringLiteral("restored.gdb")), path(QStringLiteral("база=копия.gdb"))};
     for (const QString& target : targets) {
         restore(backup, target);
         expectRestored(target);
     }
-    EXPECT_TRUE(testServer.isql(targets[0], rowsQuery).contains(QLatin1String("Grace")));
+    EXPECT_TRUE(testServer.isql(targets[0], kRowsQuery).contains(QLatin1String("Grace")));
+}
+
+TEST_F(RestoreServerTest, ExistingTargetIsRefusedAndLeftAsItWas)
+{
+    const QString target = path(QStringLiteral("restored.gdb"));
+    restore(backup, target);
+    expectRestored(target);
+    const QByteArray before = contentOf(target);
+    const QDateTime modified = QFileInfo(target).lastModified();
+
+    restore(backup, target);
+
+    EXPECT_EQ(journal, QStringList{kExistingTargetBox});
+    EXPECT_TRUE(view.log.isEmpty());
+    EXPECT_EQ(contentOf(target), before);
+    EXPECT_EQ(QFileInfo(target).lastModified(), modified);
+    expectWindowReady();
 }
 
 // Made by the server through its service manager, and by gbak run here; each plain and
 // transportable. With a newer server or client these are of its newer format.
-TEST_F(RestoreServerTest, completeBackupsOfEveryMakerRestore)
+TEST_F(RestoreServerTest, CompleteBackupsOfEveryMakerRestore)
 {
     const struct {
         const char* name;
@@ -148,10 +157,10 @@ TEST_F(RestoreServerTest, completeBackupsOfEveryMakerRestore)
 // Each spelling names the live database, which the checks find; the server, asked with
 // isc_spb_res_create alone, refuses it too. Either way it keeps every row, the one written since
 // the backup too. Its header bytes change on every attach, so the rows are compared, not the bytes.
-TEST_F(RestoreServerTest, anExistingDatabaseKeepsEveryRowWhateverTheTargetsSpelling)
+TEST_F(RestoreServerTest, AnExistingDatabaseKeepsEveryRowWhateverTheTargetsSpelling)
 {
     testServer.isql(database, QStringLiteral("INSERT INTO PEOPLE VALUES (4, 'Barbara', NULL); COMMIT;"));
-    const QString rowsBefore = testServer.isql(database, rowsQuery);
+    const QString rowsBefore = testServer.isql(database, kRowsQuery);
     ASSERT_TRUE(rowsBefore.contains(QLatin1String("Barbara")));
     const QString inside = QDir(path(QString())).filePath(QStringLiteral("inside"));
     ASSERT_TRUE(QDir().mkdir(inside));
@@ -166,7 +175,7 @@ TEST_F(RestoreServerTest, anExistingDatabaseKeepsEveryRowWhateverTheTargetsSpell
     for (const QString& target : spellings) {
         SCOPED_TRACE(target.toStdString());
         restore(backup, target);
-        EXPECT_EQ(journal, QStringList{existingTargetBox});
+        EXPECT_EQ(journal, QStringList{kExistingTargetBox});
         EXPECT_TRUE(view.log.isEmpty());
         expectWindowReady();
     }
@@ -197,10 +206,10 @@ TEST_F(RestoreServerTest, anExistingDatabaseKeepsEveryRowWhateverTheTargetsSpell
         service.detach();
         EXPECT_TRUE(refusal.contains(QLatin1String("already exists"))) << refusal.toStdString();
     }
-    EXPECT_EQ(testServer.isql(database, rowsQuery), rowsBefore);
+    EXPECT_EQ(testServer.isql(database, kRowsQuery), rowsBefore);
 }
 
-TEST_F(RestoreServerTest, aBackupThatIsNotWholeIsRefusedBeforeAnythingIsSent)
+TEST_F(RestoreServerTest, ABackupThatIsNotWholeIsRefusedBeforeAnythingIsSent)
 {
     const QByteArray whole = contentOf(backup);
     ASSERT_GT(whole.size(), 8192);
@@ -223,7 +232,7 @@ TEST_F(RestoreServerTest, aBackupThatIsNotWholeIsRefusedBeforeAnythingIsSent)
         restore(source, target);
 
         // No warning, no busy cursor: nothing went to the server.
-        EXPECT_EQ(journal, QStringList{brokenBackupBox});
+        EXPECT_EQ(journal, QStringList{kBrokenBackupBox});
         EXPECT_TRUE(view.log.isEmpty());
         EXPECT_FALSE(QFileInfo::exists(target));
         expectWindowReady();
@@ -250,7 +259,7 @@ struct FaultCase {
     const char* serverText;
 };
 
-TEST_F(RestoreServerTest, faultsLeaveTheWindowReadyForTheNextRestore)
+TEST_F(RestoreServerTest, FaultsLeaveTheWindowReadyForTheNextRestore)
 {
     const QString password = testServer.password();
     // A format this check does not read goes to the server, which has its own word on it.
@@ -279,19 +288,19 @@ TEST_F(RestoreServerTest, faultsLeaveTheWindowReadyForTheNextRestore)
         Ending ending = fault.ending;
         if (ending == Ending::StartRefusedOrReadFails)
             ending = escaped.isEmpty() ? Ending::StartRefused : Ending::ReadFails;
-        EXPECT_FALSE(view.boxes().contains(brokenBackupBox));
+        EXPECT_FALSE(view.boxes().contains(kBrokenBackupBox));
         switch (ending) {
         case Ending::StartRefused:
-            EXPECT_EQ(view.boxes().last(), startFailedBox);
+            EXPECT_EQ(view.boxes().last(), kStartFailedBox);
             EXPECT_TRUE(view.log.isEmpty());
             EXPECT_TRUE(escaped.isEmpty());
             break;
         case Ending::ReadFails:
             EXPECT_TRUE(escaped.contains(QLatin1String(fault.serverText))) << escaped.toStdString();
-            EXPECT_FALSE(view.boxes().contains(startFailedBox));
+            EXPECT_FALSE(view.boxes().contains(kStartFailedBox));
             ASSERT_FALSE(view.log.isEmpty());
-            EXPECT_EQ(view.log.first(), beginsBanner);
-            EXPECT_FALSE(view.log.contains(endsBanner));
+            EXPECT_EQ(view.log.first(), kRestoreBegins);
+            EXPECT_FALSE(view.log.contains(kRestoreEnds));
             break;
         case Ending::StartRefusedOrReadFails:
             break;
