@@ -1,5 +1,7 @@
 #include "ServerWindowTest.h"
 
+#include "support/BackupBytes.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
