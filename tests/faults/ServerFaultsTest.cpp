@@ -137,9 +137,10 @@ struct BrokenRestore {
     const char* name;
     QString source;
     QString target;
-    // The server's text in the error handler's box; none for a backup the window refuses itself
-    // because it is not whole: through the service manager Firebird 3 restores a backup cut
-    // short without a word, into a database that lacks what was cut off.
+    // The server's text in the error handler's box, when the server refuses at the first read
+    // and not already at the start; none for a backup the window refuses itself because it is
+    // not whole: through the service manager Firebird 3 restores a backup cut short without a
+    // word, into a database that lacks what was cut off.
     const char* serverText;
 };
 
@@ -179,6 +180,11 @@ TEST_F(ServerFaultsTest, BrokenBackupFilesAndAMissingFolderAreReportedAndTheNext
             EXPECT_EQ(window->messages(), QStringList(kBrokenRestoreSource));
             EXPECT_TRUE(window->questions().isEmpty());
             EXPECT_TRUE(window->errors().isEmpty());
+            EXPECT_TRUE(log.isEmpty());
+        } else if (window->errors().isEmpty()) {
+            // The server checks the request in a thread of its own and may refuse it at the start.
+            EXPECT_EQ(window->messages(),
+                      (QStringList{restoreSummary(broken.source, broken.target), kRestoreStartFailed}));
             EXPECT_TRUE(log.isEmpty());
         } else {
             EXPECT_EQ(window->messages(), QStringList(restoreSummary(broken.source, broken.target)));

@@ -268,7 +268,7 @@ TEST_F(RestoreServerTest, FaultsLeaveTheWindowReadyForTheNextRestore)
         {"backup of an unknown format", newer, path(QStringLiteral("newer.gdb")), password,
          Ending::StartRefusedOrReadFails, "Found 12"},
         {"target folder missing", backup, path(QStringLiteral("no such folder/new.gdb")), password,
-         Ending::ReadFails, "Error while trying to create file"},
+         Ending::StartRefusedOrReadFails, "Error while trying to create file"},
         {"blank target", backup, QStringLiteral("   "), password, Ending::StartRefusedOrReadFails,
          "requires both input and output filenames"},
         {"wrong password", backup, path(QStringLiteral("refused.gdb")), password + QStringLiteral("x"),
