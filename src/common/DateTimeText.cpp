@@ -1,6 +1,7 @@
 #include "common/DateTimeText.h"
 
 #include <QLocale>
+#include <QStringList>
 #include <QTimeZone>
 
 namespace regional {
@@ -79,6 +80,12 @@ const QLocale& patternLocale()
     return kCLocale;
 }
 
+// The day a time alone belongs to.
+QDate dayZero()
+{
+    return QDate(1899, 12, 30);
+}
+
 // Qt 6.8's locale data has a narrow no-break space (U+202F) where Qt 6.4's has a blank (before
 // AM and PM, for one), and no-break spaces are in some patterns of either. Qt 6.8 reads any of
 // them where its pattern has one; Qt 6.4 only the very character. So that the settings file of
@@ -90,22 +97,114 @@ QString withPlainBlanks(QString text)
     return text;
 }
 
-QDate readDate(const QString& text, const QString& pattern)
+// Two-letter day, month and hour fields relaxed to one letter: Qt then reads one digit or two,
+// as a person writes them ("1.2.2020 9:05:00").
+QString withOneDigitFields(QString pattern)
 {
-    const QDate date = patternLocale().toDate(text, pattern);
-    return date.isValid() ? date : patternLocale().toDate(withPlainBlanks(text), withPlainBlanks(pattern));
+    for (const QChar letter : {QLatin1Char('d'), QLatin1Char('M'), QLatin1Char('H'), QLatin1Char('h')}) {
+        QString result;
+        bool quoted = false;
+        for (qsizetype i = 0; i < pattern.size();) {
+            const QChar c = pattern.at(i);
+            if (c == QLatin1Char('\'')) {
+                quoted = !quoted;
+            } else if (!quoted && c == letter) {
+                qsizetype run = 0;
+                while (i + run < pattern.size() && pattern.at(i + run) == letter)
+                    ++run;
+                result += run == 2 ? QString(letter) : QString(run, letter);
+                i += run;
+                continue;
+            }
+            result += c;
+            ++i;
+        }
+        pattern = result;
+    }
+    return pattern;
 }
 
-QTime readTime(const QString& text, const QString& pattern)
+// The time pattern without its seconds and the one separator before them ("H:mm:ss" gives
+// "H:mm"); empty when the pattern has no such field.
+QString withoutSeconds(const QString& pattern)
 {
-    const QTime time = patternLocale().toTime(text, pattern);
-    return time.isValid() ? time : patternLocale().toTime(withPlainBlanks(text), withPlainBlanks(pattern));
+    const qsizetype seconds = pattern.indexOf(QStringLiteral("ss"));
+    if (seconds < 2 || (pattern.at(seconds - 1) != u':' && pattern.at(seconds - 1) != u'.')
+        || pattern.mid(seconds, 3) == QStringLiteral("sss"))
+        return {};
+    return pattern.left(seconds - 1) + pattern.mid(seconds + 2);
 }
 
-// The day a time alone belongs to.
-QDate dayZero()
+QStringList handWrittenDates(const QString& shortDate)
 {
-    return QDate(1899, 12, 30);
+    return {withOneDigitFields(shortDate)};
+}
+
+QStringList handWrittenTimes(const QString& longTime)
+{
+    QStringList times = {withOneDigitFields(longTime)};
+    const QString noSeconds = withoutSeconds(times.first());
+    if (!noSeconds.isEmpty())
+        times.append(noSeconds);
+    return times;
+}
+
+// What the program writes under the locales it is most often met with: ru_RU, de_DE and the
+// like (dd.MM.yyyy), C and POSIX (ISO dates), and 24-hour times.
+QStringList otherLocaleDates()
+{
+    return {withOneDigitFields(QStringLiteral("dd.MM.yyyy")), withOneDigitFields(QStringLiteral("yyyy-MM-dd"))};
+}
+
+QStringList otherLocaleTimes()
+{
+    return handWrittenTimes(QStringLiteral("HH:mm:ss"));
+}
+
+std::optional<QDate> readDate(const QString& text, const QStringList& patterns)
+{
+    for (const QString& pattern : patterns) {
+        QDate date = patternLocale().toDate(text, pattern);
+        if (!date.isValid())
+            date = patternLocale().toDate(withPlainBlanks(text), withPlainBlanks(pattern));
+        if (date.isValid())
+            return date;
+    }
+    return std::nullopt;
+}
+
+std::optional<QTime> readTime(const QString& text, const QStringList& patterns)
+{
+    for (const QString& pattern : patterns) {
+        QTime time = patternLocale().toTime(text, pattern);
+        if (!time.isValid())
+            time = patternLocale().toTime(withPlainBlanks(text), withPlainBlanks(pattern));
+        if (time.isValid())
+            return time;
+    }
+    return std::nullopt;
+}
+
+// A date alone, a date, one blank and a time, or a time alone.
+std::optional<QDateTime> parseWithPatterns(const QString& text, const QStringList& dates, const QStringList& times)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    if (const auto date = readDate(text, dates))
+        return wallClock(*date, QTime(0, 0));
+
+    // Either format may hold blanks itself, so every blank is tried as the one between them.
+    for (qsizetype blank = text.indexOf(QLatin1Char(' ')); blank >= 0;
+         blank = text.indexOf(QLatin1Char(' '), blank + 1)) {
+        const auto date = readDate(text.left(blank), dates);
+        const auto time = date ? readTime(text.mid(blank + 1), times) : std::nullopt;
+        if (date && time)
+            return wallClock(*date, *time);
+    }
+
+    if (const auto time = readTime(text, times))
+        return wallClock(dayZero(), *time);
+    return std::nullopt;
 }
 
 } // namespace
@@ -157,26 +256,21 @@ QString timeText(const QTime& time, const Formats& formats)
 
 std::optional<QDateTime> parseDateTimeText(const QString& text, const Formats& formats)
 {
-    if (text.isEmpty())
-        return std::nullopt;
+    const QString trimmed = text.trimmed();
+    if (const auto value = parseWithPatterns(trimmed, handWrittenDates(formats.shortDate),
+                                             handWrittenTimes(formats.longTime)))
+        return value;
 
-    const QDate dateAlone = readDate(text, formats.shortDate);
-    if (dateAlone.isValid())
-        return wallClock(dateAlone, QTime(0, 0));
-
-    // Either format may hold blanks itself, so every blank is tried as the one between them.
-    for (qsizetype blank = text.indexOf(QLatin1Char(' ')); blank >= 0;
-         blank = text.indexOf(QLatin1Char(' '), blank + 1)) {
-        const QDate date = readDate(text.left(blank), formats.shortDate);
-        const QTime time = readTime(text.mid(blank + 1), formats.longTime);
-        if (date.isValid() && time.isValid())
-            return wallClock(date, time);
-    }
-
-    const QTime timeAlone = readTime(text, formats.longTime);
-    if (timeAlone.isValid())
-        return wallClock(dayZero(), timeAlone);
-    return std::nullopt;
+    // Only when the regional formats of the moment fail: the file may come from another locale.
+    QStringList dates = handWrittenDates(formats.shortDate);
+    QStringList times = handWrittenTimes(formats.longTime);
+    for (const QString& date : otherLocaleDates())
+        if (!dates.contains(date))
+            dates.append(date);
+    for (const QString& time : otherLocaleTimes())
+        if (!times.contains(time))
+            times.append(time);
+    return parseWithPatterns(trimmed, dates, times);
 }
 
 } // namespace regional
