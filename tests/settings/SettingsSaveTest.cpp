@@ -4,6 +4,7 @@
 
 #include "support/ExpectedTexts.h"
 #include "support/FileContent.h"
+#include "support/LocaleData.h"
 #include "support/OrdinaryUser.h"
 
 #include <QDir>
@@ -216,7 +217,8 @@ TEST_F(SettingsRoundTripTest, AnotherRegionalFormatFailsAtTheDailyTimeAndIsRewri
         closing.controls.intervalSelected = true;
         closing.controls.folder = QStringLiteral("e:\\");
         saveSettings(closing, path);
-        ASSERT_TRUE(contentOf(path).contains("\r\n2/1/2010 3:04:05 AM\r\n"));
+        const ByLocaleData<QByteArray> written{"\r\n2/1/2010 3:04:05 AM\r\n", "\r\n2/1/2010 3:04:05\u202fAM\r\n"};
+        ASSERT_TRUE(contentOf(path).contains(written.ofThisQt())) << contentOf(path).toStdString();
     }
 
     ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
