@@ -18,6 +18,16 @@ const QString endsBanner =
     QStringLiteral(" =================== Backup ends =======================");
 const QString savedText = QStringLiteral(" фаил сохранен на ");
 
+// The server may run on Windows (the design folder is "c:\") or on a POSIX system, so a name
+// must be one that both can hold: no control character (NUL included), no separator of either,
+// none of the characters Windows reserves. Anything else, U+202F and other letters included,
+// is a character a file name holds.
+bool fileNameCannotHold(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7f
+        || QStringView(u"/\\<>\"|?*").contains(c);
+}
+
 } // namespace
 
 QString backupFileName(const QString& folder, const QDateTime& now, const regional::Formats& formats)
@@ -26,6 +36,10 @@ QString backupFileName(const QString& folder, const QDateTime& now, const region
     date.replace(QLatin1Char(':'), QLatin1Char('-'));
     date.replace(QLatin1Char('.'), QLatin1Char('-'));
     date.replace(QLatin1Char(' '), QLatin1Char('_'));
+    for (QChar& c : date) {
+        if (fileNameCannotHold(c))
+            c = QLatin1Char('-');
+    }
     const QTime time = now.time();
     return (folder.isEmpty() ? QStringLiteral("c:\\") : folder) + QStringLiteral("back_up") + date
         + QLatin1Char('_') + QString::number(time.hour()) + QLatin1Char('-')

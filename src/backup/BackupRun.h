@@ -9,8 +9,9 @@
 #include <QString>
 
 // The backup file the server is asked to write: the folder exactly as typed (or "c:\" when it
-// is empty), "back_up", the date in the short date format with ":" and "." turned into "-" and
-// blanks into "_", then "_<hour>-<minute>.gbk" without leading zeros.
+// is empty), "back_up", the date in the short date format with ":" and "." turned into "-",
+// blanks into "_" and every other character a file name cannot hold ("/" of a month/day/year
+// date, NUL, ...) into "-", then "_<hour>-<minute>.gbk" without leading zeros.
 QString backupFileName(const QString& folder, const QDateTime& now, const regional::Formats& formats);
 
 // One backup of a database on a server into a new, time-stamped file on that server, with the

@@ -225,6 +225,71 @@ const DailyCase dailyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, ScheduleDailyTest, ::testing::ValuesIn(dailyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+QDateTime on27th(int hour, int minute, int second, int msec = 0)
+{
+    return QDateTime(QDate(2011, 10, 27), QTime(hour, minute, second, msec), Qt::UTC);
+}
+
+struct TickGapCase {
+    const char* name;
+    QString longTime;
+    std::vector<QDateTime> tickTimes;
+    std::vector<int> expectedRuns; // ticks counted from 1
+};
+
+void PrintTo(const TickGapCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ScheduleTickGapTest : public ScheduleTest, public ::testing::WithParamInterface<TickGapCase> {};
+
+// Daily time 10:00:00. Every second the clock passed since the last tick counts, once.
+TEST_P(ScheduleTickGapTest, EverySecondSinceTheLastTickCountsOnce)
+{
+    formats.longTime = GetParam().longTime;
+    view.dailyValue = pickerValue(QTime(10, 0));
+
+    for (const QDateTime& at : GetParam().tickTimes) {
+        clock.current = at;
+        tick();
+    }
+
+    EXPECT_EQ(runs, GetParam().expectedRuns);
+}
+
+std::vector<QDateTime> everyFewSeconds(const QDateTime& first, int gap, int count)
+{
+    std::vector<QDateTime> times;
+    for (int i = 0; i < count; ++i)
+        times.push_back(first.addSecs(static_cast<qint64>(i) * gap));
+    return times;
+}
+
+const QString withSeconds = QStringLiteral("HH:mm:ss");
+
+const TickGapCase tickGapCases[] = {
+    {"OneSecondGaps", withSeconds, everyFewSeconds(on27th(9, 59, 57, 400), 1, 6), {4}},
+    {"TwoSecondGapsStepOverTheSecond", withSeconds, everyFewSeconds(on27th(9, 59, 57, 400), 2, 4), {3}},
+    {"FiveSecondGaps", withSeconds, everyFewSeconds(on27th(9, 59, 56), 5, 4), {2}},
+    {"GapEndsOnTheSecond", withSeconds, {on27th(9, 59, 55), on27th(10, 0, 0, 999), on27th(10, 0, 5)}, {2}},
+    {"GapAfterTheTickOfTheSecond", withSeconds, {on27th(10, 0, 0), on27th(10, 0, 5)}, {1}},
+    {"AnHourGap", withSeconds, everyFewSeconds(on27th(9, 30, 0), 3600, 3), {2}},
+    {"TwoTicksInOneSecond", withSeconds, {on27th(9, 59, 59, 900), on27th(10, 0, 0, 100), on27th(10, 0, 0, 700)}, {2}},
+    {"ClockWentBackOverTheTimeMatchesItsOwnSecondAgain", withSeconds,
+     {on27th(9, 59, 59), on27th(10, 0, 30), on27th(10, 0, 0, 500), on27th(10, 0, 1, 500)}, {2, 3}},
+    {"ClockWentBackLooksAtItsOwnSecondOnly", withSeconds,
+     {on27th(10, 0, 30), on27th(9, 59, 58), on27th(9, 59, 59), on27th(10, 0, 0)}, {4}},
+    {"ThreeDaysGapStartsOneRun", withSeconds,
+     {on27th(9, 0, 0), on27th(9, 0, 0).addDays(3), on27th(9, 0, 1).addDays(3)}, {2}},
+    {"TheFirstTickDoesNotLookBack", withSeconds, {on27th(10, 0, 5), on27th(10, 0, 6)}, {}},
+    {"WithoutSecondsEveryTickOfTheMinuteAndNoneAfter", QStringLiteral("HH:mm"),
+     everyFewSeconds(on27th(9, 59, 57), 5, 14), {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScheduleTickGapTest, ::testing::ValuesIn(tickGapCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ScheduleTest, DailyTimeHeldOnAnotherDateStillMatches)
 {
     view.dailyValue = QDateTime(QDate(1899, 12, 30), QTime(10, 0, 0, 400), Qt::UTC);
@@ -258,6 +323,23 @@ TEST_P(ScheduleDaylightSavingTest, SkippedTimeNeverMatchesRepeatedTimeMatchesTwi
     const QDateTime first = GetParam().firstSecondUtc;
 
     for (int second = 0; second < 3 * 3600; ++second) {
+        clock.current = first.addSecs(second).toTimeZone(berlin);
+        tick();
+    }
+
+    EXPECT_EQ(static_cast<int>(runs.size()), GetParam().expectedRuns);
+}
+
+// Late ticks see the seconds they stepped over as the wall clock showed them, so the change of
+// the clocks gives what one tick a second gives.
+TEST_P(ScheduleDaylightSavingTest, LateTicksKeepTheSameCount)
+{
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid());
+    view.dailyValue = pickerValue(GetParam().dailyTime);
+    const QDateTime first = GetParam().firstSecondUtc;
+
+    for (int second = 0; second < 3 * 3600; second += 7) {
         clock.current = first.addSecs(second).toTimeZone(berlin);
         tick();
     }
