@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ClockWidget;
 class LabeledEdit;
@@ -113,10 +114,16 @@ private:
     void createControls();
     void setTabOrder();
     void connectHandlers();
+    // What the general error handler shows of a failure of the handler, if it fails.
+    static std::optional<QString> failureOf(const std::function<void()>& handler);
+    // Timer1Timer under the general error handler, with the rule for its failure boxes.
+    void handleTick();
 
     Dialogs& m_dialogs;
     QString m_settingsPath;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<WindowViews> m_views;
     std::unique_ptr<Schedule> m_schedule;
+    std::optional<QString> m_openTickFailure;
+    std::optional<QString> m_heldTickFailure;
 };

@@ -47,11 +47,12 @@ QString backupFileName(const QString& folder, const QDateTime& now, const region
 }
 
 BackupRun::BackupRun(fb::Service& service, BackupView& view, const Clock& clock,
-                     regional::FormatsSource formats)
+                     regional::FormatsSource formats, BackupNameRecord names)
     : m_service(service)
     , m_view(view)
     , m_clock(clock)
     , m_formats(std::move(formats))
+    , m_names(std::move(names))
 {
 }
 
@@ -64,11 +65,16 @@ void BackupRun::run()
     m_view.setCaption(databaseName + QStringLiteral("  ") + serverName);
     m_service.setProtocol(fb::Protocol::TCP);
     m_service.setParams(credentialLines(m_view.login(), m_view.password()));
-    const QString backupFile = backupFileName(m_view.backupFolder(), m_clock.now(), m_formats());
+    BackupNameReservation reservation = m_names.reserve(
+        backupFileName(m_view.backupFolder(), m_clock.now(), m_formats()), serverName, databaseName);
+    const QString& backupFile = reservation.fileName();
 
     if (!started(databaseName, backupFile)) {
         appendStamped(startFailedText);
         m_service.detach();
+        // Nothing reached the server's disk, so a corrected run of another server or database
+        // text in this minute may still have the designed name.
+        reservation.forgetUnused();
         return;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backup/BackupNameRecord.h"
 #include "backup/BackupView.h"
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
@@ -19,8 +20,14 @@ QString backupFileName(const QString& folder, const QDateTime& now, const region
 class BackupRun {
 public:
     BackupRun(fb::Service& service, BackupView& view, const Clock& clock,
-              regional::FormatsSource formats = regional::currentFormats);
+              regional::FormatsSource formats = regional::currentFormats,
+              BackupNameRecord names = BackupNameRecord());
 
+    // The file name is reserved in the record of names before anything is sent, and held until
+    // the run ends: a name another database used gets a suffix, and a run of the same database
+    // waits until the one writing that file has ended. A refused attach or start gives the name
+    // back. A record that cannot be kept escapes before the service is attached.
+    //
     // A refused attach or start is reported in the log only. A failure while reading the
     // server's output escapes (for the general error handler), after the service has been
     // detached and the busy cursor ended; the lines that say the file was saved are then not
@@ -37,4 +44,5 @@ private:
     BackupView& m_view;
     const Clock& m_clock;
     regional::FormatsSource m_formats;
+    BackupNameRecord m_names;
 };

@@ -7,6 +7,8 @@
 
 #include "firebird/Error.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,7 +36,8 @@ struct BackupRunTest : ::testing::Test {
     ScriptedService service{[this](const std::string& call) { journal << QString::fromStdString(call); }};
     RecordingBackupView view{journal};
     ScriptedClock clock{eveningOfTheExample()};
-    BackupRun backup{service, view, clock, [] { return russian; }};
+    QTemporaryDir runtime; // this test's own record of names
+    BackupRun backup{service, view, clock, [] { return russian; }, BackupNameRecord(runtime.path())};
 
     QStringList logWithoutStamps() const
     {
@@ -145,7 +148,7 @@ TEST_P(BackupStartFailureTest, LogsOnlyTheErrorLineAndLeavesNothingAttached)
     service.attachRefusal.reset();
     service.startRefusal.reset();
     RecordingBackupView good{journal};
-    BackupRun{service, good, clock, [] { return russian; }}.run();
+    BackupRun{service, good, clock, [] { return russian; }, BackupNameRecord(runtime.path())}.run();
     ASSERT_EQ(good.log.size(), 4);
     EXPECT_TRUE(good.log.first().endsWith(QStringLiteral("Backup begins ====================")));
 }
@@ -231,5 +234,38 @@ const ReadFailureCase readFailures[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupReadFailureTest, ::testing::ValuesIn(readFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Without a record of names no file is named: nothing is sent, and the reason goes on to the
+// general error handler.
+TEST_F(BackupRunTest, RecordThatCannotBeKeptStopsTheRunBeforeTheServer)
+{
+    QFile blocker(runtime.filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    BackupRun blocked{service, view, clock, [] { return russian; }, BackupNameRecord(blocker.fileName())};
+
+    EXPECT_THROW(blocked.run(), std::runtime_error);
+
+    EXPECT_FALSE(journal.contains(QStringLiteral("attach")));
+    EXPECT_TRUE(view.log.isEmpty());
+    EXPECT_EQ(journal.last(), QStringLiteral("busy off"));
+}
+
+// The name another database took in this minute is not the one sent, nor the one logged.
+TEST_F(BackupRunTest, NameUsedByAnotherDatabaseIsSentAndLoggedWithItsSuffix)
+{
+    backup.run();
+    view.database = QStringLiteral("STOCK.GDB");
+    service.requests.clear();
+
+    backup.run();
+
+    const std::string file = "c:\\back_up27-10-2011_18-28_2.gbk";
+    ASSERT_EQ(service.requests.size(), 1u);
+    EXPECT_EQ(service.requests.front().substr(service.requests.front().size() - file.size()), file);
+    EXPECT_EQ(view.log.last(),
+              QStringLiteral("27.10.2011 18:28:00 фаил сохранен на ") + QString::fromStdString(file)
+                  + QStringLiteral("\r\n"));
+}
 
 } // namespace

@@ -9,9 +9,11 @@
 #include "firebird/ServiceManager.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 
 namespace {
@@ -47,7 +49,8 @@ protected:
     RecordingBackupView view{journal};
     ScriptedClock clock{QDateTime(QDate(2011, 10, 27), QTime(18, 28), Qt::UTC)};
     fb::ServiceManager service{"gds32.dll"};
-    BackupRun backup{service, view, clock, [] { return russian; }};
+    QTemporaryDir runtime; // this test's own record of names
+    BackupRun backup{service, view, clock, [] { return russian; }, BackupNameRecord(runtime.path())};
 };
 
 TEST_F(BackupServerTest, BackupFileRestoresWithTheSameRows)
@@ -91,6 +94,88 @@ TEST_F(BackupServerTest, TwoRunsInARowBothMakeTheirFile)
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("back_up27-10-2011_18-28.gbk"))).isFile());
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("back_up27-10-2011_18-29.gbk"))).isFile());
     EXPECT_TRUE(view.log.last().endsWith(QStringLiteral("back_up27-10-2011_18-29.gbk\r\n")));
+}
+
+// Two databases with rows of their own, backed up into one folder in one minute.
+class TwoDatabasesTest : public BackupServerTest {
+protected:
+    void SetUp() override
+    {
+        BackupServerTest::SetUp();
+        createDatabase(stock);
+        testServer.createDatabase(other, QStringLiteral("create table stock (id integer not null primary key, title varchar(40));\n"
+                                                        "insert into stock values (7, 'other');\n"));
+    }
+
+    // One backup of the database through a service and a view of its own, as a second window
+    // (or the command line) runs it.
+    QString backUp(const QString& database) const
+    {
+        QStringList ownJournal;
+        RecordingBackupView ownView{ownJournal};
+        ownView.server = view.server;
+        ownView.user = view.user;
+        ownView.secret = view.secret;
+        ownView.folder = view.folder;
+        ownView.database = database;
+        fb::ServiceManager ownService{"gds32.dll"};
+        BackupRun{ownService, ownView, clock, [] { return russian; }, BackupNameRecord(runtime.path())}.run();
+        return ownView.log.last();
+    }
+
+    // Each file restores to the rows of the database it was made from.
+    void expectEachRestoresItsOwnRows(const QString& stockFile, const QString& otherFile)
+    {
+        const QString original = own.stockRows(stock);
+        const QString otherOriginal = own.stockRows(other);
+        ASSERT_TRUE(original.contains(QStringLiteral("third")));
+        ASSERT_TRUE(otherOriginal.contains(QStringLiteral("other")));
+        testServer.gbakRestore(path(stockFile), path(QStringLiteral("stock-restored.fdb")));
+        testServer.gbakRestore(path(otherFile), path(QStringLiteral("other-restored.fdb")));
+        EXPECT_EQ(own.stockRows(path(QStringLiteral("stock-restored.fdb"))), original);
+        EXPECT_EQ(own.stockRows(path(QStringLiteral("other-restored.fdb"))), otherOriginal);
+    }
+
+    const QString stock = path(QStringLiteral("STOCK.GDB"));
+    const QString other = path(QStringLiteral("OTHER.GDB"));
+    const QString designed = QStringLiteral("back_up27-10-2011_18-28.gbk");
+    const QString suffixed = QStringLiteral("back_up27-10-2011_18-28_2.gbk");
+};
+
+TEST_F(TwoDatabasesTest, OneAfterTheOtherEachKeepsItsFile)
+{
+    EXPECT_TRUE(backUp(stock).endsWith(path(designed) + QStringLiteral("\r\n")));
+    EXPECT_TRUE(backUp(other).endsWith(path(suffixed) + QStringLiteral("\r\n")));
+    // A second backup of a database in the same minute overwrites its own first one.
+    EXPECT_TRUE(backUp(stock).endsWith(path(designed) + QStringLiteral("\r\n")));
+
+    EXPECT_EQ(own.backupFiles(), (QStringList{designed, suffixed}));
+    expectEachRestoresItsOwnRows(designed, suffixed);
+}
+
+TEST_F(TwoDatabasesTest, AtTheSameTimeEachWritesAFileOfItsOwn)
+{
+    std::promise<void> go;
+    const std::shared_future<void> started = go.get_future().share();
+    const auto backUpWhenStarted = [&](const QString& database) {
+        started.wait();
+        return backUp(database);
+    };
+    auto stockRun = std::async(std::launch::async, backUpWhenStarted, stock);
+    auto otherRun = std::async(std::launch::async, backUpWhenStarted, other);
+    go.set_value();
+    const QString stockSaved = stockRun.get();
+    const QString otherSaved = otherRun.get();
+
+    EXPECT_EQ(own.backupFiles(), (QStringList{designed, suffixed}));
+    // Whichever run chose first kept the designed name.
+    const bool stockFirst = stockSaved.endsWith(path(designed) + QStringLiteral("\r\n"));
+    EXPECT_TRUE(otherSaved.endsWith(path(stockFirst ? suffixed : designed) + QStringLiteral("\r\n")))
+        << otherSaved.toStdString();
+    if (stockFirst)
+        expectEachRestoresItsOwnRows(designed, suffixed);
+    else
+        expectEachRestoresItsOwnRows(suffixed, designed);
 }
 
 struct RefusedStart {

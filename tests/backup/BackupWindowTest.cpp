@@ -17,10 +17,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -35,10 +39,14 @@ bool busyCursorShown()
     return cursor && cursor->shape() == Qt::WaitCursor;
 }
 
-// The real service manager, noting at each call to the server whether the busy cursor is up.
-class CursorWatchingService : public fb::Service {
+// The real service manager, telling the test of each call to the server as it is made.
+class WatchedService : public fb::Service {
 public:
-    explicit CursorWatchingService(std::vector<bool>& busyAtServerCalls) : m_busy(busyAtServerCalls) {}
+    // Told "attach", "start" or "read".
+    explicit WatchedService(std::function<void(const char* call)> onServerCall)
+        : m_onServerCall(std::move(onServerCall))
+    {
+    }
 
     void setServerName(const std::string& name) override { m_real.setServerName(name); }
     void setProtocol(fb::Protocol protocol) override { m_real.setProtocol(protocol); }
@@ -47,17 +55,17 @@ public:
     fb::Protocol protocol() const override { return m_real.protocol(); }
     void attach() override
     {
-        m_busy.push_back(busyCursorShown());
+        m_onServerCall("attach");
         m_real.attach();
     }
     void start(const std::string& request) override
     {
-        m_busy.push_back(busyCursorShown());
+        m_onServerCall("start");
         m_real.start(request);
     }
     std::string nextLine() override
     {
-        m_busy.push_back(busyCursorShown());
+        m_onServerCall("read");
         return m_real.nextLine();
     }
     bool eof() const override { return m_real.eof(); }
@@ -66,7 +74,7 @@ public:
 
 private:
     fb::ServiceManager m_real{"gds32.dll"};
-    std::vector<bool>& m_busy;
+    std::function<void(const char*)> m_onServerCall;
 };
 
 class BackupWindowTest : public ::testing::Test {
@@ -114,7 +122,8 @@ TEST_F(BackupWindowTest, ClickOnTheBackupButtonLogsTheBannersAndMakesTheFile)
     createDatabase();
     std::vector<bool> busyAtServerCalls;
     TF_Backup::Components components = TF_Backup::defaultComponents();
-    components.backupService = std::make_unique<CursorWatchingService>(busyAtServerCalls);
+    components.backupService =
+        std::make_unique<WatchedService>([&](const char*) { busyAtServerCalls.push_back(busyCursorShown()); });
     components.clock =
         std::make_unique<ScriptedClock>(QDateTime(QDate(2011, 10, 27), QTime(9, 5, 7), Qt::UTC));
     openWindow(std::move(components));
@@ -199,6 +208,92 @@ TEST_F(BackupWindowTest, FailedReadReachesTheErrorBoxAndTheTimerGoesOn)
     EXPECT_TRUE(QTest::qWaitFor([this] { return dialogs.texts(ScriptedDialogs::Kind::Error).size() == 3; },
                                 patience));
     EXPECT_FALSE(fileSaved());
+}
+
+int tickCount(const QWidget& window)
+{
+    return window.windowTitle().section(QStringLiteral("//"), 0, 0).toInt();
+}
+
+// A manual backup holds the thread through the daily time, as a long one at 22:00 does (the
+// scripted clock moves five minutes at each read): the first tick after it finds the second
+// it stepped over and starts the daily run, once.
+TEST_F(BackupWindowTest, DailyRunStartsAfterARunHeldTheThreadThroughItsTime)
+{
+    createDatabase();
+    auto clock = std::make_unique<ScriptedClock>(QDateTime(QDate(2011, 10, 27), QTime(21, 59, 58), Qt::UTC));
+    ScriptedClock& wallClock = *clock;
+    int starts = 0;
+    TF_Backup::Components components = TF_Backup::defaultComponents();
+    components.backupService = std::make_unique<WatchedService>([&](const char* call) {
+        if (std::strcmp(call, "start") == 0)
+            ++starts;
+        if (std::strcmp(call, "read") == 0)
+            wallClock.advance(5 * 60);
+    });
+    components.clock = std::move(clock);
+    openWindow(std::move(components));
+    ASSERT_TRUE(window->RB_IN->isChecked());
+    window->DTP_IN->setValue(QDateTime(QDate(2009, 4, 23), QTime(22, 0), Qt::UTC));
+    window->Timer1->setInterval(20); // ticks in quick succession; the scripted clock says when
+    ASSERT_TRUE(QTest::qWaitFor([this] { return tickCount(*window) >= 2; }, patience));
+
+    QTest::mouseClick(window->DB_BackUp, Qt::LeftButton); // 21:59:58 to 22:04:58
+    ASSERT_EQ(starts, 1);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return starts == 2; }, patience));
+    const int ticksAfterTheRun = tickCount(*window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tickCount(*window) >= ticksAfterTheRun + 10; }, patience));
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(own.backupFiles(), (QStringList{QStringLiteral("back_up27-10-2011_21-59.gbk"),
+                                              QStringLiteral("back_up27-10-2011_22-4.gbk")}));
+    EXPECT_TRUE(dialogs.shown.empty());
+}
+
+// Every run fails at its first read (no database). While the first failure box waits for OK
+// the ticks go on: the count, the runs, and their failures, which open no box of their own;
+// the last failure that says something else is shown once the box is closed.
+TEST_F(BackupWindowTest, TicksAndRunsGoOnWhileAFailureBoxWaitsForOk)
+{
+    int starts = 0;
+    TF_Backup::Components components = TF_Backup::defaultComponents();
+    components.backupService = std::make_unique<WatchedService>([&](const char* call) {
+        if (std::strcmp(call, "start") == 0)
+            ++starts;
+    });
+    // Far from the daily time, so that the daily mode starts nothing.
+    components.clock = std::make_unique<ScriptedClock>(QDateTime(QDate(2011, 10, 27), QTime(10, 0), Qt::UTC));
+    openWindow(std::move(components));
+    const QString otherDatabase = own.path(QStringLiteral("OTHER.GDB"));
+    dialogs.whileOpen = [&](const ScriptedDialogs::Shown& shown) {
+        if (shown.kind != ScriptedDialogs::Kind::Error)
+            return;
+        if (dialogs.texts(ScriptedDialogs::Kind::Error).size() > 1) {
+            window->RB_IN->setChecked(true);
+            return;
+        }
+        const int startsWhenOpened = starts;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return starts >= startsWhenOpened + 3; }, patience));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return window->windowTitle() == QStringLiteral("2//2"); }, patience))
+            << window->windowTitle().toStdString();
+        window->Edit2->setText(otherDatabase);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return starts >= startsWhenOpened + 5; }, patience));
+        EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error).size(), 1) << "a box opened inside the box";
+    };
+    window->Timer1->setInterval(20);
+    chooseInterval(QTime(0, 0, 2));
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dialogs.texts(ScriptedDialogs::Kind::Error).size() == 2; },
+                                patience));
+
+    const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
+    EXPECT_TRUE(errors[0].contains(database)) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].contains(otherDatabase)) << errors[1].toStdString();
+    EXPECT_GE(starts, 6);
+    EXPECT_FALSE(fileSaved());
+    const int ticksAfterTheBoxes = tickCount(*window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tickCount(*window) >= ticksAfterTheBoxes + 10; }, patience));
+    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error).size(), 2);
 }
 
 } // namespace
