@@ -11,12 +11,12 @@
 
 namespace {
 
-const QString startFailedText = QStringLiteral(" ошибка бакапа!!!");
-const QString beginsBanner =
+const QString kStartFailedText = QStringLiteral(" ошибка бакапа!!!");
+const QString kBeginsBanner =
     QStringLiteral(" ==================== Backup begins ====================");
-const QString endsBanner =
+const QString kEndsBanner =
     QStringLiteral(" =================== Backup ends =======================");
-const QString savedText = QStringLiteral(" фаил сохранен на ");
+const QString kSavedText = QStringLiteral(" фаил сохранен на ");
 
 // The server may run on Windows (the design folder is "c:\") or on a POSIX system, so a name
 // must be one that both can hold: no control character (NUL included), no separator of either,
@@ -70,7 +70,7 @@ void BackupRun::run()
     const QString& backupFile = reservation.fileName();
 
     if (!started(databaseName, backupFile)) {
-        appendStamped(startFailedText);
+        appendStamped(kStartFailedText);
         m_service.detach();
         // Nothing reached the server's disk, so a corrected run of another server or database
         // text in this minute may still have the designed name.
@@ -78,7 +78,7 @@ void BackupRun::run()
         return;
     }
 
-    appendStamped(beginsBanner);
+    appendStamped(kBeginsBanner);
     try {
         copyOutputToLog();
     } catch (...) {
@@ -89,8 +89,8 @@ void BackupRun::run()
         throw;
     }
     m_service.detach();
-    appendStamped(endsBanner);
-    appendStamped(savedText + backupFile + QStringLiteral("\r\n"));
+    appendStamped(kEndsBanner);
+    appendStamped(kSavedText + backupFile + QStringLiteral("\r\n"));
 }
 
 // The server's own description of a refusal is not shown; the log line says it all. A value

@@ -14,12 +14,12 @@ namespace {
 // Run in dialect 1, where the double-quoted RDB$ is a string constant: every index whose name
 // does not begin with RDB$, that is the user's and not the server's own. Each row is one
 // statement, the name padded with blanks to the column's width.
-const char* const DeactivationListing =
+const char* const kDeactivationListing =
     R"sql(SELECT 'alter index '|| RDB$INDEX_NAME ||' INACTIVE;' FROM RDB$INDICES WHERE NOT (RDB$INDEX_NAME STARTING WITH "RDB$");)sql";
-const char* const ActivationListing =
+const char* const kActivationListing =
     R"sql(SELECT 'alter index '|| RDB$INDEX_NAME ||' ACTIVE;' FROM RDB$INDICES WHERE NOT (RDB$INDEX_NAME STARTING WITH "RDB$");)sql";
 
-const int SqlDialect = 1;
+const int kSqlDialect = 1;
 
 } // namespace
 
@@ -34,15 +34,15 @@ void IndexSwitch::run()
     const QString connectionString = databaseConnectionString(m_view.serverName(), m_view.databaseFile());
     std::vector<std::string> paramLines = credentialLines(m_view.login(), m_view.password());
     paramLines.push_back("lc_ctype=WIN1251");
-    m_connection.connect(toServerBytes(connectionString), paramLines, SqlDialect);
+    m_connection.connect(toServerBytes(connectionString), paramLines, kSqlDialect);
 
     // A failure that escapes a step would otherwise leave the connection open, and the next run
     // would be refused at its connect until the program restarts.
     try {
         if (m_view.askWarning(QStringLiteral("Деактивировать Индексы ?")))
-            runStep(DeactivationListing, QStringLiteral("Индексы отключены "));
+            runStep(kDeactivationListing, QStringLiteral("Индексы отключены "));
         if (m_view.askWarning(QStringLiteral("Активировать Индексы ?")))
-            runStep(ActivationListing, QStringLiteral("Индексы включены "));
+            runStep(kActivationListing, QStringLiteral("Индексы включены "));
     } catch (...) {
         try {
             m_connection.disconnect();

@@ -1,6 +1,6 @@
 #include "backup/BackupNameRecord.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -67,7 +67,7 @@ const QString kBase = QStringLiteral("/BASE.GDB");
 const QString kStock = QStringLiteral("/data/stock.fdb");
 const QString kHost = QStringLiteral("db-host/3050");
 
-const NamesCase namesCases[] = {
+const NamesCase kNamesCases[] = {
     {"SameDatabaseKeepsTheDesignedName",
      {{kDesigned, kHost, kBase, kDesigned}, {kDesigned, kHost, kBase, kDesigned}}},
     {"AnotherDatabaseTakesTheNextSuffix",
@@ -90,7 +90,7 @@ const NamesCase namesCases[] = {
       {"C:/copies//./back_up27-10-2011_18-28.gbk", kHost, kStock, "C:/copies//./back_up27-10-2011_18-28_2.gbk"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BackupNameSequenceTest, ::testing::ValuesIn(namesCases),
+INSTANTIATE_TEST_SUITE_P(Cases, BackupNameSequenceTest, ::testing::ValuesIn(kNamesCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Two runs at once: another database gets its own name at once; the same database waits until

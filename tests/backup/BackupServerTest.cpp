@@ -1,9 +1,11 @@
 #include "backup/BackupRun.h"
 
-#include "QtPrinters.h"
 #include "RecordingBackupView.h"
-#include "ScriptedClock.h"
-#include "ServerFolder.h"
+
+#include "support/QtPrinters.h"
+#include "support/ScriptedClock.h"
+#include "support/TestServerFolder.h"
+#include "support/ExpectedTexts.h"
 
 #include "firebird/Error.h"
 #include "firebird/ServiceManager.h"
@@ -18,22 +20,21 @@
 
 namespace {
 
-const regional::Formats russian{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
+const regional::Formats kRussian{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
 
 // A folder of its own for each test, inside the folder the server may write to.
 class BackupServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(own.isValid());
         view.server = testServer.server();
         view.user = testServer.user();
         view.secret = testServer.password();
-        view.folder = own.folder();
+        view.folder = own.path() + QLatin1Char('/');
     }
 
-    QString path(const QString& name) const { return own.path(name); }
-    void createDatabase(const QString& file) const { own.createStockDatabase(file); }
+    QString path(const QString& name) const { return own.filePath(name); }
+    void createDatabase(const QString& file) const { testServer.createStockDatabase(file); }
 
     QStringList logWithoutStamps() const
     {
@@ -44,13 +45,13 @@ protected:
     }
 
     TestServer testServer;
-    ServerFolder own{testServer};
+    TestServerFolder own{testServer, QStringLiteral("backup")};
     QStringList journal;
     RecordingBackupView view{journal};
     ScriptedClock clock{QDateTime(QDate(2011, 10, 27), QTime(18, 28), Qt::UTC)};
     fb::ServiceManager service{"gds32.dll"};
     QTemporaryDir runtime; // this test's own record of names
-    BackupRun backup{service, view, clock, [] { return russian; }, BackupNameRecord(runtime.path())};
+    BackupRun backup{service, view, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())};
 };
 
 TEST_F(BackupServerTest, BackupFileRestoresWithTheSameRows)
@@ -63,10 +64,10 @@ TEST_F(BackupServerTest, BackupFileRestoresWithTheSameRows)
 
     const QString file = path(QStringLiteral("back_up27-10-2011_18-28.gbk"));
     const QStringList expected{
-        QStringLiteral(" ==================== Backup begins ===================="),
+        kBackupBegins,
         QString(),
-        QStringLiteral(" =================== Backup ends ======================="),
-        QStringLiteral(" фаил сохранен на ") + file + QStringLiteral("\r\n"),
+        kBackupEnds,
+        kBackupSaved + file + QStringLiteral("\r\n"),
     };
     EXPECT_EQ(logWithoutStamps(), expected);
     EXPECT_EQ(view.caption, QStringLiteral("/") + database + QStringLiteral("  ") + testServer.server());
@@ -75,9 +76,9 @@ TEST_F(BackupServerTest, BackupFileRestoresWithTheSameRows)
 
     const QString restored = path(QStringLiteral("restored.fdb"));
     testServer.gbakRestore(file, restored);
-    const QString original = own.stockRows(database);
+    const QString original = testServer.stockRows(database);
     EXPECT_TRUE(original.contains(QStringLiteral("third")));
-    EXPECT_EQ(own.stockRows(restored), original);
+    EXPECT_EQ(testServer.stockRows(restored), original);
 }
 
 TEST_F(BackupServerTest, TwoRunsInARowBothMakeTheirFile)
@@ -103,8 +104,7 @@ protected:
     {
         BackupServerTest::SetUp();
         createDatabase(stock);
-        testServer.createDatabase(other, QStringLiteral("create table stock (id integer not null primary key, title varchar(40));\n"
-                                                        "insert into stock values (7, 'other');\n"));
+        testServer.createStockDatabase(other, QStringLiteral("insert into stock (id, title) values (7, 'other');\n"));
     }
 
     // One backup of the database through a service and a view of its own, as a second window
@@ -119,21 +119,21 @@ protected:
         ownView.folder = view.folder;
         ownView.database = database;
         fb::ServiceManager ownService{"gds32.dll"};
-        BackupRun{ownService, ownView, clock, [] { return russian; }, BackupNameRecord(runtime.path())}.run();
+        BackupRun{ownService, ownView, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())}.run();
         return ownView.log.last();
     }
 
     // Each file restores to the rows of the database it was made from.
     void expectEachRestoresItsOwnRows(const QString& stockFile, const QString& otherFile)
     {
-        const QString original = own.stockRows(stock);
-        const QString otherOriginal = own.stockRows(other);
-        ASSERT_TRUE(original.contains(QStringLiteral("third")));
-        ASSERT_TRUE(otherOriginal.contains(QStringLiteral("other")));
+        const QString original = testServer.stockRows(stock);
+        const QString otherOriginal = testServer.stockRows(other);
+        ASSERT_EQ(original, TestServer::expectedStockRows());
+        ASSERT_TRUE(otherOriginal.contains(QStringLiteral("7:other")));
         testServer.gbakRestore(path(stockFile), path(QStringLiteral("stock-restored.fdb")));
         testServer.gbakRestore(path(otherFile), path(QStringLiteral("other-restored.fdb")));
-        EXPECT_EQ(own.stockRows(path(QStringLiteral("stock-restored.fdb"))), original);
-        EXPECT_EQ(own.stockRows(path(QStringLiteral("other-restored.fdb"))), otherOriginal);
+        EXPECT_EQ(testServer.stockRows(path(QStringLiteral("stock-restored.fdb"))), original);
+        EXPECT_EQ(testServer.stockRows(path(QStringLiteral("other-restored.fdb"))), otherOriginal);
     }
 
     const QString stock = path(QStringLiteral("STOCK.GDB"));
@@ -203,7 +203,7 @@ TEST_P(BackupRefusedStartTest, LogsTheErrorLineOnlyAndTheNextRunWorks)
 
     backup.run();
 
-    EXPECT_EQ(logWithoutStamps(), QStringList{QStringLiteral(" ошибка бакапа!!!")});
+    EXPECT_EQ(logWithoutStamps(), QStringList{kBackupStartFailed});
     EXPECT_FALSE(service.active());
     EXPECT_FALSE(QFileInfo(path(QStringLiteral("back_up27-10-2011_18-28.gbk"))).exists());
 
@@ -216,7 +216,7 @@ TEST_P(BackupRefusedStartTest, LogsTheErrorLineOnlyAndTheNextRunWorks)
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("back_up27-10-2011_18-28.gbk"))).isFile());
 }
 
-const RefusedStart refusedStarts[] = {
+const RefusedStart kRefusedStarts[] = {
     {"WrongPassword", [](RecordingBackupView& v) { v.secret += QStringLiteral("-wrong"); }},
     {"UnknownUser", [](RecordingBackupView& v) { v.user = QStringLiteral("NOBODY_HERE"); }},
     {"EmptyServer", [](RecordingBackupView& v) { v.server.clear(); }},
@@ -224,7 +224,7 @@ const RefusedStart refusedStarts[] = {
     {"LoginTooLong", [](RecordingBackupView& v) { v.user = QString(300, QLatin1Char('U')); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BackupRefusedStartTest, ::testing::ValuesIn(refusedStarts),
+INSTANTIATE_TEST_SUITE_P(Cases, BackupRefusedStartTest, ::testing::ValuesIn(kRefusedStarts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct FailedBackup {
@@ -263,17 +263,17 @@ TEST_P(BackupFailedReadTest, ServerTextEscapesAndNoFileIsClaimed)
     }
 
     EXPECT_EQ(logWithoutStamps(),
-              QStringList{QStringLiteral(" ==================== Backup begins ====================")});
+              QStringList{kBackupBegins});
     EXPECT_FALSE(service.active());
     EXPECT_EQ(journal.last(), QStringLiteral("busy off"));
 }
 
-const FailedBackup failedBackups[] = {
+const FailedBackup kFailedBackups[] = {
     {"MissingDatabase", false, nullptr, "I/O error during \"open\" operation"},
     {"MissingFolder", true, "no-such-folder/", "cannot open backup file"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BackupFailedReadTest, ::testing::ValuesIn(failedBackups),
+INSTANTIATE_TEST_SUITE_P(Cases, BackupFailedReadTest, ::testing::ValuesIn(kFailedBackups),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "backup/Schedule.h"
 
-#include "QtPrinters.h"
-#include "ScriptedClock.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-const regional::Formats russian{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
+const regional::Formats kRussian{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
 
 // A picker's value: the design date with a time of day.
 QDateTime pickerValue(const QTime& time)
@@ -43,7 +43,7 @@ struct ScheduleTest : ::testing::Test {
     ScriptedClock clock{QDateTime(QDate(2011, 10, 27), QTime(10, 0), Qt::UTC)};
     int ticks = 0;
     std::vector<int> runs;
-    regional::Formats formats = russian;
+    regional::Formats formats = kRussian;
     Schedule schedule{view, clock, [this] { runs.push_back(ticks); }, [this] { return formats; }};
 
     void tick(int count = 1)
@@ -94,7 +94,7 @@ TEST_P(ScheduleIntervalTest, RunsStartOnTheTicksThatExceedTheInterval)
     EXPECT_EQ(view.caption, c.expectedCaption);
 }
 
-const IntervalCase intervalCases[] = {
+const IntervalCase kIntervalCases[] = {
     {"TenSeconds", false, true, QTime(0, 0, 10), 40, {11, 22, 33}, QStringLiteral("7//10")},
     {"ZeroRunsAtEveryTick", false, true, QTime(0, 0), 4, {1, 2, 3, 4}, QStringLiteral("1//0")},
     {"OneSecond", false, true, QTime(0, 0, 1), 6, {2, 4, 6}, QStringLiteral("2//1")},
@@ -102,7 +102,7 @@ const IntervalCase intervalCases[] = {
     {"DailyModeNeverResets", true, false, QTime(0, 0, 5), 30, {}, QStringLiteral("30//5")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScheduleIntervalTest, ::testing::ValuesIn(intervalCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ScheduleIntervalTest, ::testing::ValuesIn(kIntervalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScheduleTest, ZeroIntervalShowsOneAtEveryTickOfItsRuns)
@@ -111,7 +111,7 @@ TEST_F(ScheduleTest, ZeroIntervalShowsOneAtEveryTickOfItsRuns)
     view.every = true;
     view.intervalValue = pickerValue(QTime(0, 0));
     QStringList captionsDuringRuns;
-    Schedule zero{view, clock, [&] { captionsDuringRuns << view.caption; }, [] { return russian; }};
+    Schedule zero{view, clock, [&] { captionsDuringRuns << view.caption; }, [] { return kRussian; }};
 
     for (int i = 0; i < 3; ++i)
         zero.tick();
@@ -171,7 +171,7 @@ TEST_F(ScheduleTest, EscapingFailureOfARunKeepsTheCount)
                          ++attempts;
                          throw std::runtime_error("I/O error during \"open\" operation");
                      },
-                     [] { return russian; }};
+                     [] { return kRussian; }};
 
     failing.tick();
     failing.tick();
@@ -216,13 +216,13 @@ TEST_P(ScheduleDailyTest, RunsAtEveryTickWhoseTimeTextMatches)
     EXPECT_EQ(runs, expected);
 }
 
-const DailyCase dailyCases[] = {
+const DailyCase kDailyCases[] = {
     {"WithSeconds", QStringLiteral("HH:mm:ss"), 1},
     {"WithoutSeconds", QStringLiteral("HH:mm"), 60},
     {"TwelveHourWithoutSeconds", QStringLiteral("h:mm AP"), 60},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScheduleDailyTest, ::testing::ValuesIn(dailyCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ScheduleDailyTest, ::testing::ValuesIn(kDailyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 QDateTime on27th(int hour, int minute, int second, int msec = 0)
@@ -266,28 +266,28 @@ std::vector<QDateTime> everyFewSeconds(const QDateTime& first, int gap, int coun
     return times;
 }
 
-const QString withSeconds = QStringLiteral("HH:mm:ss");
+const QString kWithSeconds = QStringLiteral("HH:mm:ss");
 
-const TickGapCase tickGapCases[] = {
-    {"OneSecondGaps", withSeconds, everyFewSeconds(on27th(9, 59, 57, 400), 1, 6), {4}},
-    {"TwoSecondGapsStepOverTheSecond", withSeconds, everyFewSeconds(on27th(9, 59, 57, 400), 2, 4), {3}},
-    {"FiveSecondGaps", withSeconds, everyFewSeconds(on27th(9, 59, 56), 5, 4), {2}},
-    {"GapEndsOnTheSecond", withSeconds, {on27th(9, 59, 55), on27th(10, 0, 0, 999), on27th(10, 0, 5)}, {2}},
-    {"GapAfterTheTickOfTheSecond", withSeconds, {on27th(10, 0, 0), on27th(10, 0, 5)}, {1}},
-    {"AnHourGap", withSeconds, everyFewSeconds(on27th(9, 30, 0), 3600, 3), {2}},
-    {"TwoTicksInOneSecond", withSeconds, {on27th(9, 59, 59, 900), on27th(10, 0, 0, 100), on27th(10, 0, 0, 700)}, {2}},
-    {"ClockWentBackOverTheTimeMatchesItsOwnSecondAgain", withSeconds,
+const TickGapCase kTickGapCases[] = {
+    {"OneSecondGaps", kWithSeconds, everyFewSeconds(on27th(9, 59, 57, 400), 1, 6), {4}},
+    {"TwoSecondGapsStepOverTheSecond", kWithSeconds, everyFewSeconds(on27th(9, 59, 57, 400), 2, 4), {3}},
+    {"FiveSecondGaps", kWithSeconds, everyFewSeconds(on27th(9, 59, 56), 5, 4), {2}},
+    {"GapEndsOnTheSecond", kWithSeconds, {on27th(9, 59, 55), on27th(10, 0, 0, 999), on27th(10, 0, 5)}, {2}},
+    {"GapAfterTheTickOfTheSecond", kWithSeconds, {on27th(10, 0, 0), on27th(10, 0, 5)}, {1}},
+    {"AnHourGap", kWithSeconds, everyFewSeconds(on27th(9, 30, 0), 3600, 3), {2}},
+    {"TwoTicksInOneSecond", kWithSeconds, {on27th(9, 59, 59, 900), on27th(10, 0, 0, 100), on27th(10, 0, 0, 700)}, {2}},
+    {"ClockWentBackOverTheTimeMatchesItsOwnSecondAgain", kWithSeconds,
      {on27th(9, 59, 59), on27th(10, 0, 30), on27th(10, 0, 0, 500), on27th(10, 0, 1, 500)}, {2, 3}},
-    {"ClockWentBackLooksAtItsOwnSecondOnly", withSeconds,
+    {"ClockWentBackLooksAtItsOwnSecondOnly", kWithSeconds,
      {on27th(10, 0, 30), on27th(9, 59, 58), on27th(9, 59, 59), on27th(10, 0, 0)}, {4}},
-    {"ThreeDaysGapStartsOneRun", withSeconds,
+    {"ThreeDaysGapStartsOneRun", kWithSeconds,
      {on27th(9, 0, 0), on27th(9, 0, 0).addDays(3), on27th(9, 0, 1).addDays(3)}, {2}},
-    {"TheFirstTickDoesNotLookBack", withSeconds, {on27th(10, 0, 5), on27th(10, 0, 6)}, {}},
+    {"TheFirstTickDoesNotLookBack", kWithSeconds, {on27th(10, 0, 5), on27th(10, 0, 6)}, {}},
     {"WithoutSecondsEveryTickOfTheMinuteAndNoneAfter", QStringLiteral("HH:mm"),
      everyFewSeconds(on27th(9, 59, 57), 5, 14), {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScheduleTickGapTest, ::testing::ValuesIn(tickGapCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ScheduleTickGapTest, ::testing::ValuesIn(kTickGapCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScheduleTest, DailyTimeHeldOnAnotherDateStillMatches)
@@ -347,17 +347,17 @@ TEST_P(ScheduleDaylightSavingTest, LateTicksKeepTheSameCount)
     EXPECT_EQ(static_cast<int>(runs.size()), GetParam().expectedRuns);
 }
 
-const QDateTime springMidnightUtc(QDate(2024, 3, 31), QTime(0, 0), Qt::UTC);   // 01:00 CET
-const QDateTime autumnMidnightUtc(QDate(2024, 10, 26), QTime(23, 30), Qt::UTC); // 01:30 CEST
+const QDateTime kSpringMidnightUtc(QDate(2024, 3, 31), QTime(0, 0), Qt::UTC);   // 01:00 CET
+const QDateTime kAutumnMidnightUtc(QDate(2024, 10, 26), QTime(23, 30), Qt::UTC); // 01:30 CEST
 
-const DaylightSavingCase daylightSavingCases[] = {
-    {"SpringSkippedHour", springMidnightUtc, QTime(2, 30), 0},
-    {"SpringHourAfter", springMidnightUtc, QTime(3, 30), 1},
-    {"AutumnRepeatedHour", autumnMidnightUtc, QTime(2, 30), 2},
-    {"AutumnHourAfter", autumnMidnightUtc, QTime(3, 15), 1},
+const DaylightSavingCase kDaylightSavingCases[] = {
+    {"SpringSkippedHour", kSpringMidnightUtc, QTime(2, 30), 0},
+    {"SpringHourAfter", kSpringMidnightUtc, QTime(3, 30), 1},
+    {"AutumnRepeatedHour", kAutumnMidnightUtc, QTime(2, 30), 2},
+    {"AutumnHourAfter", kAutumnMidnightUtc, QTime(3, 15), 1},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScheduleDaylightSavingTest, ::testing::ValuesIn(daylightSavingCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ScheduleDaylightSavingTest, ::testing::ValuesIn(kDaylightSavingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SecondsOfDayTest, WholeSecondsOfTheTimeOfDay)

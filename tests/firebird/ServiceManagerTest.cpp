@@ -6,9 +6,9 @@
 
 namespace {
 
-const char missingLibrary[] = "/nonexistent/gds32.so";
+const char kMissingLibrary[] = "/nonexistent/gds32.so";
 
-TEST(ServiceManagerAddress, FollowsTheProtocol)
+TEST(ServiceManagerAddressTest, FollowsTheProtocol)
 {
     EXPECT_EQ(fb::serviceManagerAddress(fb::Protocol::TCP, "db.example"), "db.example:service_mgr");
     EXPECT_EQ(fb::serviceManagerAddress(fb::Protocol::TCP, "localhost/3051"), "localhost/3051:service_mgr");
@@ -16,9 +16,9 @@ TEST(ServiceManagerAddress, FollowsTheProtocol)
     EXPECT_EQ(fb::serviceManagerAddress(fb::Protocol::Local, ""), "service_mgr");
 }
 
-TEST(ServiceManager, ChoosingLocalEmptiesTheServerName)
+TEST(ServiceManagerTest, ChoosingLocalEmptiesTheServerName)
 {
-    fb::ServiceManager service(missingLibrary);
+    fb::ServiceManager service(kMissingLibrary);
     EXPECT_EQ(service.protocol(), fb::Protocol::TCP);
     service.setServerName("db.example");
     service.setProtocol(fb::Protocol::Local);
@@ -29,9 +29,9 @@ TEST(ServiceManager, ChoosingLocalEmptiesTheServerName)
     EXPECT_EQ(service.serverName(), "db.example");
 }
 
-TEST(ServiceManager, RefusesWhatNeedsAnAttachmentOrAServerName)
+TEST(ServiceManagerTest, RefusesWhatNeedsAnAttachmentOrAServerName)
 {
-    fb::ServiceManager service(missingLibrary);
+    fb::ServiceManager service(kMissingLibrary);
     service.setParams({"user_name=SYSDBA", "password=x"});
     expectRefusal([&] { service.attach(); }, "Server Name Missing");
     expectRefusal([&] { service.start("\x01"); }, "Cannot perform operation -- service is not attached");
@@ -41,10 +41,10 @@ TEST(ServiceManager, RefusesWhatNeedsAnAttachmentOrAServerName)
     EXPECT_FALSE(service.eof());
 }
 
-TEST(ServiceManager, AttachFailsWhenTheLibraryCannotBeLoaded)
+TEST(ServiceManagerTest, AttachFailsWhenTheLibraryCannotBeLoaded)
 {
     for (fb::Protocol protocol : {fb::Protocol::TCP, fb::Protocol::Local}) {
-        fb::ServiceManager service(missingLibrary);
+        fb::ServiceManager service(kMissingLibrary);
         service.setProtocol(protocol);
         service.setServerName(protocol == fb::Protocol::TCP ? "localhost" : "");
         service.setParams({"user_name=SYSDBA", "password=x"});
@@ -53,9 +53,9 @@ TEST(ServiceManager, AttachFailsWhenTheLibraryCannotBeLoaded)
     }
 }
 
-TEST(ServiceManager, AttachRefusesParamsThatDoNotFit)
+TEST(ServiceManagerTest, AttachRefusesParamsThatDoNotFit)
 {
-    fb::ServiceManager service(missingLibrary);
+    fb::ServiceManager service(kMissingLibrary);
     service.setServerName("localhost");
     service.setParams({"user_name=SYSDBA", "password=" + std::string(256, 'p')});
     expectRefusal([&] { service.attach(); }, "Parameter too long: password");
