@@ -107,8 +107,8 @@ void TF_Backup::runGuarded(const std::function<void()>& handler)
 
 // Ticks go on while a failure box waits for OK, and with a short interval every one of them
 // may fail again (a missing database, the server gone for the night). Boxes must not pile up
-// as those runs go on: one failure box of the schedule at a time. The failures met while it
-// is open are in the log (their begins banner with no line after); of them, the last that says
+// as those runs go on: one failure box of the schedule at a time. A run that failed while it
+// was open shows in the log as begun and never ended; of those failures, the last that says
 // something else than the open box is shown when it is closed.
 void TF_Backup::handleTick()
 {

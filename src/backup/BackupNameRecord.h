@@ -26,8 +26,9 @@ private:
     FileLock m_lock;
 };
 
-// Which backup file names the runs of this program on this machine have used, and for which
-// database each, so that a backup never lands on another database's backup. The server writes
+// Which backup file names this user's runs of this program on this machine (windows, command
+// lines, threads) have used, and for which database each, so that a backup never lands on
+// another database's backup. The server writes
 // the file, maybe on another machine, so the file itself cannot be looked at: this record is
 // what decides. It is one small file per name in <folder>/backup-names, each also the lock that
 // runs writing that name take; <folder>/backup-names.lock guards the choosing.
