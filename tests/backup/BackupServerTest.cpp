@@ -229,7 +229,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, BackupRefusedStartTest, ::testing::ValuesIn(kRef
 
 struct FailedBackup {
     const char* name;
-    bool databaseExists;
     const char* folderBelowTest; // nullptr: the test's own folder
     const char* serverText;
 };
@@ -248,8 +247,7 @@ class BackupFailedReadTest : public BackupServerTest,
 TEST_P(BackupFailedReadTest, ServerTextEscapesAndNoFileIsClaimed)
 {
     const QString database = path(QStringLiteral("BASE.GDB"));
-    if (GetParam().databaseExists)
-        createDatabase(database);
+    createDatabase(database);
     view.database = database;
     if (GetParam().folderBelowTest)
         view.folder = path(QString::fromLatin1(GetParam().folderBelowTest));
@@ -269,11 +267,28 @@ TEST_P(BackupFailedReadTest, ServerTextEscapesAndNoFileIsClaimed)
 }
 
 const FailedBackup kFailedBackups[] = {
-    {"MissingDatabase", false, nullptr, "I/O error during \"open\" operation"},
-    {"MissingFolder", true, "no-such-folder/", "cannot open backup file"},
+    {"MissingFolder", "no-such-folder/", "cannot open backup file"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupFailedReadTest, ::testing::ValuesIn(kFailedBackups),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A missing database is refused now at the start (the error line), now at the first read (the
+// server's text escapes): the server's own thread decides. Either way nothing claims a file.
+TEST_F(BackupServerTest, MissingDatabaseIsRefusedAtTheStartOrAtTheFirstRead)
+{
+    view.database = path(QStringLiteral("MISSING.GDB"));
+
+    try {
+        backup.run();
+        EXPECT_EQ(logWithoutStamps(), QStringList{kBackupStartFailed});
+    } catch (const fb::Error& error) {
+        EXPECT_TRUE(QString::fromLocal8Bit(error.what()).contains(QLatin1String("I/O error during \"open\" operation")))
+            << error.what();
+        EXPECT_EQ(logWithoutStamps(), QStringList{kBackupBegins});
+    }
+    EXPECT_FALSE(service.active());
+    EXPECT_EQ(journal.last(), QStringLiteral("busy off"));
+}
 
 } // namespace

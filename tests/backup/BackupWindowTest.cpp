@@ -93,6 +93,11 @@ protected:
     }
 
     QString folder() const { return own.path() + QLatin1Char('/'); }
+    // A folder the server cannot write into, which it reports at the first read.
+    QString missingFolder(const QString& name = QStringLiteral("no-such-folder")) const
+    {
+        return own.filePath(name) + QLatin1Char('/');
+    }
 
     void chooseInterval(const QTime& interval)
     {
@@ -177,15 +182,19 @@ TEST_F(BackupWindowTest, TickWhileABoxIsOpenStartsTheDueRun)
 }
 
 // The server refuses at the first read: its text goes to the error box, nothing says the
-// file was saved, and the window and its timer go on, scheduled runs included.
+// file was saved, and the window and its timer go on, scheduled runs included. (A missing
+// folder, not a missing database: the server refuses a missing database now at the start,
+// now at the first read.)
 TEST_F(BackupWindowTest, FailedReadReachesTheErrorBoxAndTheTimerGoesOn)
 {
-    openWindow(); // no database made
+    createDatabase();
+    openWindow();
+    window->form->edt_field->setText(missingFolder());
 
     QTest::mouseClick(window->form->DB_BackUp, Qt::LeftButton);
 
     ASSERT_EQ(window->errors().size(), 1);
-    EXPECT_TRUE(window->errors().front().contains(QStringLiteral("I/O error during \"open\" operation")))
+    EXPECT_TRUE(window->errors().front().contains(QStringLiteral("cannot open backup file")))
         << window->errors().front().toStdString();
     EXPECT_TRUE(window->form->logText().contains(kBackupBegins));
     EXPECT_FALSE(window->form->logText().contains(kBackupEnds));
@@ -243,11 +252,12 @@ TEST_F(BackupWindowTest, DailyRunStartsAfterARunHeldTheThreadThroughItsTime)
     EXPECT_TRUE(window->dialogs.shown.empty());
 }
 
-// Every run fails at its first read (no database). While the first failure box waits for OK
-// the window's own timer goes on: the count, the runs, and their failures, which open no box of
-// their own; the last failure that says something else is shown once the box is closed.
+// Every run fails at its first read (no backup folder). While the first failure box waits for
+// OK the window's own timer goes on: the count, the runs, and their failures, which open no box
+// of their own; the last failure that says something else is shown once the box is closed.
 TEST_F(BackupWindowTest, TicksAndRunsGoOnWhileAFailureBoxWaitsForOk)
 {
+    createDatabase();
     int starts = 0;
     TF_Backup::Components components = TF_Backup::defaultComponents();
     components.backupService = std::make_unique<WatchedService>([&](const char* call) {
@@ -255,7 +265,8 @@ TEST_F(BackupWindowTest, TicksAndRunsGoOnWhileAFailureBoxWaitsForOk)
             ++starts;
     });
     openWindow(std::move(components)); // 09:05:07, far from the daily time
-    const QString otherDatabase = own.filePath(QStringLiteral("OTHER.GDB"));
+    window->form->edt_field->setText(missingFolder());
+    const QString otherFolder = missingFolder(QStringLiteral("other-missing-folder"));
     window->dialogs.whileOpen = [&](const ScriptedDialogs::Shown& shown) {
         if (shown.kind != ScriptedDialogs::Kind::Error)
             return;
@@ -268,7 +279,7 @@ TEST_F(BackupWindowTest, TicksAndRunsGoOnWhileAFailureBoxWaitsForOk)
         EXPECT_TRUE(QTest::qWaitFor([this] { return window->form->windowTitle() == QStringLiteral("2//2"); },
                                     kPatience))
             << window->form->windowTitle().toStdString();
-        window->form->Edit2->setText(otherDatabase);
+        window->form->edt_field->setText(otherFolder);
         EXPECT_TRUE(QTest::qWaitFor([&] { return starts >= startsWhenOpened + 5; }, kPatience));
         EXPECT_EQ(window->errors().size(), 1) << "a box opened inside the box";
     };
@@ -282,8 +293,8 @@ TEST_F(BackupWindowTest, TicksAndRunsGoOnWhileAFailureBoxWaitsForOk)
 
     const QStringList errors = window->errors();
     ASSERT_EQ(errors.size(), 2);
-    EXPECT_TRUE(errors[0].contains(database)) << errors[0].toStdString();
-    EXPECT_TRUE(errors[1].contains(otherDatabase)) << errors[1].toStdString();
+    EXPECT_TRUE(errors[0].contains(missingFolder())) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].contains(otherFolder)) << errors[1].toStdString();
     EXPECT_GE(starts, 6);
     EXPECT_FALSE(fileSaved());
 }
