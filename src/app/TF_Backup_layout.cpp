@@ -2,6 +2,7 @@
 #include "app/TF_Backup.h"
 
 #include "app/ClockWidget.h"
+#include "common/DefaultLogin.h"
 #include "common/DefaultPassword.h"
 #include "app/LabeledEdit.h"
 #include "app/TimePicker.h"
@@ -101,6 +102,8 @@ void TF_Backup::createControls()
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab moves on to the next control, as in every other field; it types nothing into the log.
+    Memo1->setTabChangesFocus(true);
 
     GroupBox3 = place<QGroupBox>(this, "GroupBox3", {225, 0, 205, 252}, QStringLiteral("Востановить"));
     Label3 = place<QLabel>(GroupBox3, "Label3", {8, 16, 57, 13}, QStringLiteral("Источник..."));
@@ -124,7 +127,7 @@ void TF_Backup::createControls()
     LE_PASS->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     LE_PASS->setText(QString::fromLocal8Bit(kDefaultPassword));
     LE_Login = place<LabeledEdit>(GroupBox5, "LE_Login", {64, 16, 121, 21}, QStringLiteral("Логин"));
-    LE_Login->setText(QStringLiteral("SYSDBA"));
+    LE_Login->setText(QString::fromLocal8Bit(kDefaultLogin));
 
     // Pictures and labels take no keyboard focus; buttons do, as on the platform the tool
     // was designed for.

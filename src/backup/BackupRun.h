@@ -28,11 +28,12 @@ public:
     // waits until the one writing that file has ended. A refused attach or start gives the name
     // back. A record that cannot be kept escapes before the service is attached.
     //
-    // A refused attach or start is reported in the log only. A failure while reading the
-    // server's output escapes (for the general error handler), after the service has been
-    // detached and the busy cursor ended; the lines that say the file was saved are then not
-    // written.
-    void run();
+    // A refused attach or start is reported in the log only (and its reason to the view's
+    // startRefused). A failure while reading the server's output escapes (for the general error
+    // handler), after the service has been detached and the busy cursor ended; the lines that
+    // say the file was saved are then not written. True when the run got as far as the line
+    // " фаил сохранен на ".
+    bool run();
 
 private:
     bool started(const QString& databaseName, const QString& backupFile);
