@@ -105,15 +105,9 @@ std::optional<QString> TF_Backup::failureOf(const std::function<void()>& handler
 void TF_Backup::runGuarded(const std::function<void()>& handler)
 {
     if (const std::optional<QString> message = failureOf(handler)) {
-        journalFailure(*message);
+        noteInJournal(*message);
         m_dialogs.error(this, *message);
     }
-}
-
-void TF_Backup::journalFailure(const QString& message)
-{
-    if (m_journal)
-        m_journal->append(message);
 }
 
 // Ticks go on while a failure box waits for OK, and with a short interval every one of them
@@ -127,7 +121,7 @@ void TF_Backup::handleTick()
     const std::optional<QString> failure = failureOf([this] { Timer1Timer(); });
     if (!failure)
         return;
-    journalFailure(*failure);
+    noteInJournal(*failure);
     if (m_openTickFailure) {
         if (*failure != *m_openTickFailure)
             m_heldTickFailure = failure;
@@ -254,6 +248,12 @@ void TF_Backup::appendLog(const QString& line)
     Memo1->ensureCursorVisible();
     if (m_journal && m_journalsLog)
         m_journal->append(line);
+}
+
+void TF_Backup::noteInJournal(const QString& text)
+{
+    if (m_journal)
+        m_journal->append(text);
 }
 
 void TF_Backup::setLogText(const QString& text)

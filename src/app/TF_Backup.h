@@ -77,6 +77,9 @@ public:
     // settings lines of a close.
     void appendLog(const QString& line);
     void setLogText(const QString& text);
+    // A text the log never shows (a box's text, the server's reason for refusing a start) that
+    // the journal keeps all the same.
+    void noteInJournal(const QString& text);
 
     Dialogs& dialogs() const { return m_dialogs; }
     const QString& settingsPath() const { return m_settingsPath; }
@@ -132,7 +135,6 @@ private:
     static std::optional<QString> failureOf(const std::function<void()>& handler);
     // Timer1Timer under the general error handler, with the rule for its failure boxes.
     void handleTick();
-    void journalFailure(const QString& message);
 
     Dialogs& m_dialogs;
     QString m_settingsPath;
