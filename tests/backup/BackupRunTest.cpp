@@ -58,7 +58,7 @@ TEST_F(BackupRunTest, GoodRunSetsUpTheServiceThenLogsBannersAndTheFile)
         QStringLiteral("server db-host/3051"),
         QStringLiteral("caption /BASE.GDB  db-host/3051"),
         QStringLiteral("protocol TCP"),
-        QStringLiteral("params user_name=SYSDBA|password=quillpond"),
+        QStringLiteral("params user_name=SYSDBA|password=") + QString::fromLocal8Bit(kDefaultPassword),
         QStringLiteral("attach"),
         QStringLiteral("start"),
         QStringLiteral("log 27.10.2011 18:28:00") + kBackupBegins,
@@ -70,7 +70,7 @@ TEST_F(BackupRunTest, GoodRunSetsUpTheServiceThenLogsBannersAndTheFile)
         QStringLiteral("busy off"),
     };
     EXPECT_EQ(journal, expected);
-    EXPECT_EQ(service.params, (std::vector<std::string>{"user_name=SYSDBA", "password=quillpond"}));
+    EXPECT_EQ(service.params, (std::vector<std::string>{"user_name=SYSDBA", std::string("password=") + kDefaultPassword}));
     EXPECT_FALSE(service.active());
 }
 

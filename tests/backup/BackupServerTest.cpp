@@ -148,6 +148,9 @@ struct FailedBackup {
     bool databaseExists;
     const char* folderBelowTest; // nullptr: the test's own folder
     const char* serverText;
+    // The server's own thread may meet the fault before the start has returned, and the start
+    // is refused then: the run's one start-failed line, as for any refused start.
+    bool mayBeRefusedAtTheStart;
 };
 
 void PrintTo(const FailedBackup& c, std::ostream* out)
@@ -170,23 +173,28 @@ TEST_P(BackupFailedReadTest, ServerTextEscapesAndNoFileIsClaimed)
     if (GetParam().folderBelowTest)
         view.folder = path(QString::fromLatin1(GetParam().folderBelowTest));
 
+    bool escaped = false;
     try {
         backup.run();
-        ADD_FAILURE() << "the run ended as if the backup had worked";
     } catch (const fb::Error& error) {
+        escaped = true;
         EXPECT_TRUE(QString::fromLocal8Bit(error.what()).contains(QLatin1String(GetParam().serverText)))
             << error.what();
     }
 
-    EXPECT_EQ(logWithoutStamps(),
-              QStringList{kBackupBegins});
+    if (escaped)
+        EXPECT_EQ(logWithoutStamps(), QStringList{kBackupBegins});
+    else if (GetParam().mayBeRefusedAtTheStart)
+        EXPECT_EQ(logWithoutStamps(), QStringList{kBackupStartFailed});
+    else
+        ADD_FAILURE() << "the run ended as if the backup had worked";
     EXPECT_FALSE(service.active());
     EXPECT_EQ(journal.last(), QStringLiteral("busy off"));
 }
 
 const FailedBackup kFailedBackups[] = {
-    {"MissingDatabase", false, nullptr, "I/O error during \"open\" operation"},
-    {"MissingFolder", true, "no-such-folder/", "cannot open backup file"},
+    {"MissingDatabase", false, nullptr, "I/O error during \"open\" operation", true},
+    {"MissingFolder", true, "no-such-folder/", "cannot open backup file", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupFailedReadTest, ::testing::ValuesIn(kFailedBackups),

@@ -168,12 +168,16 @@ TEST_F(BackupWindowTest, TickWhileABoxIsOpenStartsTheDueRun)
 // file was saved, and the window and its timer go on, scheduled runs included.
 TEST_F(BackupWindowTest, FailedReadReachesTheErrorBoxAndTheTimerGoesOn)
 {
-    openWindow(); // no database made
+    createDatabase();
+    openWindow();
+    // A missing database would do as well, but the server finds that one before the start has
+    // returned now and then; a missing folder it always meets while it runs.
+    window->form->edt_field->setText(folder() + QStringLiteral("no-such-folder/"));
 
     QTest::mouseClick(window->form->DB_BackUp, Qt::LeftButton);
 
     ASSERT_EQ(window->errors().size(), 1);
-    EXPECT_TRUE(window->errors().front().contains(QStringLiteral("I/O error during \"open\" operation")))
+    EXPECT_TRUE(window->errors().front().contains(QStringLiteral("cannot open backup file")))
         << window->errors().front().toStdString();
     EXPECT_TRUE(window->form->logText().contains(kBackupBegins));
     EXPECT_FALSE(window->form->logText().contains(kBackupEnds));

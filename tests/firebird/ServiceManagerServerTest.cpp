@@ -163,13 +163,19 @@ TEST_F(ServiceManagerServerTest, RefusedAttachLeavesItDetached)
     }
 }
 
-TEST_F(ServiceManagerServerTest, MissingDatabaseFailsAtTheFirstRead)
+// Mostly at the first read; now and then the server's own thread finds the database missing
+// before the start has returned, and the start is refused with the same text.
+TEST_F(ServiceManagerServerTest, MissingDatabaseFailsAtTheFirstReadOrTheStart)
 {
     fb::ServiceManager service("gds32.dll");
     setUpTcp(service, m_server);
     service.attach();
-    service.start(fb::blocks::backupRequest(path("missing.fdb"), path("back_up.gbk")));
-    expectError([&] { service.nextLine(); }, "I/O error during \"open\" operation for file \"" + path("missing.fdb"));
+    expectError(
+        [&] {
+            service.start(fb::blocks::backupRequest(path("missing.fdb"), path("back_up.gbk")));
+            service.nextLine();
+        },
+        "I/O error during \"open\" operation for file \"" + path("missing.fdb"));
     EXPECT_FALSE(service.active());
     EXPECT_FALSE(service.eof());
     expectError([&] { service.nextLine(); }, "Cannot perform operation -- service is not attached");
