@@ -88,6 +88,7 @@ void TF_Backup::runGuarded(const std::function<void()>& handler)
         handler();
         return;
     } catch (const std::exception& error) {
+        // Our own messages and the client library's alike are in the locale's 8-bit encoding.
         message = QString::fromLocal8Bit(error.what());
     } catch (...) {
         message = QStringLiteral("Unknown error");

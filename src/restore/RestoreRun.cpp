@@ -35,6 +35,8 @@ std::string upperLatin(std::string line)
     return line;
 }
 
+// CR LF after the target, then a lone CR before the source: the text is the tool's own, byte
+// for byte, like every text it shows, odd line end included.
 QString summaryText(const QString& source, const QString& target)
 {
     return QStringLiteral("Сохранить в ") + target + QStringLiteral("\r\n\r")

@@ -14,6 +14,9 @@ namespace {
 const QString kReadFailureMessage =
     QStringLiteral("Ошибка чтения настроек , после закрытия настройки пересохранятся");
 
+// An exception carries bytes, so the message goes in the locale's 8-bit encoding, the one the
+// client library's own texts come in too; the general error handler (TF_Backup::runGuarded)
+// decodes every message that way.
 [[noreturn]] void fail(const QString& what, const QString& path, const QString& reason)
 {
     const QString fullPath = QFileInfo(path).absoluteFilePath();
