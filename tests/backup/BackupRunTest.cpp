@@ -1,11 +1,11 @@
-#include "backup/BackupRun.h"
-
-#include "support/QtPrinters.h"
 #include "RecordingBackupView.h"
+
+#include "support/ExpectedTexts.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedClock.h"
 #include "support/ScriptedService.h"
-#include "support/ExpectedTexts.h"
 
+#include "backup/BackupRun.h"
 #include "firebird/Error.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "backup/Schedule.h"
-
 #include "support/QtPrinters.h"
 #include "support/ScriptedClock.h"
+
+#include "backup/Schedule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "support/ExpectedTexts.h"
 #include "support/FileContent.h"
 #include "support/WindowUnderTest.h"
-#include "support/ExpectedTexts.h"
 
 #include "common/Clock.h"
 #include "firebird/ClientSqlConnection.h"

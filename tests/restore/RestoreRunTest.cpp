@@ -1,6 +1,7 @@
 #include "ScriptedRestoreView.h"
-#include "support/ScriptedService.h"
+
 #include "support/ExpectedTexts.h"
+#include "support/ScriptedService.h"
 
 #include "restore/RestoreRun.h"
 

@@ -1,9 +1,10 @@
 #include "RecordingSettingsView.h"
-#include "settings/SettingsFile.h"
 #include "SettingsTestSupport.h"
 
 #include "support/ExpectedTexts.h"
 #include "support/FileContent.h"
+
+#include "settings/SettingsFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,10 +1,11 @@
 #include "RecordingSettingsView.h"
-#include "settings/SettingsFile.h"
 #include "SettingsTestSupport.h"
 
 #include "support/ExpectedTexts.h"
 #include "support/FileContent.h"
 #include "support/OrdinaryUser.h"
+
+#include "settings/SettingsFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
