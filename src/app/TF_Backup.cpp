@@ -3,15 +3,14 @@
 #include "app/LabeledEdit.h"
 #include "app/TimePicker.h"
 #include "app/WindowViews.h"
-
-#include "settings/SettingsFile.h"
 #include "backup/BackupRun.h"
-#include "common/Clock.h"
 #include "backup/Schedule.h"
+#include "common/Clock.h"
 #include "firebird/ClientSqlConnection.h"
 #include "firebird/ServiceManager.h"
 #include "indexes/IndexSwitch.h"
 #include "restore/RestoreRun.h"
+#include "settings/SettingsFile.h"
 
 #include <QCloseEvent>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "app/QtDialogs.h"
-#include "app/TF_Backup.h"
 #include "app/SettingsLocation.h"
+#include "app/TF_Backup.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
 #include "settings/SettingsFile.h"
 
+#include "common/DateTimeText.h"
 #include "settings/SettingsLines.h"
 #include "settings/SettingsView.h"
-#include "common/DateTimeText.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "settings/SettingsLines.h"
 
-#include "settings/SettingsView.h"
 #include "common/DateTimeText.h"
+#include "settings/SettingsView.h"
 
 QStringList splitLines(const QString& text)
 {
