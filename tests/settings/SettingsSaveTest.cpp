@@ -13,13 +13,8 @@
 
 namespace {
 
-class SettingsSaveTest : public ::testing::Test {
+class SettingsSaveTest : public SettingsFileTest<> {
 protected:
-    ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
-    QTemporaryDir dir;
-    QString path = settingsFilePath(dir.path());
-    RecordingSettingsView view;
-
     std::string saveError()
     {
         try {
