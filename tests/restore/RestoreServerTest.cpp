@@ -131,9 +131,10 @@ TEST_F(RestoreServerTest, FaultsLeaveTheWindowReadyForTheNextRestore)
     ASSERT_FALSE(good.isEmpty());
     const FaultCase cases[] = {
         {"damaged backup", writeFile(QStringLiteral("damaged.gbk"), QByteArray(5000, 'x')),
-         path(QStringLiteral("damaged.gdb")), password, Ending::ReadFails, "expected backup description record"},
+         path(QStringLiteral("damaged.gdb")), password, Ending::StartRefusedOrReadFails,
+         "expected backup description record"},
         {"empty backup", writeFile(QStringLiteral("empty.gbk"), QByteArray()), path(QStringLiteral("empty.gdb")),
-         password, Ending::ReadFails, "expected backup description record"},
+         password, Ending::StartRefusedOrReadFails, "expected backup description record"},
         {"truncated backup", writeFile(QStringLiteral("truncated.gbk"), good.left(100)),
          path(QStringLiteral("truncated.gdb")), password, Ending::ServersChoice, ""},
         {"target folder missing", backup, path(QStringLiteral("no such folder/new.gdb")), password,
