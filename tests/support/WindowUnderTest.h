@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <stdexcept>
 
 // Whether the hourglass is up at this moment.
 inline bool busyCursorShown()
@@ -38,7 +39,8 @@ inline Controls controlsOf(const TF_Backup& window)
 // Delivers one timeout of the timer, as the timer itself would, to whatever is connected to it.
 inline void fire(QTimer& timer)
 {
-    QMetaObject::invokeMethod(&timer, "timeout", Qt::DirectConnection);
+    if (!QMetaObject::invokeMethod(&timer, "timeout", Qt::DirectConnection))
+        throw std::logic_error("the timer's timeout cannot be delivered by hand");
 }
 
 // The tick count the window's title shows, "count//interval".
