@@ -140,6 +140,9 @@ struct BrokenRestore {
     // through the service manager Firebird 3 restores a backup cut short without a word, into
     // a database that lacks what was cut off.
     const char* serverText;
+    // The server reads the backup's first records in a thread of its own, which may find them
+    // wanting before the start has returned: the start is refused then, with its one message.
+    bool mayBeRefusedAtTheStart;
 };
 
 TEST_F(ServerFaultsTest, BrokenBackupFilesAndAMissingFolderAreReportedAndTheNextRestoreWorks)
@@ -157,14 +160,14 @@ TEST_F(ServerFaultsTest, BrokenBackupFilesAndAMissingFolderAreReportedAndTheNext
 
     const BrokenRestore cases[] = {
         {"damaged backup", brokenFile("damaged.gbk", damaged), folder->filePath(QStringLiteral("damaged.gdb")),
-         "expected backup description record"},
+         "expected backup description record", true},
         {"empty backup", brokenFile("empty.gbk", QByteArray()), folder->filePath(QStringLiteral("empty.gdb")),
-         "expected backup description record"},
+         "expected backup description record", true},
         {"target folder missing", good, folder->filePath(QStringLiteral("no such folder/new.gdb")),
-         "Error while trying to create file"},
+         "Error while trying to create file", false},
         // Cut inside the table definitions; the rest of the file is padding.
         {"truncated backup", brokenFile("truncated.gbk", goodBytes.left(goodBytes.size() / 4)),
-         folder->filePath(QStringLiteral("truncated.gdb")), nullptr},
+         folder->filePath(QStringLiteral("truncated.gdb")), nullptr, false},
     };
     int attempt = 0;
     for (const BrokenRestore& broken : cases) {
@@ -173,19 +176,25 @@ TEST_F(ServerFaultsTest, BrokenBackupFilesAndAMissingFolderAreReportedAndTheNext
 
         window->clickRestore(broken.source, broken.target);
 
-        EXPECT_EQ(window->messages(), QStringList(QStringLiteral("Сохранить в ") + broken.target
-                                                  + QStringLiteral("\r\n\r из бекапа ") + broken.source
-                                                  + QStringLiteral("\r\n")));
         const QStringList log = window->logLines();
-        EXPECT_EQ(log.value(0), kRestoreBegins);
-        if (broken.serverText != nullptr || !window->errors().isEmpty()) {
-            ASSERT_EQ(window->errors().size(), 1u);
-            EXPECT_TRUE(window->errors()[0].contains(QString::fromLatin1(broken.serverText)))
-                << window->errors()[0].toStdString();
-            EXPECT_FALSE(log.contains(kRestoreEnds));
+        if (broken.mayBeRefusedAtTheStart && window->messages().contains(kRestoreStartFailed)) {
+            EXPECT_EQ(window->messages(), (QStringList{restoreSummary(broken.source, broken.target),
+                                                       kRestoreStartFailed}));
+            EXPECT_TRUE(log.isEmpty());
+            EXPECT_TRUE(window->errors().isEmpty());
             EXPECT_FALSE(QFileInfo::exists(broken.target));
         } else {
-            EXPECT_EQ(log.last(), kRestoreEnds);
+            EXPECT_EQ(window->messages(), QStringList(restoreSummary(broken.source, broken.target)));
+            EXPECT_EQ(log.value(0), kRestoreBegins);
+            if (broken.serverText != nullptr || !window->errors().isEmpty()) {
+                ASSERT_EQ(window->errors().size(), 1u);
+                EXPECT_TRUE(window->errors()[0].contains(QString::fromLatin1(broken.serverText)))
+                    << window->errors()[0].toStdString();
+                EXPECT_FALSE(log.contains(kRestoreEnds));
+                EXPECT_FALSE(QFileInfo::exists(broken.target));
+            } else {
+                EXPECT_EQ(log.last(), kRestoreEnds);
+            }
         }
         EXPECT_TRUE(window->readyForWork());
         EXPECT_EQ(contentOf(broken.source), sourceBytes);
