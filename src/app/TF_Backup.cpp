@@ -96,6 +96,7 @@ std::optional<QString> TF_Backup::failureOf(const std::function<void()>& handler
         handler();
         return std::nullopt;
     } catch (const std::exception& error) {
+        // Our own messages and the client library's alike are in the locale's 8-bit encoding.
         return QString::fromLocal8Bit(error.what());
     } catch (...) {
         return QStringLiteral("Unknown error");

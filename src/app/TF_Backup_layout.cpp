@@ -2,10 +2,10 @@
 #include "app/TF_Backup.h"
 
 #include "app/ClockWidget.h"
-#include "common/DefaultLogin.h"
-#include "common/DefaultPassword.h"
 #include "app/LabeledEdit.h"
 #include "app/TimePicker.h"
+#include "common/DefaultLogin.h"
+#include "common/DefaultPassword.h"
 
 #include <QApplication>
 #include <QFrame>

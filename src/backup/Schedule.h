@@ -1,8 +1,8 @@
 #pragma once
 
+#include "backup/ScheduleView.h"
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
-#include "backup/ScheduleView.h"
 
 #include <QDateTime>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
-#include "backup/BackupRun.h"
-
 #include "support/QtPrinters.h"
+
+#include "backup/BackupRun.h"
 
 #include <gtest/gtest.h>
 

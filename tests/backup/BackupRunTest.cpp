@@ -1,11 +1,11 @@
-#include "backup/BackupRun.h"
-
-#include "support/QtPrinters.h"
 #include "RecordingBackupView.h"
+
+#include "support/ExpectedTexts.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedClock.h"
 #include "support/ScriptedService.h"
-#include "support/ExpectedTexts.h"
 
+#include "backup/BackupRun.h"
 #include "firebird/Error.h"
 
 #include <QTemporaryDir>
@@ -61,7 +61,7 @@ TEST_F(BackupRunTest, GoodRunSetsUpTheServiceThenLogsBannersAndTheFile)
         QStringLiteral("server db-host/3051"),
         QStringLiteral("caption /BASE.GDB  db-host/3051"),
         QStringLiteral("protocol TCP"),
-        QStringLiteral("params user_name=SYSDBA|password=quillpond"),
+        QStringLiteral("params user_name=SYSDBA|password=") + QString::fromLocal8Bit(kDefaultPassword),
         QStringLiteral("attach"),
         QStringLiteral("start"),
         QStringLiteral("log 27.10.2011 18:28:00") + kBackupBegins,
@@ -73,7 +73,7 @@ TEST_F(BackupRunTest, GoodRunSetsUpTheServiceThenLogsBannersAndTheFile)
         QStringLiteral("busy off"),
     };
     EXPECT_EQ(journal, expected);
-    EXPECT_EQ(service.params, (std::vector<std::string>{"user_name=SYSDBA", "password=quillpond"}));
+    EXPECT_EQ(service.params, (std::vector<std::string>{"user_name=SYSDBA", std::string("password=") + kDefaultPassword}));
     EXPECT_FALSE(service.active());
 }
 

@@ -1,12 +1,11 @@
-#include "backup/BackupRun.h"
-
 #include "RecordingBackupView.h"
 
+#include "support/ExpectedTexts.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedClock.h"
 #include "support/TestServerFolder.h"
-#include "support/ExpectedTexts.h"
 
+#include "backup/BackupRun.h"
 #include "firebird/Error.h"
 #include "firebird/ServiceManager.h"
 

@@ -189,6 +189,8 @@ TEST_F(BackupWindowTest, FailedReadReachesTheErrorBoxAndTheTimerGoesOn)
 {
     createDatabase();
     openWindow();
+    // A missing database would do as well, but the server finds that one before the start has
+    // returned now and then; a missing folder it always meets while it runs.
     window->form->edt_field->setText(missingFolder());
 
     QTest::mouseClick(window->form->DB_BackUp, Qt::LeftButton);

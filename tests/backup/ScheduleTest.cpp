@@ -1,7 +1,7 @@
-#include "backup/Schedule.h"
-
 #include "support/QtPrinters.h"
 #include "support/ScriptedClock.h"
+
+#include "backup/Schedule.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +188,8 @@ TEST_F(ScheduleTest, EscapingFailureOfARunKeepsTheCount)
 struct DailyCase {
     const char* name;
     QString longTime;
+    bool daily;
+    bool every;
     int expectedRuns;
 };
 
@@ -198,10 +200,13 @@ void PrintTo(const DailyCase& c, std::ostream* out)
 
 class ScheduleDailyTest : public ScheduleTest, public ::testing::WithParamInterface<DailyCase> {};
 
-// The texts are what is compared: the seconds count only when the format shows them.
+// The texts are what is compared: the seconds count only when the format shows them. Only the
+// daily mode looks at them: with the other mode or none, the daily time starts nothing.
 TEST_P(ScheduleDailyTest, RunsAtEveryTickWhoseTimeTextMatches)
 {
     formats.longTime = GetParam().longTime;
+    view.daily = GetParam().daily;
+    view.every = GetParam().every;
     view.dailyValue = pickerValue(QTime(10, 0));
     clock.current = QDateTime(QDate(2011, 10, 27), QTime(9, 58, 30), Qt::UTC);
 
@@ -217,9 +222,11 @@ TEST_P(ScheduleDailyTest, RunsAtEveryTickWhoseTimeTextMatches)
 }
 
 const DailyCase kDailyCases[] = {
-    {"WithSeconds", QStringLiteral("HH:mm:ss"), 1},
-    {"WithoutSeconds", QStringLiteral("HH:mm"), 60},
-    {"TwelveHourWithoutSeconds", QStringLiteral("h:mm AP"), 60},
+    {"WithSeconds", QStringLiteral("HH:mm:ss"), true, false, 1},
+    {"WithoutSeconds", QStringLiteral("HH:mm"), true, false, 60},
+    {"TwelveHourWithoutSeconds", QStringLiteral("h:mm AP"), true, false, 60},
+    {"IntervalModeInstead", QStringLiteral("HH:mm"), false, true, 0},
+    {"NoModeSelected", QStringLiteral("HH:mm"), false, false, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScheduleDailyTest, ::testing::ValuesIn(kDailyCases),

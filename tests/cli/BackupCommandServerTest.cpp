@@ -1,5 +1,6 @@
 // --backup through the real program against the real test server, with no display.
 #include "ProgramRun.h"
+
 #include "support/ExpectedTexts.h"
 #include "support/QtPrinters.h"
 #include "support/TestServer.h"

@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <stdexcept>
 
 // Whether the hourglass is up at this moment.
 inline bool busyCursorShown()
@@ -41,7 +42,8 @@ inline Controls controlsOf(const TF_Backup& window)
 // and the calls it queued (the window handles its ticks through one) before it returns.
 inline void fire(QTimer& timer)
 {
-    QMetaObject::invokeMethod(&timer, "timeout", Qt::DirectConnection);
+    if (!QMetaObject::invokeMethod(&timer, "timeout", Qt::DirectConnection))
+        throw std::logic_error("the timer's timeout cannot be delivered by hand");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
