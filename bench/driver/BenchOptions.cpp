@@ -40,9 +40,9 @@ std::optional<BenchOptions> parseBenchOptions(const QStringList& arguments)
     }
 
     const QStringList positional = parser.positionalArguments();
-    static const QStringList operations = {
+    static const QStringList kOperations = {
         QStringLiteral("backup"), QStringLiteral("restore"), QStringLiteral("indexes")};
-    if (positional.size() != 1 || !operations.contains(positional.first())) {
+    if (positional.size() != 1 || !kOperations.contains(positional.first())) {
         QTextStream(stderr) << "give one operation: backup, restore or indexes\n";
         return std::nullopt;
     }

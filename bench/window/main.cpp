@@ -1,9 +1,11 @@
 #include "InstantService.h"
-#include "SilentDialogs.h"
+#include "RecordingDialogs.h"
+
+#include "support/ExpectedTexts.h"
 
 #include "app/TF_Backup.h"
 #include "app/TimePicker.h"
-#include "backup/Clock.h"
+#include "common/Clock.h"
 #include "firebird/ClientSqlConnection.h"
 
 #include <QApplication>
@@ -69,7 +71,7 @@ int main(int argc, char** argv)
 
     // No settings file: the window starts with its design values.
     QTemporaryDir settingsFolder;
-    SilentDialogs dialogs;
+    RecordingDialogs dialogs;
     TF_Backup window(dialogs, settingsFolder.filePath(QStringLiteral("setings.ini")), instantComponents());
     window.RB_ALL->setChecked(true);
     window.DTP_ALL->setValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
@@ -100,7 +102,7 @@ int main(int argc, char** argv)
     }
 
     const QString log = window.logText();
-    const int started = log.count(QStringLiteral("Backup begins"));
+    const int started = log.count(kBackupBegins);
     out << "log_runs=" << started << " log_chars=" << log.size() << '\n';
     for (const QString& text : dialogs.shown)
         out << "box: " << text << '\n';

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Dialogs.h"
+#include "app/Dialogs.h"
 
 // The real boxes and file dialogs.
 class QtDialogs : public Dialogs {

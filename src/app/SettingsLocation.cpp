@@ -1,6 +1,6 @@
-#include "SettingsLocation.h"
+#include "app/SettingsLocation.h"
 
-#include "app/settings/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,12 +1,12 @@
-#include "TF_Backup.h"
+#include "app/TF_Backup.h"
 
-#include "LabeledEdit.h"
-#include "TimePicker.h"
-#include "WindowViews.h"
+#include "app/LabeledEdit.h"
+#include "app/TimePicker.h"
+#include "app/WindowViews.h"
 
-#include "app/settings/SettingsFile.h"
+#include "settings/SettingsFile.h"
 #include "backup/BackupRun.h"
-#include "backup/Clock.h"
+#include "common/Clock.h"
 #include "backup/Schedule.h"
 #include "firebird/ClientSqlConnection.h"
 #include "firebird/ServiceManager.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Dialogs.h"
-#include "backup/Clock.h"
+#include "app/Dialogs.h"
+#include "common/Clock.h"
 #include "firebird/Service.h"
 #include "firebird/SqlConnection.h"
 

@@ -1,10 +1,10 @@
 // The window's control tree: names, bounds, texts and fonts as designed.
-#include "TF_Backup.h"
+#include "app/TF_Backup.h"
 
-#include "ClockWidget.h"
-#include "DefaultPassword.h"
-#include "LabeledEdit.h"
-#include "TimePicker.h"
+#include "app/ClockWidget.h"
+#include "common/DefaultPassword.h"
+#include "app/LabeledEdit.h"
+#include "app/TimePicker.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -119,7 +119,7 @@ void TF_Backup::createControls()
     DB_BackUp = place<QPushButton>(GroupBox1, "DB_BackUp", {6, 129, 131, 25}, QStringLiteral("Скопировать БД"));
     styleActionButton(DB_BackUp, QColor(0, 64, 64));
     DB_BackUp->setIcon(saveIcon);
-    RxClock1 = place<ClockWidget>(GroupBox1, "RxClock1", {144, 128, 65, 25});
+    RxClock1 = place<ClockWidget>(GroupBox1, "RxClock1", {144, 128, 65, 25}, *m_clock);
 
     Memo1 = place<QPlainTextEdit>(GroupBox2, "Memo1", {2, 176, 221, 74});
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);

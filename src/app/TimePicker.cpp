@@ -1,6 +1,6 @@
-#include "TimePicker.h"
+#include "app/TimePicker.h"
 
-#include "backup/DateTimeText.h"
+#include "common/DateTimeText.h"
 
 TimePicker::TimePicker(QWidget* parent)
     : QTimeEdit(parent)

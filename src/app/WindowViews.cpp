@@ -1,8 +1,8 @@
-#include "WindowViews.h"
+#include "app/WindowViews.h"
 
-#include "LabeledEdit.h"
-#include "TF_Backup.h"
-#include "TimePicker.h"
+#include "app/LabeledEdit.h"
+#include "app/TF_Backup.h"
+#include "app/TimePicker.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

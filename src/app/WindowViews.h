@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/settings/SettingsView.h"
+#include "settings/SettingsView.h"
 #include "backup/BackupView.h"
 #include "backup/ScheduleView.h"
 #include "indexes/IndexView.h"

@@ -1,6 +1,6 @@
-#include "QtDialogs.h"
-#include "TF_Backup.h"
-#include "SettingsLocation.h"
+#include "app/QtDialogs.h"
+#include "app/TF_Backup.h"
+#include "app/SettingsLocation.h"
 
 #include <QApplication>
 

@@ -1,5 +1,8 @@
 #include "backup/BackupRun.h"
 
+#include "common/BusyCursor.h"
+#include "common/DatabasePath.h"
+#include "common/ServerText.h"
 #include "firebird/ParameterBlocks.h"
 
 #include <exception>
@@ -8,34 +11,12 @@
 
 namespace {
 
-const QString startFailedText = QStringLiteral(" ошибка бакапа!!!");
-const QString beginsBanner =
+const QString kStartFailedText = QStringLiteral(" ошибка бакапа!!!");
+const QString kBeginsBanner =
     QStringLiteral(" ==================== Backup begins ====================");
-const QString endsBanner =
+const QString kEndsBanner =
     QStringLiteral(" =================== Backup ends =======================");
-const QString savedText = QStringLiteral(" фаил сохранен на ");
-
-// Shows the busy cursor for as long as it lives, so every way out of a run ends it.
-class BusyCursor {
-public:
-    explicit BusyCursor(BackupView& view) : m_view(view) { m_view.beginBusy(); }
-    ~BusyCursor() { m_view.endBusy(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    BackupView& m_view;
-};
-
-std::string toBytes(const QString& text)
-{
-    return text.toLocal8Bit().toStdString();
-}
-
-QString fromBytes(const std::string& bytes)
-{
-    return QString::fromLocal8Bit(bytes.data(), static_cast<qsizetype>(bytes.size()));
-}
+const QString kSavedText = QStringLiteral(" фаил сохранен на ");
 
 } // namespace
 
@@ -63,22 +44,21 @@ BackupRun::BackupRun(fb::Service& service, BackupView& view, const Clock& clock,
 void BackupRun::run()
 {
     const BusyCursor busy(m_view);
-    const QString databaseName = QLatin1Char('/') + m_view.databaseFile();
+    const QString databaseName = serverDatabasePath(m_view.databaseFile());
     const QString serverName = m_view.serverName();
-    m_service.setServerName(toBytes(serverName));
+    m_service.setServerName(toServerBytes(serverName));
     m_view.setCaption(databaseName + QStringLiteral("  ") + serverName);
     m_service.setProtocol(fb::Protocol::TCP);
-    m_service.setParams({toBytes(QStringLiteral("user_name=") + m_view.login()),
-                         toBytes(QStringLiteral("password=") + m_view.password())});
+    m_service.setParams(credentialLines(m_view.login(), m_view.password()));
     const QString backupFile = backupFileName(m_view.backupFolder(), m_clock.now(), m_formats());
 
     if (!started(databaseName, backupFile)) {
-        appendStamped(startFailedText);
+        appendStamped(kStartFailedText);
         m_service.detach();
         return;
     }
 
-    appendStamped(beginsBanner);
+    appendStamped(kBeginsBanner);
     try {
         copyOutputToLog();
     } catch (...) {
@@ -89,8 +69,8 @@ void BackupRun::run()
         throw;
     }
     m_service.detach();
-    appendStamped(endsBanner);
-    appendStamped(savedText + backupFile + QStringLiteral("\r\n"));
+    appendStamped(kEndsBanner);
+    appendStamped(kSavedText + backupFile + QStringLiteral("\r\n"));
 }
 
 // The server's own description of a refusal is not shown; the log line says it all. A value
@@ -98,7 +78,7 @@ void BackupRun::run()
 bool BackupRun::started(const QString& databaseName, const QString& backupFile)
 {
     try {
-        const std::string request = fb::blocks::backupRequest(toBytes(databaseName), toBytes(backupFile));
+        const std::string request = fb::blocks::backupRequest(toServerBytes(databaseName), toServerBytes(backupFile));
         m_service.attach();
         m_service.start(request);
         return true;
@@ -114,7 +94,7 @@ void BackupRun::copyOutputToLog()
     while (!m_service.eof()) {
         const QString readStarted = stamp();
         const std::string line = m_service.nextLine();
-        m_view.appendLog(readStarted + fromBytes(line));
+        m_view.appendLog(readStarted + fromServerBytes(line));
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "backup/BackupView.h"
-#include "backup/Clock.h"
-#include "backup/DateTimeText.h"
+#include "common/Clock.h"
+#include "common/DateTimeText.h"
 #include "firebird/Service.h"
 
 #include <QDateTime>

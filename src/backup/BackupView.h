@@ -1,9 +1,11 @@
 #pragma once
 
+#include "common/BusyCursor.h"
+
 #include <QString>
 
 // What a backup run reads from and writes to the main window.
-class BackupView {
+class BackupView : public BusyIndicator {
 public:
     virtual ~BackupView() = default;
 
@@ -16,7 +18,4 @@ public:
     virtual void setCaption(const QString& caption) = 0;
     // Appends the text followed by CR LF at the very end of the activity log.
     virtual void appendLog(const QString& line) = 0;
-    // Saves the screen cursor and shows the hourglass / puts the saved cursor back.
-    virtual void beginBusy() = 0;
-    virtual void endBusy() = 0;
 };

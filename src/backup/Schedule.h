@@ -1,7 +1,7 @@
 #pragma once
 
-#include "backup/Clock.h"
-#include "backup/DateTimeText.h"
+#include "common/Clock.h"
+#include "common/DateTimeText.h"
 #include "backup/ScheduleView.h"
 
 #include <QDateTime>

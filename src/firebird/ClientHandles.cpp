@@ -4,103 +4,103 @@ namespace fb {
 
 ServiceAttachment::ServiceAttachment(const ClientLibrary& library, const std::string& address,
                                      const std::string& spb)
-    : library_(library)
+    : m_library(library)
 {
     Status status;
-    library_.serviceAttach(status.get(), lengthArgument<unsigned short>(address, "Service address"),
-                           address.data(), &handle_,
+    m_library.serviceAttach(status.get(), lengthArgument<unsigned short>(address, "Service address"),
+                           address.data(), &m_handle,
                            lengthArgument<unsigned short>(spb, "Service attach block"), spb.data());
-    check(library_, status);
+    check(m_library, status);
 }
 
 ServiceAttachment::~ServiceAttachment()
 {
-    if (handle_ != 0) {
+    if (m_handle != 0) {
         Status ignored;
-        library_.serviceDetach(ignored.get(), &handle_);
+        m_library.serviceDetach(ignored.get(), &m_handle);
     }
 }
 
 void ServiceAttachment::detach()
 {
     Status status;
-    library_.serviceDetach(status.get(), &handle_);
-    handle_ = 0;
-    check(library_, status);
+    m_library.serviceDetach(status.get(), &m_handle);
+    m_handle = 0;
+    check(m_library, status);
 }
 
 DatabaseAttachment::DatabaseAttachment(const ClientLibrary& library, const std::string& connectionString,
                                        const std::string& dpb)
-    : library_(library)
+    : m_library(library)
 {
     Status status;
-    library_.attachDatabase(status.get(), lengthArgument<short>(connectionString, "Connection string"),
-                            connectionString.data(), &handle_,
+    m_library.attachDatabase(status.get(), lengthArgument<short>(connectionString, "Connection string"),
+                            connectionString.data(), &m_handle,
                             lengthArgument<short>(dpb, "Database parameter block"), dpb.data());
-    check(library_, status);
+    check(m_library, status);
 }
 
 DatabaseAttachment::~DatabaseAttachment()
 {
-    if (handle_ != 0) {
+    if (m_handle != 0) {
         Status ignored;
-        library_.detachDatabase(ignored.get(), &handle_);
+        m_library.detachDatabase(ignored.get(), &m_handle);
     }
 }
 
 void DatabaseAttachment::detach()
 {
     Status status;
-    library_.detachDatabase(status.get(), &handle_);
-    handle_ = 0;
-    check(library_, status);
+    m_library.detachDatabase(status.get(), &m_handle);
+    m_handle = 0;
+    check(m_library, status);
 }
 
 Transaction::Transaction(const ClientLibrary& library, isc_db_handle* database, const std::string& tpb)
-    : library_(library)
+    : m_library(library)
 {
     Status status;
     // The variadic arguments are read back as int, hence no narrower type for the length.
     const int tpbLength = lengthArgument<unsigned short>(tpb, "Transaction parameter block");
-    library_.startTransaction(status.get(), &handle_, 1, database, tpbLength, tpb.data());
-    check(library_, status);
+    m_library.startTransaction(status.get(), &m_handle, 1, database, tpbLength, tpb.data());
+    check(m_library, status);
 }
 
 Transaction::~Transaction()
 {
-    if (handle_ != 0) {
+    if (m_handle != 0) {
         Status ignored;
-        library_.rollbackTransaction(ignored.get(), &handle_);
+        m_library.rollbackTransaction(ignored.get(), &m_handle);
     }
 }
 
 void Transaction::commit()
 {
     Status status;
-    library_.commitTransaction(status.get(), &handle_);
-    check(library_, status);
+    m_library.commitTransaction(status.get(), &m_handle);
+    check(m_library, status);
 }
 
 void Transaction::rollback()
 {
     Status status;
-    library_.rollbackTransaction(status.get(), &handle_);
-    check(library_, status);
+    m_library.rollbackTransaction(status.get(), &m_handle);
+    check(m_library, status);
 }
 
 Statement::Statement(const ClientLibrary& library, isc_db_handle* database)
-    : library_(library)
+    : m_library(library)
 {
     Status status;
-    library_.allocateStatement(status.get(), database, &handle_);
-    check(library_, status);
+    m_library.allocateStatement(status.get(), database, &m_handle);
+    check(m_library, status);
 }
 
 Statement::~Statement()
 {
-    if (handle_ != 0) {
+    if (m_handle != 0) {
         Status ignored;
-        library_.freeStatement(ignored.get(), &handle_, DSQL_drop);
+        m_library.freeStatement(ignored.get(), &m_handle, DSQL_drop);
     }
 }
 

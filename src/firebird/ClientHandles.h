@@ -16,14 +16,14 @@ public:
     ServiceAttachment(const ServiceAttachment&) = delete;
     ServiceAttachment& operator=(const ServiceAttachment&) = delete;
 
-    const ClientLibrary& library() const { return library_; }
-    isc_svc_handle* get() { return &handle_; }
+    const ClientLibrary& library() const { return m_library; }
+    isc_svc_handle* get() { return &m_handle; }
     // The handle is given up even when the server refuses; the refusal is thrown then.
     void detach();
 
 private:
-    const ClientLibrary& library_;
-    isc_svc_handle handle_ = 0;
+    const ClientLibrary& m_library;
+    isc_svc_handle m_handle = 0;
 };
 
 class DatabaseAttachment {
@@ -34,13 +34,13 @@ public:
     DatabaseAttachment(const DatabaseAttachment&) = delete;
     DatabaseAttachment& operator=(const DatabaseAttachment&) = delete;
 
-    isc_db_handle* get() { return &handle_; }
+    isc_db_handle* get() { return &m_handle; }
     // The handle is given up even when the server refuses; the refusal is thrown then.
     void detach();
 
 private:
-    const ClientLibrary& library_;
-    isc_db_handle handle_ = 0;
+    const ClientLibrary& m_library;
+    isc_db_handle m_handle = 0;
 };
 
 // A started transaction; the destructor rolls back one that is still open.
@@ -51,14 +51,14 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    isc_tr_handle* get() { return &handle_; }
+    isc_tr_handle* get() { return &m_handle; }
     // A refused commit or rollback leaves the transaction open, so it can still be rolled back.
     void commit();
     void rollback();
 
 private:
-    const ClientLibrary& library_;
-    isc_tr_handle handle_ = 0;
+    const ClientLibrary& m_library;
+    isc_tr_handle m_handle = 0;
 };
 
 // An allocated statement; the destructor frees it, closing its cursor.
@@ -69,11 +69,11 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    isc_stmt_handle* get() { return &handle_; }
+    isc_stmt_handle* get() { return &m_handle; }
 
 private:
-    const ClientLibrary& library_;
-    isc_stmt_handle handle_ = 0;
+    const ClientLibrary& m_library;
+    isc_stmt_handle m_handle = 0;
 };
 
 } // namespace fb

@@ -49,12 +49,12 @@ private:
 // A status vector for one client call.
 class Status {
 public:
-    ISC_STATUS* get() { return vector_; }
-    const ISC_STATUS* get() const { return vector_; }
-    bool failed() const { return vector_[0] == 1 && vector_[1] != 0; }
+    ISC_STATUS* get() { return m_vector; }
+    const ISC_STATUS* get() const { return m_vector; }
+    bool failed() const { return m_vector[0] == 1 && m_vector[1] != 0; }
 
 private:
-    ISC_STATUS_ARRAY vector_{};
+    ISC_STATUS_ARRAY m_vector{};
 };
 
 // Throws Error with the library's description when status reports a failure.

@@ -11,7 +11,7 @@
 namespace fb {
 namespace {
 
-constexpr ISC_STATUS endOfCursor = 100;
+constexpr ISC_STATUS kEndOfCursor = 100;
 
 std::string columnText(const XSQLVAR& column, short indicator)
 {
@@ -27,7 +27,7 @@ std::string columnText(const XSQLVAR& column, short indicator)
 } // namespace
 
 ClientSqlConnection::ClientSqlConnection(std::string libraryName)
-    : libraryName_(std::move(libraryName))
+    : m_libraryName(std::move(libraryName))
 {
 }
 
@@ -36,85 +36,85 @@ ClientSqlConnection::~ClientSqlConnection() = default;
 void ClientSqlConnection::connect(const std::string& connectionString,
                                   const std::vector<std::string>& paramLines, int dialect)
 {
-    if (database_)
+    if (m_database)
         throw Error("Cannot perform operation -- database is connected");
     const std::string dpb = blocks::databaseAttach(paramLines);
-    library_ = &ClientLibrary::load(libraryName_);
-    database_ = std::make_unique<DatabaseAttachment>(*library_, connectionString, dpb);
-    dialect_ = static_cast<unsigned short>(dialect);
+    m_library = &ClientLibrary::load(m_libraryName);
+    m_database = std::make_unique<DatabaseAttachment>(*m_library, connectionString, dpb);
+    m_dialect = static_cast<unsigned short>(dialect);
 }
 
 bool ClientSqlConnection::connected() const
 {
-    return database_ != nullptr;
+    return m_database != nullptr;
 }
 
 void ClientSqlConnection::disconnect()
 {
-    if (!database_)
+    if (!m_database)
         return;
     std::optional<Error> refusal;
-    if (transaction_) {
+    if (m_transaction) {
         try {
-            transaction_->rollback();
+            m_transaction->rollback();
         } catch (const Error& error) {
             refusal = error;
         }
-        transaction_.reset();
+        m_transaction.reset();
     }
     try {
-        database_->detach();
+        m_database->detach();
     } catch (const Error& error) {
         if (!refusal)
             refusal = error;
     }
-    database_.reset();
+    m_database.reset();
     if (refusal)
         throw *refusal;
 }
 
 bool ClientSqlConnection::transactionActive() const
 {
-    return transaction_ != nullptr;
+    return m_transaction != nullptr;
 }
 
 void ClientSqlConnection::startTransaction(const std::string& tpb)
 {
     requireConnected();
-    if (transaction_)
+    if (m_transaction)
         throw Error("Cannot perform operation -- transaction is active");
-    transaction_ = std::make_unique<Transaction>(*library_, database_->get(), tpb);
+    m_transaction = std::make_unique<Transaction>(*m_library, m_database->get(), tpb);
 }
 
 void ClientSqlConnection::commit()
 {
     requireTransaction();
-    transaction_->commit();
-    transaction_.reset();
+    m_transaction->commit();
+    m_transaction.reset();
 }
 
 void ClientSqlConnection::rollback()
 {
     requireTransaction();
-    transaction_->rollback();
-    transaction_.reset();
+    m_transaction->rollback();
+    m_transaction.reset();
 }
 
 std::vector<std::string> ClientSqlConnection::selectTexts(const std::string& sql)
 {
     requireTransaction();
     const auto sqlLength = lengthArgument<unsigned short>(sql, "Statement");
-    Statement statement(*library_, database_->get());
+    Statement statement(*m_library, m_database->get());
     Status status;
-    library_->prepare(status.get(), transaction_->get(), statement.get(), sqlLength, sql.data(),
-                      dialect_, nullptr);
-    check(*library_, status);
+    m_library->prepare(status.get(), m_transaction->get(), statement.get(), sqlLength, sql.data(),
+                      m_dialect, nullptr);
+    check(*m_library, status);
 
     XSQLDA output{};
     output.version = SQLDA_VERSION1;
     output.sqln = 1;
-    library_->describeOutput(status.get(), statement.get(), SQLDA_VERSION1, &output);
-    check(*library_, status);
+    m_library->describeOutput(status.get(), statement.get(), SQLDA_VERSION1, &output);
+    check(*m_library, status);
     XSQLVAR& column = output.sqlvar[0];
     const short type = column.sqltype & ~1;
     if (output.sqld != 1 || (type != SQL_TEXT && type != SQL_VARYING))
@@ -125,11 +125,11 @@ std::vector<std::string> ClientSqlConnection::selectTexts(const std::string& sql
     column.sqldata = buffer.data();
     column.sqlind = &indicator;
 
-    library_->executeStatement(status.get(), transaction_->get(), statement.get(), SQLDA_VERSION1, nullptr);
-    check(*library_, status);
+    m_library->executeStatement(status.get(), m_transaction->get(), statement.get(), SQLDA_VERSION1, nullptr);
+    check(*m_library, status);
     std::vector<std::string> texts;
-    while (library_->fetch(status.get(), statement.get(), SQLDA_VERSION1, &output) != endOfCursor) {
-        check(*library_, status);
+    while (m_library->fetch(status.get(), statement.get(), SQLDA_VERSION1, &output) != kEndOfCursor) {
+        check(*m_library, status);
         texts.push_back(columnText(column, indicator));
     }
     return texts;
@@ -139,22 +139,22 @@ void ClientSqlConnection::execute(const std::string& sql)
 {
     requireTransaction();
     Status status;
-    library_->executeImmediate(status.get(), database_->get(), transaction_->get(),
-                               lengthArgument<unsigned short>(sql, "Statement"), sql.data(), dialect_,
+    m_library->executeImmediate(status.get(), m_database->get(), m_transaction->get(),
+                               lengthArgument<unsigned short>(sql, "Statement"), sql.data(), m_dialect,
                                nullptr);
-    check(*library_, status);
+    check(*m_library, status);
 }
 
 void ClientSqlConnection::requireConnected() const
 {
-    if (!database_)
+    if (!m_database)
         throw Error("Cannot perform operation -- database is not connected");
 }
 
 void ClientSqlConnection::requireTransaction() const
 {
     requireConnected();
-    if (!transaction_)
+    if (!m_transaction)
         throw Error("Cannot perform operation -- transaction is not active");
 }
 

@@ -43,13 +43,13 @@ private:
     void requireConnected() const;
     void requireTransaction() const;
 
-    std::string libraryName_;
-    const ClientLibrary* library_ = nullptr;
-    unsigned short dialect_ = 0;
+    std::string m_libraryName;
+    const ClientLibrary* m_library = nullptr;
+    unsigned short m_dialect = 0;
     // Declared before the transaction, so a transaction still open is rolled back before
     // the detach when the connection is destroyed.
-    std::unique_ptr<DatabaseAttachment> database_;
-    std::unique_ptr<Transaction> transaction_;
+    std::unique_ptr<DatabaseAttachment> m_database;
+    std::unique_ptr<Transaction> m_transaction;
 };
 
 } // namespace fb

@@ -11,14 +11,14 @@
 namespace fb::blocks {
 namespace {
 
-constexpr std::size_t maxByteLength = std::numeric_limits<std::uint8_t>::max();
-constexpr std::size_t maxWordLength = std::numeric_limits<std::uint16_t>::max();
+constexpr std::size_t kMaxByteLength = std::numeric_limits<std::uint8_t>::max();
+constexpr std::size_t kMaxWordLength = std::numeric_limits<std::uint16_t>::max();
 // Firebird 3 names are at most 31 bytes, and a longer user name in an attach block makes the
 // 3.0 server process end, taking every other user's connection with it.
-constexpr std::size_t maxUserNameLength = 31;
+constexpr std::size_t kMaxUserNameLength = 31;
 // The server writes the database name into the backup with a one-byte length: a longer one is
 // cut, and the backup then cannot be restored although the server reports success.
-constexpr std::size_t maxBackupDatabaseNameLength = 255;
+constexpr std::size_t kMaxBackupDatabaseNameLength = 255;
 
 // Blanks and control characters: every byte up to and including the blank. Bytes of UTF-8
 // sequences are all above it, so they are never cut.
@@ -71,7 +71,7 @@ char tagFor(const std::map<std::string, char>& tags, const ParamLine& line, cons
 }
 
 void appendByteString(std::string& block, char tag, const std::string& value, const std::string& what,
-                      std::size_t maxLength = maxByteLength)
+                      std::size_t maxLength = kMaxByteLength)
 {
     if (value.size() > maxLength)
         throw Error("Parameter too long: " + what);
@@ -81,7 +81,7 @@ void appendByteString(std::string& block, char tag, const std::string& value, co
 }
 
 void appendWordString(std::string& block, char tag, const std::string& value, const std::string& what,
-                      std::size_t maxLength = maxWordLength)
+                      std::size_t maxLength = kMaxWordLength)
 {
     if (value.size() > maxLength)
         throw Error("Parameter too long: " + what);
@@ -106,21 +106,21 @@ void appendPathUnlessBlank(std::string& block, char tag, const std::string& path
 
 std::size_t maxValueLength(const ParamLine& line)
 {
-    return line.name == "user_name" ? maxUserNameLength : maxByteLength;
+    return line.name == "user_name" ? kMaxUserNameLength : kMaxByteLength;
 }
 
 } // namespace
 
 std::string serviceAttach(const std::vector<std::string>& paramLines, bool loopbackProvider)
 {
-    static const std::map<std::string, char> tags = {
+    static const std::map<std::string, char> kTags = {
         {"user_name", isc_spb_user_name},
         {"password", isc_spb_password},
     };
     std::string block{isc_spb_version, isc_spb_current_version};
     for (const std::string& text : paramLines) {
         const ParamLine line = splitParamLine(text);
-        appendByteString(block, tagFor(tags, line, "service"), line.value, line.name,
+        appendByteString(block, tagFor(kTags, line, "service"), line.value, line.name,
                          maxValueLength(line));
     }
     if (loopbackProvider)
@@ -132,7 +132,7 @@ std::string backupRequest(const std::string& databaseName, const std::string& ba
 {
     std::string block{isc_action_svc_backup};
     appendWordString(block, isc_spb_dbname, databaseName, "database name",
-                     maxBackupDatabaseNameLength);
+                     kMaxBackupDatabaseNameLength);
     appendInteger(block, isc_spb_options, 0);
     appendWordString(block, isc_spb_bkp_file, backupFile, "backup file");
     return block;
@@ -155,7 +155,7 @@ std::string restoreRequest(const RestoreRequest& request)
 
 std::string databaseAttach(const std::vector<std::string>& paramLines)
 {
-    static const std::map<std::string, char> tags = {
+    static const std::map<std::string, char> kTags = {
         {"user_name", isc_dpb_user_name},
         {"password", isc_dpb_password},
         {"lc_ctype", isc_dpb_lc_ctype},
@@ -163,7 +163,7 @@ std::string databaseAttach(const std::vector<std::string>& paramLines)
     std::string block{isc_dpb_version1};
     for (const std::string& text : paramLines) {
         const ParamLine line = splitParamLine(trimmed(text));
-        appendByteString(block, tagFor(tags, line, "connection"), line.value, line.name,
+        appendByteString(block, tagFor(kTags, line, "connection"), line.value, line.name,
                          maxValueLength(line));
     }
     return block;
@@ -171,7 +171,7 @@ std::string databaseAttach(const std::vector<std::string>& paramLines)
 
 std::string transactionBlock(const std::vector<std::string>& params)
 {
-    static const std::map<std::string, char> tags = {
+    static const std::map<std::string, char> kTags = {
         {"consistency", isc_tpb_consistency},
         {"concurrency", isc_tpb_concurrency},
         {"read_committed", isc_tpb_read_committed},
@@ -184,8 +184,8 @@ std::string transactionBlock(const std::vector<std::string>& params)
     };
     std::string block{isc_tpb_version3};
     for (const std::string& param : params) {
-        const auto tag = tags.find(param);
-        if (tag == tags.end())
+        const auto tag = kTags.find(param);
+        if (tag == kTags.end())
             throw Error("Unknown transaction parameter: " + param);
         block += tag->second;
     }

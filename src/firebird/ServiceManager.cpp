@@ -11,7 +11,7 @@ namespace fb {
 namespace {
 
 // The reply buffer of one output read.
-constexpr unsigned short replyBufferSize = 32000;
+constexpr unsigned short kReplyBufferSize = 32000;
 
 } // namespace
 
@@ -23,7 +23,7 @@ std::string serviceManagerAddress(Protocol protocol, const std::string& serverNa
 }
 
 ServiceManager::ServiceManager(std::string libraryName)
-    : libraryName_(std::move(libraryName))
+    : m_libraryName(std::move(libraryName))
 {
 }
 
@@ -32,106 +32,106 @@ ServiceManager::~ServiceManager() = default;
 void ServiceManager::setServerName(const std::string& name)
 {
     requireDetached();
-    serverName_ = name;
+    m_serverName = name;
 }
 
 void ServiceManager::setProtocol(Protocol protocol)
 {
     requireDetached();
-    protocol_ = protocol;
-    if (protocol_ == Protocol::Local)
-        serverName_.clear();
+    m_protocol = protocol;
+    if (m_protocol == Protocol::Local)
+        m_serverName.clear();
 }
 
 void ServiceManager::setParams(const std::vector<std::string>& lines)
 {
     requireDetached();
-    params_ = lines;
+    m_params = lines;
 }
 
 std::string ServiceManager::serverName() const
 {
-    return serverName_;
+    return m_serverName;
 }
 
 Protocol ServiceManager::protocol() const
 {
-    return protocol_;
+    return m_protocol;
 }
 
 void ServiceManager::attach()
 {
     requireDetached();
-    if (protocol_ == Protocol::TCP && serverName_.empty())
-        throw Error("Server Name Missing");
-    const std::string spb = blocks::serviceAttach(params_, protocol_ == Protocol::Local);
-    const ClientLibrary& library = ClientLibrary::load(libraryName_);
-    attachment_ = std::make_unique<ServiceAttachment>(library, serviceManagerAddress(protocol_, serverName_), spb);
+    if (m_protocol == Protocol::TCP && m_serverName.empty())
+        throw Error(kServerNameMissing);
+    const std::string spb = blocks::serviceAttach(m_params, m_protocol == Protocol::Local);
+    const ClientLibrary& library = ClientLibrary::load(m_libraryName);
+    m_attachment = std::make_unique<ServiceAttachment>(library, serviceManagerAddress(m_protocol, m_serverName), spb);
 }
 
 void ServiceManager::start(const std::string& request)
 {
     requireAttached();
     const auto requestLength = lengthArgument<unsigned short>(request, "Service request");
-    endOfOutput_ = false;
+    m_endOfOutput = false;
     Status status;
-    attachment_->library().serviceStart(status.get(), attachment_->get(), nullptr, requestLength,
+    m_attachment->library().serviceStart(status.get(), m_attachment->get(), nullptr, requestLength,
                                         request.data());
     detachIfRefused(status);
 }
 
 std::string ServiceManager::nextLine()
 {
-    if (endOfOutput_)
+    if (m_endOfOutput)
         return {};
     requireAttached();
     const char items[] = {isc_info_svc_line};
-    std::string reply(replyBufferSize, '\0');
+    std::string reply(kReplyBufferSize, '\0');
     Status status;
-    attachment_->library().serviceQuery(status.get(), attachment_->get(), nullptr, 0, nullptr,
-                                        sizeof items, items, replyBufferSize, reply.data());
+    m_attachment->library().serviceQuery(status.get(), m_attachment->get(), nullptr, 0, nullptr,
+                                        sizeof items, items, kReplyBufferSize, reply.data());
     detachIfRefused(status);
     OutputLine line = parseLineReply(reply);
-    endOfOutput_ = line.endOfOutput;
+    m_endOfOutput = line.endOfOutput;
     return std::move(line.text);
 }
 
 bool ServiceManager::eof() const
 {
-    return endOfOutput_;
+    return m_endOfOutput;
 }
 
 bool ServiceManager::active() const
 {
-    return attachment_ != nullptr;
+    return m_attachment != nullptr;
 }
 
 void ServiceManager::detach()
 {
-    if (!attachment_)
+    if (!m_attachment)
         return;
-    const std::unique_ptr<ServiceAttachment> attachment = std::move(attachment_);
+    const std::unique_ptr<ServiceAttachment> attachment = std::move(m_attachment);
     attachment->detach();
 }
 
 void ServiceManager::requireDetached() const
 {
-    if (attachment_)
-        throw Error("Cannot perform operation -- service is attached");
+    if (m_attachment)
+        throw Error(kServiceAttached);
 }
 
 void ServiceManager::requireAttached() const
 {
-    if (!attachment_)
-        throw Error("Cannot perform operation -- service is not attached");
+    if (!m_attachment)
+        throw Error(kServiceNotAttached);
 }
 
 void ServiceManager::detachIfRefused(const Status& status)
 {
     if (!status.failed())
         return;
-    const std::string description = attachment_->library().describe(status.get());
-    attachment_.reset();
+    const std::string description = m_attachment->library().describe(status.get());
+    m_attachment.reset();
     throw Error(description);
 }
 

@@ -47,12 +47,12 @@ private:
     // A refused call ends the attachment before the refusal is thrown.
     void detachIfRefused(const Status& status);
 
-    std::string libraryName_;
-    std::string serverName_;
-    Protocol protocol_ = Protocol::TCP;
-    std::vector<std::string> params_;
-    std::unique_ptr<ServiceAttachment> attachment_;
-    bool endOfOutput_ = false;
+    std::string m_libraryName;
+    std::string m_serverName;
+    Protocol m_protocol = Protocol::TCP;
+    std::vector<std::string> m_params;
+    std::unique_ptr<ServiceAttachment> m_attachment;
+    bool m_endOfOutput = false;
 };
 
 } // namespace fb

@@ -1,6 +1,8 @@
-#include "IndexSwitch.h"
+#include "indexes/IndexSwitch.h"
 
-#include "IndexView.h"
+#include "common/DatabasePath.h"
+#include "indexes/IndexView.h"
+#include "common/ServerText.h"
 #include "firebird/ParameterBlocks.h"
 #include "firebird/SqlConnection.h"
 
@@ -12,17 +14,12 @@ namespace {
 // Run in dialect 1, where the double-quoted RDB$ is a string constant: every index whose name
 // does not begin with RDB$, that is the user's and not the server's own. Each row is one
 // statement, the name padded with blanks to the column's width.
-const char* const DeactivationListing =
+const char* const kDeactivationListing =
     R"sql(SELECT 'alter index '|| RDB$INDEX_NAME ||' INACTIVE;' FROM RDB$INDICES WHERE NOT (RDB$INDEX_NAME STARTING WITH "RDB$");)sql";
-const char* const ActivationListing =
+const char* const kActivationListing =
     R"sql(SELECT 'alter index '|| RDB$INDEX_NAME ||' ACTIVE;' FROM RDB$INDICES WHERE NOT (RDB$INDEX_NAME STARTING WITH "RDB$");)sql";
 
-const int SqlDialect = 1;
-
-std::string toServerText(const QString& text)
-{
-    return text.toLocal8Bit().toStdString();
-}
+const int kSqlDialect = 1;
 
 } // namespace
 
@@ -34,21 +31,18 @@ IndexSwitch::IndexSwitch(fb::SqlConnection& connection, IndexView& view)
 
 void IndexSwitch::run()
 {
-    const QString connectionString = m_view.serverName() + QStringLiteral(":/") + m_view.databaseFile();
-    const std::vector<std::string> paramLines = {
-        toServerText(QStringLiteral("user_name=") + m_view.login()),
-        toServerText(QStringLiteral("password=") + m_view.password()),
-        "lc_ctype=WIN1251",
-    };
-    m_connection.connect(toServerText(connectionString), paramLines, SqlDialect);
+    const QString connectionString = databaseConnectionString(m_view.serverName(), m_view.databaseFile());
+    std::vector<std::string> paramLines = credentialLines(m_view.login(), m_view.password());
+    paramLines.push_back("lc_ctype=WIN1251");
+    m_connection.connect(toServerBytes(connectionString), paramLines, kSqlDialect);
 
     // A failure that escapes a step would otherwise leave the connection open, and the next run
     // would be refused at its connect until the program restarts.
     try {
         if (m_view.askWarning(QStringLiteral("Деактивировать Индексы ?")))
-            runStep(DeactivationListing, QStringLiteral("Индексы отключены "));
+            runStep(kDeactivationListing, QStringLiteral("Индексы отключены "));
         if (m_view.askWarning(QStringLiteral("Активировать Индексы ?")))
-            runStep(ActivationListing, QStringLiteral("Индексы включены "));
+            runStep(kActivationListing, QStringLiteral("Индексы включены "));
     } catch (...) {
         try {
             m_connection.disconnect();
@@ -66,7 +60,7 @@ void IndexSwitch::runStep(const char* listing, const QString& successText)
 {
     if (!m_connection.transactionActive())
         m_connection.startTransaction(fb::blocks::transactionBlock({"write", "nowait", "concurrency"}));
-    const std::string listingText = toServerText(QString::fromLatin1(listing));
+    const std::string listingText = toServerBytes(QString::fromLatin1(listing));
 
     // The statements of one step succeed or fail together: the server goes on after refusing one,
     // so only the rollback keeps the others from taking effect.

@@ -1,44 +1,29 @@
 #include "restore/RestoreRun.h"
 
+#include "common/BusyCursor.h"
+#include "common/ServerText.h"
 #include "firebird/ParameterBlocks.h"
 
 #include <QFileInfo>
 
 namespace {
 
-const QString noSourceText = QStringLiteral("Укажите источник");
-const QString noTargetText = QStringLiteral("Укажите фаил БД куда востанавливать");
-const QString missingSourceText = QStringLiteral("Нет файла источника");
-const QString existingTargetText =
+const QString kNoSourceText = QStringLiteral("Укажите источник");
+const QString kNoTargetText = QStringLiteral("Укажите фаил БД куда востанавливать");
+const QString kMissingSourceText = QStringLiteral("Нет файла источника");
+const QString kExistingTargetText =
     QStringLiteral("Фаил базы уже существует\rнужно указать новый фаил");
-const QString warningText =
+const QString kWarningText =
     QStringLiteral("Это опасная операция. Вы должны быть уверены что Бакап не битый ?");
-const QString startFailedText = QStringLiteral("ошибка востановления!!!");
-const QString beginsBanner =
+const QString kStartFailedText = QStringLiteral("ошибка востановления!!!");
+const QString kBeginsBanner =
     QStringLiteral("==================== Restore begins ====================");
-const QString endsBanner =
+const QString kEndsBanner =
     QStringLiteral("=================== Restore ends =======================");
 
 // How gbak starts the report of a failure. It is looked for in the upper-cased line, so it is
 // found in small letters too.
-const std::string errorMarker = "GBAK: ERROR ";
-
-// Shows the busy cursor for as long as it lives, so every way out of a run ends it.
-class BusyCursor {
-public:
-    explicit BusyCursor(RestoreView& view) : m_view(view) { m_view.beginBusy(); }
-    ~BusyCursor() { m_view.endBusy(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-
-private:
-    RestoreView& m_view;
-};
-
-std::string toBytes(const QString& text)
-{
-    return text.toLocal8Bit().toStdString();
-}
+const std::string kErrorMarker = "GBAK: ERROR ";
 
 // Only a to z: the bytes of Cyrillic letters and everything else reach the log as they came.
 std::string upperLatin(std::string line)
@@ -70,19 +55,18 @@ void RestoreRun::run()
     const QString target = m_view.target();
     if (!pathsAccepted(source, target))
         return;
-    if (!m_view.confirmWarning(warningText))
+    if (!m_view.confirmWarning(kWarningText))
         return;
 
     BusyCursor busy(m_view);
     m_service.setProtocol(fb::Protocol::Local);
-    m_service.setParams({toBytes(QStringLiteral("user_name=") + m_view.login()),
-                         toBytes(QStringLiteral("password=") + m_view.password())});
+    m_service.setParams(credentialLines(m_view.login(), m_view.password()));
     m_view.message(summaryText(source, target));
 
     if (!started(source, target))
         return;
 
-    m_view.appendLog(beginsBanner);
+    m_view.appendLog(kBeginsBanner);
     try {
         copyOutputToLog();
     } catch (...) {
@@ -94,26 +78,26 @@ void RestoreRun::run()
     }
     detachIfActive();
     m_view.setRestoreEnabled(true);
-    m_view.appendLog(endsBanner);
+    m_view.appendLog(kEndsBanner);
 }
 
 // The fields are tested exactly as typed: a blank is not empty, and a folder is not a file.
 bool RestoreRun::pathsAccepted(const QString& source, const QString& target)
 {
     if (source.isEmpty()) {
-        m_view.message(noSourceText);
+        m_view.message(kNoSourceText);
         return false;
     }
     if (target.isEmpty()) {
-        m_view.message(noTargetText);
+        m_view.message(kNoTargetText);
         return false;
     }
     if (!QFileInfo(source).isFile()) {
-        m_view.message(missingSourceText);
+        m_view.message(kMissingSourceText);
         return false;
     }
     if (QFileInfo(target).isFile()) {
-        m_view.message(existingTargetText);
+        m_view.message(kExistingTargetText);
         return false;
     }
     return true;
@@ -127,12 +111,12 @@ bool RestoreRun::started(const QString& source, const QString& target)
         m_view.setRestoreEnabled(false);
         m_service.attach();
         fb::blocks::RestoreRequest request;
-        request.backupFile = toBytes(source);
-        request.databaseFile = toBytes(target);
+        request.backupFile = toServerBytes(source);
+        request.databaseFile = toServerBytes(target);
         m_service.start(fb::blocks::restoreRequest(request));
         return true;
     } catch (...) {
-        m_view.message(startFailedText);
+        m_view.message(kStartFailedText);
         m_view.setRestoreEnabled(true);
         m_service.detach();
         return false;
@@ -150,8 +134,8 @@ void RestoreRun::copyOutputToLog()
         if (errorSeen)
             continue;
         const std::string upper = upperLatin(line);
-        errorSeen = upper.find(errorMarker) != std::string::npos;
-        m_view.appendLog(QString::fromLocal8Bit(upper.data(), static_cast<qsizetype>(upper.size())));
+        errorSeen = upper.find(kErrorMarker) != std::string::npos;
+        m_view.appendLog(fromServerBytes(upper));
     }
 }
 

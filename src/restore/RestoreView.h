@@ -1,9 +1,11 @@
 #pragma once
 
+#include "common/BusyCursor.h"
+
 #include <QString>
 
 // What a restore run reads from and shows in the main window.
-class RestoreView {
+class RestoreView : public BusyIndicator {
 public:
     virtual ~RestoreView() = default;
 
@@ -20,8 +22,6 @@ public:
     virtual void setRestoreEnabled(bool enabled) = 0; // BB_Restore
     // Appends the text followed by CR LF at the very end of the activity log.
     virtual void appendLog(const QString& line) = 0;
-    virtual void beginBusy() = 0;
-    virtual void endBusy() = 0;
     // Lets the window handle every pending event (clicks, timer ticks, repaints) once.
     virtual void processEvents() = 0;
 };

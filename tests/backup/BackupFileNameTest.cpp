@@ -1,6 +1,6 @@
 #include "backup/BackupRun.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -28,33 +28,33 @@ TEST_P(BackupFileNameTest, JoinsFolderPrefixDateHourAndMinute)
     EXPECT_EQ(backupFileName(c.folder, now, c.formats), c.expected);
 }
 
-const QTime evening(18, 28, 41);
+const QTime kEvening(18, 28, 41);
 
-const FileNameCase fileNameCases[] = {
-    {"RussianFullStops", QStringLiteral("d:\\backup\\"), regional::formatsFor("ru_RU.UTF-8"), evening,
+const FileNameCase kFileNameCases[] = {
+    {"RussianFullStops", QStringLiteral("d:\\backup\\"), regional::formatsFor("ru_RU.UTF-8"), kEvening,
      QStringLiteral("d:\\backup\\back_up27-10-2011_18-28.gbk")},
-    {"EmptyFolderIsDriveC", QString(), regional::formatsFor("ru_RU.UTF-8"), evening,
+    {"EmptyFolderIsDriveC", QString(), regional::formatsFor("ru_RU.UTF-8"), kEvening,
      QStringLiteral("c:\\back_up27-10-2011_18-28.gbk")},
     {"FolderWithoutFinalSeparatorIsJoinedStraight", QStringLiteral("d:\\backup"),
-     regional::formatsFor("ru_RU.UTF-8"), evening, QStringLiteral("d:\\backupback_up27-10-2011_18-28.gbk")},
+     regional::formatsFor("ru_RU.UTF-8"), kEvening, QStringLiteral("d:\\backupback_up27-10-2011_18-28.gbk")},
     {"SingleDigitHourAndMinute", QStringLiteral("/srv/"), regional::formatsFor("ru_RU.UTF-8"),
      QTime(9, 5), QStringLiteral("/srv/back_up27-10-2011_9-5.gbk")},
     {"Midnight", QStringLiteral("/srv/"), regional::formatsFor("ru_RU.UTF-8"), QTime(0, 0),
      QStringLiteral("/srv/back_up27-10-2011_0-0.gbk")},
-    {"SlashesStay", QStringLiteral("/srv/"), regional::formatsFor("en_US.UTF-8"), evening,
+    {"SlashesStay", QStringLiteral("/srv/"), regional::formatsFor("en_US.UTF-8"), kEvening,
      QStringLiteral("/srv/back_up10/27/2011_18-28.gbk")},
     {"BlanksBecomeUnderscoresAfterFullStops", QStringLiteral("/srv/"), regional::formatsFor("hu_HU"),
-     evening, QStringLiteral("/srv/back_up2011-_10-_27-_18-28.gbk")},
-    {"OtherCharactersStay", QStringLiteral("/srv/"), regional::formatsFor("bg_BG"), evening,
+     kEvening, QStringLiteral("/srv/back_up2011-_10-_27-_18-28.gbk")},
+    {"OtherCharactersStay", QStringLiteral("/srv/"), regional::formatsFor("bg_BG"), kEvening,
      QStringLiteral("/srv/back_up27-10-2011_г-_18-28.gbk")},
     {"ColonsBecomeDashes", QStringLiteral("/srv/"),
-     regional::Formats{QStringLiteral("dd:MM:yyyy"), QStringLiteral("HH:mm:ss")}, evening,
+     regional::Formats{QStringLiteral("dd:MM:yyyy"), QStringLiteral("HH:mm:ss")}, kEvening,
      QStringLiteral("/srv/back_up27-10-2011_18-28.gbk")},
-    {"NeutralLocale", QStringLiteral("/srv/"), regional::formatsFor("C"), evening,
+    {"NeutralLocale", QStringLiteral("/srv/"), regional::formatsFor("C"), kEvening,
      QStringLiteral("/srv/back_up2011-10-27_18-28.gbk")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BackupFileNameTest, ::testing::ValuesIn(fileNameCases),
+INSTANTIATE_TEST_SUITE_P(Cases, BackupFileNameTest, ::testing::ValuesIn(kFileNameCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

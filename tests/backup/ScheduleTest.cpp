@@ -1,7 +1,7 @@
 #include "backup/Schedule.h"
 
-#include "QtPrinters.h"
-#include "ScriptedClock.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-const regional::Formats russian{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
+const regional::Formats kRussian{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
 
 // A picker's value: the design date with a time of day.
 QDateTime pickerValue(const QTime& time)
@@ -43,7 +43,7 @@ struct ScheduleTest : ::testing::Test {
     ScriptedClock clock{QDateTime(QDate(2011, 10, 27), QTime(10, 0), Qt::UTC)};
     int ticks = 0;
     std::vector<int> runs;
-    regional::Formats formats = russian;
+    regional::Formats formats = kRussian;
     Schedule schedule{view, clock, [this] { runs.push_back(ticks); }, [this] { return formats; }};
 
     void tick(int count = 1)
@@ -94,7 +94,7 @@ TEST_P(ScheduleIntervalTest, RunsStartOnTheTicksThatExceedTheInterval)
     EXPECT_EQ(view.caption, c.expectedCaption);
 }
 
-const IntervalCase intervalCases[] = {
+const IntervalCase kIntervalCases[] = {
     {"TenSeconds", false, true, QTime(0, 0, 10), 40, {11, 22, 33}, QStringLiteral("7//10")},
     {"ZeroRunsAtEveryTick", false, true, QTime(0, 0), 4, {1, 2, 3, 4}, QStringLiteral("1//0")},
     {"OneSecond", false, true, QTime(0, 0, 1), 6, {2, 4, 6}, QStringLiteral("2//1")},
@@ -102,7 +102,7 @@ const IntervalCase intervalCases[] = {
     {"DailyModeNeverResets", true, false, QTime(0, 0, 5), 30, {}, QStringLiteral("30//5")},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScheduleIntervalTest, ::testing::ValuesIn(intervalCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ScheduleIntervalTest, ::testing::ValuesIn(kIntervalCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScheduleTest, ZeroIntervalShowsOneAtEveryTickOfItsRuns)
@@ -111,7 +111,7 @@ TEST_F(ScheduleTest, ZeroIntervalShowsOneAtEveryTickOfItsRuns)
     view.every = true;
     view.intervalValue = pickerValue(QTime(0, 0));
     QStringList captionsDuringRuns;
-    Schedule zero{view, clock, [&] { captionsDuringRuns << view.caption; }, [] { return russian; }};
+    Schedule zero{view, clock, [&] { captionsDuringRuns << view.caption; }, [] { return kRussian; }};
 
     for (int i = 0; i < 3; ++i)
         zero.tick();
@@ -171,7 +171,7 @@ TEST_F(ScheduleTest, EscapingFailureOfARunKeepsTheCount)
                          ++attempts;
                          throw std::runtime_error("I/O error during \"open\" operation");
                      },
-                     [] { return russian; }};
+                     [] { return kRussian; }};
 
     failing.tick();
     failing.tick();
@@ -216,13 +216,13 @@ TEST_P(ScheduleDailyTest, RunsAtEveryTickWhoseTimeTextMatches)
     EXPECT_EQ(runs, expected);
 }
 
-const DailyCase dailyCases[] = {
+const DailyCase kDailyCases[] = {
     {"WithSeconds", QStringLiteral("HH:mm:ss"), 1},
     {"WithoutSeconds", QStringLiteral("HH:mm"), 60},
     {"TwelveHourWithoutSeconds", QStringLiteral("h:mm AP"), 60},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScheduleDailyTest, ::testing::ValuesIn(dailyCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ScheduleDailyTest, ::testing::ValuesIn(kDailyCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScheduleTest, DailyTimeHeldOnAnotherDateStillMatches)
@@ -265,17 +265,17 @@ TEST_P(ScheduleDaylightSavingTest, SkippedTimeNeverMatchesRepeatedTimeMatchesTwi
     EXPECT_EQ(static_cast<int>(runs.size()), GetParam().expectedRuns);
 }
 
-const QDateTime springMidnightUtc(QDate(2024, 3, 31), QTime(0, 0), Qt::UTC);   // 01:00 CET
-const QDateTime autumnMidnightUtc(QDate(2024, 10, 26), QTime(23, 30), Qt::UTC); // 01:30 CEST
+const QDateTime kSpringMidnightUtc(QDate(2024, 3, 31), QTime(0, 0), Qt::UTC);   // 01:00 CET
+const QDateTime kAutumnMidnightUtc(QDate(2024, 10, 26), QTime(23, 30), Qt::UTC); // 01:30 CEST
 
-const DaylightSavingCase daylightSavingCases[] = {
-    {"SpringSkippedHour", springMidnightUtc, QTime(2, 30), 0},
-    {"SpringHourAfter", springMidnightUtc, QTime(3, 30), 1},
-    {"AutumnRepeatedHour", autumnMidnightUtc, QTime(2, 30), 2},
-    {"AutumnHourAfter", autumnMidnightUtc, QTime(3, 15), 1},
+const DaylightSavingCase kDaylightSavingCases[] = {
+    {"SpringSkippedHour", kSpringMidnightUtc, QTime(2, 30), 0},
+    {"SpringHourAfter", kSpringMidnightUtc, QTime(3, 30), 1},
+    {"AutumnRepeatedHour", kAutumnMidnightUtc, QTime(2, 30), 2},
+    {"AutumnHourAfter", kAutumnMidnightUtc, QTime(3, 15), 1},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScheduleDaylightSavingTest, ::testing::ValuesIn(daylightSavingCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ScheduleDaylightSavingTest, ::testing::ValuesIn(kDaylightSavingCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SecondsOfDayTest, WholeSecondsOfTheTimeOfDay)

@@ -84,17 +84,17 @@ struct Field {
     std::function<std::optional<std::vector<Read>>(const std::string&)> buildAndWalk;
 };
 
-const std::map<char, Item> attachItems = {
+const std::map<char, Item> kAttachItems = {
     {char(isc_spb_user_name), Item::ByteString},
     {char(isc_spb_password), Item::ByteString},
     {char(isc_spb_config), Item::ByteString},
 };
-const std::map<char, Item> requestItems = {
+const std::map<char, Item> kRequestItems = {
     {char(isc_spb_dbname), Item::WordString}, {char(isc_spb_bkp_file), Item::WordString},
     {char(isc_spb_options), Item::Integer},   {char(isc_spb_res_page_size), Item::Integer},
     {char(isc_spb_res_buffers), Item::Integer}, {char(isc_spb_verbose), Item::Flag},
 };
-const std::map<char, Item> databaseItems = {
+const std::map<char, Item> kDatabaseItems = {
     {char(isc_dpb_user_name), Item::ByteString},
     {char(isc_dpb_password), Item::ByteString},
     {char(isc_dpb_lc_ctype), Item::ByteString},
@@ -111,31 +111,31 @@ std::vector<Field> fields()
     };
     return {
         {"service login", 31, isc_spb_user_name,
-         [](const std::string& v) { return walk(serviceAttach({"user_name=" + v, "password=p"}, true), 2, attachItems); }},
+         [](const std::string& v) { return walk(serviceAttach({"user_name=" + v, "password=p"}, true), 2, kAttachItems); }},
         {"service password", 255, isc_spb_password,
-         [](const std::string& v) { return walk(serviceAttach({"user_name=u", "password=" + v}, false), 2, attachItems); }},
+         [](const std::string& v) { return walk(serviceAttach({"user_name=u", "password=" + v}, false), 2, kAttachItems); }},
         {"backup database", 255, isc_spb_dbname,
-         [](const std::string& v) { return walk(backupRequest(v, "/b.gbk"), 1, requestItems); }},
+         [](const std::string& v) { return walk(backupRequest(v, "/b.gbk"), 1, kRequestItems); }},
         {"backup file", 65535, isc_spb_bkp_file,
-         [](const std::string& v) { return walk(backupRequest("/a.fdb", v), 1, requestItems); }},
+         [](const std::string& v) { return walk(backupRequest("/a.fdb", v), 1, kRequestItems); }},
         {"restore source", 65535, isc_spb_bkp_file,
-         [=](const std::string& v) { return walk(restoreOf(v, "/b.fdb"), 1, requestItems); }},
+         [=](const std::string& v) { return walk(restoreOf(v, "/b.fdb"), 1, kRequestItems); }},
         {"restore target", 65535, isc_spb_dbname,
-         [=](const std::string& v) { return walk(restoreOf("/a.gbk", v), 1, requestItems); }},
+         [=](const std::string& v) { return walk(restoreOf("/a.gbk", v), 1, kRequestItems); }},
         {"connection login", 31, isc_dpb_user_name,
          [](const std::string& v) {
-             return walk(databaseAttach({"user_name=" + v, "password=p", "lc_ctype=WIN1251"}), 1, databaseItems);
+             return walk(databaseAttach({"user_name=" + v, "password=p", "lc_ctype=WIN1251"}), 1, kDatabaseItems);
          }},
         {"connection password", 255, isc_dpb_password,
          [](const std::string& v) {
-             return walk(databaseAttach({"user_name=u", "password=" + v, "lc_ctype=WIN1251"}), 1, databaseItems);
+             return walk(databaseAttach({"user_name=u", "password=" + v, "lc_ctype=WIN1251"}), 1, kDatabaseItems);
          }},
     };
 }
 
 // Every value either fits its length field and comes back whole from the block, or is refused
 // before any block exists; none is ever sent cut short or with a length that lies.
-TEST(ParameterBlockLengths, EveryValueFitsItsLengthFieldOrIsRefused)
+TEST(ParameterBlockLengthsTest, EveryValueFitsItsLengthFieldOrIsRefused)
 {
     const std::size_t sizes[] = {0, 1, 127, 128, 200, 254, 255, 256, 257, 511, 32767, 32768, 65534, 65535, 65536, 65537, 70000};
     for (const Field& field : fields()) {
@@ -164,7 +164,7 @@ TEST(ParameterBlockLengths, EveryValueFitsItsLengthFieldOrIsRefused)
     }
 }
 
-TEST(ParameterBlockLengths, CallLengthsFitTheirArgumentTypesOrAreRefused)
+TEST(ParameterBlockLengthsTest, CallLengthsFitTheirArgumentTypesOrAreRefused)
 {
     const struct {
         const char* name;

@@ -1,33 +1,33 @@
-#include "FileContent.h"
-#include "WindowUnderTest.h"
+#include "support/FileContent.h"
+#include "support/WindowUnderTest.h"
+#include "support/ExpectedTexts.h"
 
-#include "backup/Clock.h"
+#include "common/Clock.h"
 #include "firebird/ClientSqlConnection.h"
 #include "firebird/ServiceManager.h"
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const char* const missingLibrary = "/nonexistent/libfbclient.so";
+const char* const kMissingLibrary = "/nonexistent/libfbclient.so";
 
 TF_Backup::Components componentsWithMissingLibrary()
 {
     TF_Backup::Components components;
-    components.backupService = std::make_unique<fb::ServiceManager>(missingLibrary);
-    components.restoreService = std::make_unique<fb::ServiceManager>(missingLibrary);
-    components.database = std::make_unique<fb::ClientSqlConnection>(missingLibrary);
+    components.backupService = std::make_unique<fb::ServiceManager>(kMissingLibrary);
+    components.restoreService = std::make_unique<fb::ServiceManager>(kMissingLibrary);
+    components.database = std::make_unique<fb::ClientSqlConnection>(kMissingLibrary);
     components.clock = std::make_unique<SystemClock>();
     return components;
 }
 
 // No client library where the components look for one: each operation reports it as its own
 // failure handling does, every time, and the program goes on with its schedule and its close.
-TEST(MissingClientLibrary, EachOperationSaysSoInItsOwnWayAndTheProgramGoesOn)
+TEST(MissingClientLibraryTest, EachOperationSaysSoInItsOwnWayAndTheProgramGoesOn)
 {
     qputenv("LC_ALL", "ru_RU.UTF-8");
     QTemporaryDir dir;
@@ -45,7 +45,7 @@ TEST(MissingClientLibrary, EachOperationSaysSoInItsOwnWayAndTheProgramGoesOn)
         window.clickBackup(QStringLiteral("/backups/"));
         const QStringList log = window.logLines();
         ASSERT_EQ(log.size(), 1);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}( \\d\\d:\\d\\d:\\d\\d)? ошибка бакапа!!!$"))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}( \\d\\d:\\d\\d:\\d\\d)?") + kBackupStartFailed + QLatin1Char('$'))
                         .match(log[0])
                         .hasMatch())
             << log[0].toStdString();
@@ -54,7 +54,7 @@ TEST(MissingClientLibrary, EachOperationSaysSoInItsOwnWayAndTheProgramGoesOn)
 
         window.clickRestore(source, target);
         ASSERT_EQ(window.messages().size(), 2);
-        EXPECT_EQ(window.messages()[1], restoreStartFailed);
+        EXPECT_EQ(window.messages()[1], kRestoreStartFailed);
         EXPECT_TRUE(window.errors().isEmpty());
         EXPECT_TRUE(window.logLines().isEmpty());
         EXPECT_TRUE(window.readyForWork());
@@ -65,9 +65,8 @@ TEST(MissingClientLibrary, EachOperationSaysSoInItsOwnWayAndTheProgramGoesOn)
         EXPECT_TRUE(window.readyForWork());
     }
 
-    window.form->Timer1->start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.form->windowTitle() == QStringLiteral("1//43200"); }, 5000))
-        << window.form->windowTitle().toStdString();
+    window.tick();
+    EXPECT_EQ(window.form->windowTitle(), QStringLiteral("1//43200"));
     EXPECT_TRUE(window.form->close());
     EXPECT_EQ(contentOf(settings),
               QStringLiteral("localhost\r\n/data/base.fdb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\n"

@@ -61,7 +61,7 @@ private:
     QByteArray m_text;
 };
 
-class Secrets : public ServerWindowTest {
+class SecretsTest : public ServerWindowTest {
 protected:
     // Everything the user could read after a click: the log and the boxes.
     void keepWhatWasShown()
@@ -74,7 +74,7 @@ protected:
     QStringList shown;
 };
 
-TEST_F(Secrets, ThePasswordIsShownMaskedAndNeverReachesTheSettingsFileTheLogOrTheOutput)
+TEST_F(SecretsTest, ThePasswordIsShownMaskedAndNeverReachesTheSettingsFileTheLogOrTheOutput)
 {
     const QString refused = QStringLiteral("Wr0ng=Пароль-%1").arg(::getpid());
     const QStringList passwords = {server->password(), refused};
@@ -111,12 +111,12 @@ TEST_F(Secrets, ThePasswordIsShownMaskedAndNeverReachesTheSettingsFileTheLogOrTh
     // Both kinds of run happened: with the password the server takes, and with one it refuses
     // (three refusals only: from the fourth in a row on, the server answers after 8 seconds).
     const QString everything = shown.join(QLatin1Char('\n'));
-    EXPECT_TRUE(everything.contains(backupSaved));
+    EXPECT_TRUE(everything.contains(kBackupSaved));
     EXPECT_TRUE(everything.contains(QStringLiteral("cannot open backup file")));
-    EXPECT_TRUE(everything.contains(restoreEnds));
-    EXPECT_TRUE(everything.contains(indexesOn));
-    EXPECT_TRUE(everything.contains(backupStartFailed));
-    EXPECT_TRUE(shown.contains(restoreStartFailed));
+    EXPECT_TRUE(everything.contains(kRestoreEnds));
+    EXPECT_TRUE(everything.contains(kIndexesOn));
+    EXPECT_TRUE(everything.contains(kBackupStartFailed));
+    EXPECT_TRUE(shown.contains(kRestoreStartFailed));
     EXPECT_TRUE(everything.contains(QStringLiteral("Your user name and password are not defined")));
     const QByteArray settingsFile = contentOf(settings);
     ASSERT_FALSE(settingsFile.isEmpty());
@@ -131,7 +131,7 @@ TEST_F(Secrets, ThePasswordIsShownMaskedAndNeverReachesTheSettingsFileTheLogOrTh
 
 // Shell syntax in every field the user types: no field's text is ever handed to a shell, so
 // none of the commands it spells out runs, whatever the operation.
-TEST_F(Secrets, NoTextFromAFieldReachesAShell)
+TEST_F(SecretsTest, NoTextFromAFieldReachesAShell)
 {
     const QString marks = folder->makeFolder(QStringLiteral("marks"));
     const auto command = [&](const char* form, const char* mark) {

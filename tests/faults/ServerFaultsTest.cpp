@@ -1,7 +1,9 @@
 #include "PortForwarder.h"
 #include "ServerWindowTest.h"
 
-#include "backup/Clock.h"
+#include "support/ExpectedTexts.h"
+
+#include "common/Clock.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,9 +59,9 @@ private:
 };
 
 // Faults of the server, its disk, the backup files and the values typed, met through the window.
-class ServerFaults : public ServerWindowTest {};
+class ServerFaultsTest : public ServerWindowTest {};
 
-TEST_F(ServerFaults, AnUnreachableServerIsReportedAndTheNextRunWorksWithoutARestart)
+TEST_F(ServerFaultsTest, AnUnreachableServerIsReportedAndTheNextRunWorksWithoutARestart)
 {
     PortForwarder gate(server->port());
     ASSERT_NE(gate.port(), 0);
@@ -83,14 +85,14 @@ TEST_F(ServerFaults, AnUnreachableServerIsReportedAndTheNextRunWorksWithoutARest
         ASSERT_TRUE(gate.open()) << std::strerror(errno);
         expectBackupWorks(backups);
         window->clickIndexSwitch();
-        EXPECT_EQ(window->messages(), QStringList({indexesOff, indexesOn}));
+        EXPECT_EQ(window->messages(), QStringList({kIndexesOff, kIndexesOn}));
         EXPECT_TRUE(window->errors().isEmpty());
         EXPECT_TRUE(window->readyForWork());
         gate.close();
     }
 }
 
-TEST_F(ServerFaults, ABackupFolderTheServerCannotWriteIsReportedAndTheNextBackupWorks)
+TEST_F(ServerFaultsTest, ABackupFolderTheServerCannotWriteIsReportedAndTheNextBackupWorks)
 {
     // Ours, and closed to everyone else: the server runs as another user.
     const QString closed = folder->filePath(QStringLiteral("closed"));
@@ -106,7 +108,7 @@ TEST_F(ServerFaults, ABackupFolderTheServerCannotWriteIsReportedAndTheNextBackup
     expectBackupWorks(folder->makeFolder(QStringLiteral("open")));
 }
 
-TEST_F(ServerFaults, AServerDiskThatFillsUpDuringTheBackupIsReportedAndTheNextBackupWorks)
+TEST_F(ServerFaultsTest, AServerDiskThatFillsUpDuringTheBackupIsReportedAndTheNextBackupWorks)
 {
     database = folder->filePath(QStringLiteral("large.fdb"));
     server->createStockDatabase(database, fillerTable(20000));
@@ -140,7 +142,7 @@ struct BrokenRestore {
     const char* serverText;
 };
 
-TEST_F(ServerFaults, BrokenBackupFilesAndAMissingFolderAreReportedAndTheNextRestoreWorks)
+TEST_F(ServerFaultsTest, BrokenBackupFilesAndAMissingFolderAreReportedAndTheNextRestoreWorks)
 {
     const QString good = expectBackupWorks(folder->makeFolder(QStringLiteral("backups")));
     const QByteArray goodBytes = contentOf(good);
@@ -175,15 +177,15 @@ TEST_F(ServerFaults, BrokenBackupFilesAndAMissingFolderAreReportedAndTheNextRest
                                                   + QStringLiteral("\r\n\r из бекапа ") + broken.source
                                                   + QStringLiteral("\r\n")));
         const QStringList log = window->logLines();
-        EXPECT_EQ(log.value(0), restoreBegins);
+        EXPECT_EQ(log.value(0), kRestoreBegins);
         if (broken.serverText != nullptr || !window->errors().isEmpty()) {
             ASSERT_EQ(window->errors().size(), 1u);
             EXPECT_TRUE(window->errors()[0].contains(QString::fromLatin1(broken.serverText)))
                 << window->errors()[0].toStdString();
-            EXPECT_FALSE(log.contains(restoreEnds));
+            EXPECT_FALSE(log.contains(kRestoreEnds));
             EXPECT_FALSE(QFileInfo::exists(broken.target));
         } else {
-            EXPECT_EQ(log.last(), restoreEnds);
+            EXPECT_EQ(log.last(), kRestoreEnds);
         }
         EXPECT_TRUE(window->readyForWork());
         EXPECT_EQ(contentOf(broken.source), sourceBytes);
@@ -192,7 +194,7 @@ TEST_F(ServerFaults, BrokenBackupFilesAndAMissingFolderAreReportedAndTheNextRest
     }
 }
 
-TEST_F(ServerFaults, AnExistingRestoreTargetIsRefusedAndKeptByteForByte)
+TEST_F(ServerFaultsTest, AnExistingRestoreTargetIsRefusedAndKeptByteForByte)
 {
     const QString good = expectBackupWorks(folder->makeFolder(QStringLiteral("backups")));
     // The worst choice there is: the live database itself.
@@ -201,7 +203,7 @@ TEST_F(ServerFaults, AnExistingRestoreTargetIsRefusedAndKeptByteForByte)
 
     window->clickRestore(good, database);
 
-    EXPECT_EQ(window->messages(), QStringList(QStringLiteral("Фаил базы уже существует\rнужно указать новый фаил")));
+    EXPECT_EQ(window->messages(), QStringList(kExistingRestoreTarget));
     EXPECT_TRUE(window->questions().isEmpty());
     EXPECT_TRUE(window->logLines().isEmpty());
     EXPECT_TRUE(window->readyForWork());
@@ -224,9 +226,9 @@ QString pathOfLength(const QString& folder, const QString& stem, const QString& 
 
 // The server keeps the database name in the backup behind a one-byte length: the name sent,
 // "/" and the database file, may take 255 bytes at most.
-const int longestDatabaseFile = 254;
+const int kLongestDatabaseFile = 254;
 
-TEST_F(ServerFaults, LongPathsWithEqualsBlanksAndCyrillicReachTheServerWhole)
+TEST_F(ServerFaultsTest, LongPathsWithEqualsBlanksAndCyrillicReachTheServerWhole)
 {
     // Each name well inside the 255 bytes of one file name; the backup file and the restored
     // database past the 255 bytes of a one-byte length.
@@ -234,7 +236,7 @@ TEST_F(ServerFaults, LongPathsWithEqualsBlanksAndCyrillicReachTheServerWhole)
                                           "третий уровень вложенности, чтобы путь к файлу стал заметно длиннее");
     const QString databaseFolder = folder->makeFolder(QStringLiteral("базы = учёт"));
     const QString longDatabase =
-        pathOfLength(databaseFolder, QStringLiteral("основная база = "), QStringLiteral(".fdb"), longestDatabaseFile);
+        pathOfLength(databaseFolder, QStringLiteral("основная база = "), QStringLiteral(".fdb"), kLongestDatabaseFile);
     server->createStockDatabase(longDatabase);
     window->form->Edit2->setText(longDatabase);
 
@@ -248,7 +250,7 @@ TEST_F(ServerFaults, LongPathsWithEqualsBlanksAndCyrillicReachTheServerWhole)
 
     window->form->Edit2->setText(restored);
     window->clickIndexSwitch();
-    EXPECT_EQ(window->messages(), QStringList({indexesOff, indexesOn}));
+    EXPECT_EQ(window->messages(), QStringList({kIndexesOff, kIndexesOn}));
     EXPECT_TRUE(window->errors().isEmpty()) << window->errors().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(window->readyForWork());
 }
@@ -257,11 +259,11 @@ TEST_F(ServerFaults, LongPathsWithEqualsBlanksAndCyrillicReachTheServerWhole)
 // it, says so in one output line, ends the backup normally, and the file it wrote can never be
 // restored ("Expected database description record"), so the backup run refuses such a name
 // at its start.
-TEST_F(ServerFaults, ADatabaseNameTheServerCannotKeepInTheBackupIsRefusedAtTheStart)
+TEST_F(ServerFaultsTest, ADatabaseNameTheServerCannotKeepInTheBackupIsRefusedAtTheStart)
 {
     const QString longDatabase = pathOfLength(folder->makeFolder(QStringLiteral("базы = учёт")),
                                               QStringLiteral("основная база = "), QStringLiteral(".fdb"),
-                                              longestDatabaseFile + 1);
+                                              kLongestDatabaseFile + 1);
     server->createStockDatabase(longDatabase);
     window->form->Edit2->setText(longDatabase);
     const QString backups = folder->makeFolder(QStringLiteral("backups"));
@@ -278,7 +280,7 @@ struct OverlongCredential {
     QString indexSwitchError;
 };
 
-TEST_F(ServerFaults, ValuesPastTheirLengthFieldsAreRefusedBeforeAnythingIsSent)
+TEST_F(ServerFaultsTest, ValuesPastTheirLengthFieldsAreRefusedBeforeAnythingIsSent)
 {
     // One byte more than a one-byte length holds; far more than a two-byte one holds (three
     // bytes a character), and more than the signed two bytes of a connection string.
@@ -315,7 +317,7 @@ TEST_F(ServerFaults, ValuesPastTheirLengthFieldsAreRefusedBeforeAnythingIsSent)
         EXPECT_TRUE(window->readyForWork());
 
         window->clickRestore(anyBackup, target);
-        EXPECT_EQ(window->messages().value(1), restoreStartFailed);
+        EXPECT_EQ(window->messages().value(1), kRestoreStartFailed);
         EXPECT_TRUE(window->logLines().isEmpty());
         EXPECT_TRUE(window->readyForWork());
     }
@@ -337,7 +339,7 @@ TEST_F(ServerFaults, ValuesPastTheirLengthFieldsAreRefusedBeforeAnythingIsSent)
 
     fresh();
     window->clickRestore(anyBackup, pastTwoBytes);
-    EXPECT_EQ(window->messages().value(1), restoreStartFailed);
+    EXPECT_EQ(window->messages().value(1), kRestoreStartFailed);
     EXPECT_TRUE(window->readyForWork());
 
     EXPECT_TRUE(QDir(backups).isEmpty());

@@ -17,9 +17,9 @@ namespace {
 
 // The server that runs the backup is killed while it writes the file; its guardian starts it
 // again. This test runs alone, since every other test would lose its server for that moment.
-class ServerKill : public ServerWindowTest {};
+class ServerKillTest : public ServerWindowTest {};
 
-constexpr std::uintmax_t killedAfterBytes = 1024 * 1024;
+constexpr std::uintmax_t kKilledAfterBytes = 1024 * 1024;
 
 // The size of the biggest file in the folder, 0 while there is none.
 std::uintmax_t largestFileIn(const std::filesystem::path& folder)
@@ -34,7 +34,7 @@ std::uintmax_t largestFileIn(const std::filesystem::path& folder)
     return largest;
 }
 
-TEST_F(ServerKill, AServerKilledDuringABackupIsReportedAndTheNextBackupWorksAfterItsRestart)
+TEST_F(ServerKillTest, AServerKilledDuringABackupIsReportedAndTheNextBackupWorksAfterItsRestart)
 {
     // About 40 MB of backup: long enough to be caught in the middle on any machine.
     database = folder->filePath(QStringLiteral("large.fdb"));
@@ -51,7 +51,7 @@ TEST_F(ServerKill, AServerKilledDuringABackupIsReportedAndTheNextBackupWorksAfte
     std::thread killer([&] {
         const std::filesystem::path watched(QFile::encodeName(backups).toStdString());
         while (!runEnded) {
-            if (largestFileIn(watched) >= killedAfterBytes) {
+            if (largestFileIn(watched) >= kKilledAfterBytes) {
                 killed = ::kill(victim, SIGKILL) == 0;
                 return;
             }
@@ -65,7 +65,7 @@ TEST_F(ServerKill, AServerKilledDuringABackupIsReportedAndTheNextBackupWorksAfte
     ASSERT_TRUE(killed) << "the backup ended before its first megabyte, or the server could not be killed";
     const QStringList lines = window->logLines();
     ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(withoutStamp(lines[0]), backupBegins);
+    EXPECT_EQ(withoutStamp(lines[0]), kBackupBegins);
     ASSERT_EQ(window->errors().size(), 1u);
     EXPECT_TRUE(window->errors()[0].contains(QStringLiteral("Error reading data from the connection")))
         << window->errors()[0].toStdString();
@@ -86,7 +86,7 @@ TEST_F(ServerKill, AServerKilledDuringABackupIsReportedAndTheNextBackupWorksAfte
 // Firebird 3.0.11 ends its server process at any attach, of a service or a database, whose user
 // name is longer than 31 bytes, the longest it knows: every connection of every user goes with
 // it, so the window must refuse such a login before it is sent.
-TEST_F(ServerKill, ALoginLongerThanTheServerTakesIsRefusedBeforeItCanEndTheServer)
+TEST_F(ServerKillTest, ALoginLongerThanTheServerTakesIsRefusedBeforeItCanEndTheServer)
 {
     const int running = server->serverPid();
     ASSERT_GT(running, 0);
@@ -97,7 +97,7 @@ TEST_F(ServerKill, ALoginLongerThanTheServerTakesIsRefusedBeforeItCanEndTheServe
     window->clickBackup(folder->makeFolder(QStringLiteral("backups")) + QLatin1Char('/'));
     expectBackupStartFailed();
     window->clickRestore(restoreSource, folder->filePath(QStringLiteral("never.gdb")));
-    EXPECT_EQ(window->messages().value(1), restoreStartFailed);
+    EXPECT_EQ(window->messages().value(1), kRestoreStartFailed);
     window->clickIndexSwitch();
     EXPECT_EQ(window->errors().size(), 1u);
     EXPECT_TRUE(window->questions().isEmpty());

@@ -4,11 +4,11 @@
 
 #include <stdexcept>
 
-const QRegularExpression backupStamp(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}( \\d\\d:\\d\\d:\\d\\d)?"));
+const QRegularExpression kBackupStamp(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}( \\d\\d:\\d\\d:\\d\\d)?"));
 
 QString withoutStamp(const QString& line)
 {
-    return QString(line).remove(backupStamp);
+    return QString(line).remove(kBackupStamp);
 }
 
 QString fillerTable(int rows)
@@ -59,13 +59,13 @@ QString ServerWindowTest::expectBackupWorks(const QString& backupFolder)
         ADD_FAILURE() << "the backup run logged:\n" << lines.join(QLatin1Char('\n')).toStdString();
         return {};
     }
-    EXPECT_EQ(withoutStamp(lines[0]), backupBegins);
+    EXPECT_EQ(withoutStamp(lines[0]), kBackupBegins);
     EXPECT_EQ(withoutStamp(lines[n - 4]), QString()) << "the read that met the end of the output";
-    EXPECT_EQ(withoutStamp(lines[n - 3]), backupEnds);
+    EXPECT_EQ(withoutStamp(lines[n - 3]), kBackupEnds);
     EXPECT_EQ(lines[n - 1], QString());
     const QString saved = withoutStamp(lines[n - 2]);
-    EXPECT_TRUE(saved.startsWith(backupSaved + backupFolder + QStringLiteral("/back_up"))) << saved.toStdString();
-    const QString file = saved.mid(backupSaved.size());
+    EXPECT_TRUE(saved.startsWith(kBackupSaved + backupFolder + QStringLiteral("/back_up"))) << saved.toStdString();
+    const QString file = saved.mid(kBackupSaved.size());
     EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
     return file;
 }
@@ -74,11 +74,11 @@ void ServerWindowTest::expectRestoreWorks(const QString& source, const QString& 
 {
     window->clickRestore(source, target);
     EXPECT_TRUE(window->errors().isEmpty()) << window->errors().join(QLatin1Char('\n')).toStdString();
-    EXPECT_FALSE(window->messages().contains(restoreStartFailed));
+    EXPECT_FALSE(window->messages().contains(kRestoreStartFailed));
     const QStringList lines = window->logLines();
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines.first(), restoreBegins);
-    EXPECT_EQ(lines.last(), restoreEnds);
+    EXPECT_EQ(lines.first(), kRestoreBegins);
+    EXPECT_EQ(lines.last(), kRestoreEnds);
     EXPECT_TRUE(window->readyForWork());
     EXPECT_EQ(server->stockRows(target), FaultServer::expectedStockRows());
 }
@@ -87,8 +87,8 @@ void ServerWindowTest::expectBackupStartFailed()
 {
     const QStringList lines = window->logLines();
     ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(backupStamp.match(lines[0]).hasMatch()) << lines[0].toStdString();
-    EXPECT_EQ(withoutStamp(lines[0]), backupStartFailed);
+    EXPECT_TRUE(kBackupStamp.match(lines[0]).hasMatch()) << lines[0].toStdString();
+    EXPECT_EQ(withoutStamp(lines[0]), kBackupStartFailed);
     EXPECT_TRUE(window->dialogs.shown.empty()) << window->errors().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(window->readyForWork());
 }
@@ -97,7 +97,7 @@ void ServerWindowTest::expectBackupFailedWhileWriting(const QString& serverText)
 {
     const QStringList lines = window->logLines();
     ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(withoutStamp(lines[0]), backupBegins);
+    EXPECT_EQ(withoutStamp(lines[0]), kBackupBegins);
     ASSERT_EQ(window->errors().size(), 1u);
     EXPECT_TRUE(window->errors()[0].contains(serverText)) << window->errors()[0].toStdString();
     EXPECT_TRUE(window->readyForWork());

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(ClientLibraryFile, MapsTheWindowsNamesToTheFirebirdClient)
+TEST(ClientLibraryFileTest, MapsTheWindowsNamesToTheFirebirdClient)
 {
     const struct {
         const char* configured;
@@ -24,7 +24,7 @@ TEST(ClientLibraryFile, MapsTheWindowsNamesToTheFirebirdClient)
         EXPECT_EQ(fb::clientLibraryFile(c.configured), c.file) << c.configured;
 }
 
-TEST(ClientLibrary, NamesTheConfiguredLibraryWhenItCannotBeLoaded)
+TEST(ClientLibraryTest, NamesTheConfiguredLibraryWhenItCannotBeLoaded)
 {
     const struct {
         const char* name;
@@ -40,14 +40,14 @@ TEST(ClientLibrary, NamesTheConfiguredLibraryWhenItCannotBeLoaded)
     }
 }
 
-TEST(ClientLibrary, LoadsEachFileOnce)
+TEST(ClientLibraryTest, LoadsEachFileOnce)
 {
     const fb::ClientLibrary& backup = fb::ClientLibrary::load("gds32.dll");
     EXPECT_EQ(&fb::ClientLibrary::load("fbclient.dll"), &backup);
     EXPECT_EQ(&fb::ClientLibrary::load("gds32.dll"), &backup);
 }
 
-TEST(ClientLibrary, DescribesAStatusVectorInTheLibrarysWords)
+TEST(ClientLibraryTest, DescribesAStatusVectorInTheLibrarysWords)
 {
     const fb::ClientLibrary& library = fb::ClientLibrary::load("fbclient.dll");
     // 335544344 (I/O error during "open" operation for file "/x.fdb"), 335544734 (Error while

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char deactivationListing[] =
+const char kDeactivationListing[] =
     "SELECT 'alter index '|| RDB$INDEX_NAME ||' INACTIVE;' FROM RDB$INDICES "
     "WHERE NOT (RDB$INDEX_NAME STARTING WITH \"RDB$\");";
 
@@ -25,8 +25,8 @@ protected:
     void SetUp() override
     {
         ServerFixture::SetUp();
-        database_ = path("BASE.GDB");
-        createDatabase(database_,
+        m_database = path("BASE.GDB");
+        createDatabase(m_database,
                        "CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20));\n"
                        "CREATE INDEX T_NAME ON T (NAME);\n"
                        "CREATE DESCENDING INDEX T_ID_DESC ON T (ID);\n"
@@ -35,12 +35,12 @@ protected:
 
     void connect(fb::ClientSqlConnection& connection, int dialect = 1)
     {
-        connection.connect(remote(database_), lines(password_), dialect);
+        connection.connect(remote(m_database), lines(m_password), dialect);
     }
 
     std::vector<std::string> lines(const std::string& password) const
     {
-        return {"user_name=" + user_, "password=" + password, "lc_ctype=WIN1251"};
+        return {"user_name=" + m_user, "password=" + password, "lc_ctype=WIN1251"};
     }
 
     static std::string snapshotTpb()
@@ -51,7 +51,7 @@ protected:
     // "T_ID_DESC=1 T_NAME=0" as another connection sees it.
     std::string inactiveFlags()
     {
-        return query(database_, "SELECT TRIM(RDB$INDEX_NAME) || '=' || COALESCE(RDB$INDEX_INACTIVE, 0) "
+        return query(m_database, "SELECT TRIM(RDB$INDEX_NAME) || '=' || COALESCE(RDB$INDEX_INACTIVE, 0) "
                                 "FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'T' ORDER BY 1;");
     }
 
@@ -61,7 +61,7 @@ protected:
         return texts;
     }
 
-    std::string database_;
+    std::string m_database;
 };
 
 TEST_F(ClientSqlConnectionServerTest, ListsUserIndexesInDialect1WithTheirPadding)
@@ -72,7 +72,7 @@ TEST_F(ClientSqlConnectionServerTest, ListsUserIndexesInDialect1WithTheirPadding
     connection.startTransaction(snapshotTpb());
     EXPECT_TRUE(connection.transactionActive());
 
-    EXPECT_EQ(sorted(connection.selectTexts(deactivationListing)),
+    EXPECT_EQ(sorted(connection.selectTexts(kDeactivationListing)),
               (std::vector<std::string>{"alter index " + storedName("T_ID_DESC") + " INACTIVE;",
                                         "alter index " + storedName("T_NAME") + " INACTIVE;"}));
     connection.commit();
@@ -85,7 +85,7 @@ TEST_F(ClientSqlConnectionServerTest, TheDialectReachesTheServer)
     fb::ClientSqlConnection connection("gds32.dll");
     connect(connection, 3);
     connection.startTransaction(snapshotTpb());
-    expectError([&] { connection.selectTexts(deactivationListing); }, "Column unknown");
+    expectError([&] { connection.selectTexts(kDeactivationListing); }, "Column unknown");
 }
 
 TEST_F(ClientSqlConnectionServerTest, ExecutedStatementsLastOnlyWhenCommitted)
@@ -94,14 +94,14 @@ TEST_F(ClientSqlConnectionServerTest, ExecutedStatementsLastOnlyWhenCommitted)
     connect(connection);
 
     connection.startTransaction(snapshotTpb());
-    for (const std::string& statement : connection.selectTexts(deactivationListing))
+    for (const std::string& statement : connection.selectTexts(kDeactivationListing))
         connection.execute(statement);
     connection.rollback();
     EXPECT_FALSE(connection.transactionActive());
     EXPECT_EQ(inactiveFlags(), "T_ID_DESC=0T_NAME=0");
 
     connection.startTransaction(snapshotTpb());
-    for (const std::string& statement : connection.selectTexts(deactivationListing))
+    for (const std::string& statement : connection.selectTexts(kDeactivationListing))
         connection.execute(statement);
     connection.commit();
     EXPECT_EQ(inactiveFlags(), "T_ID_DESC=1T_NAME=1");
@@ -177,19 +177,19 @@ TEST_F(ClientSqlConnectionServerTest, CredentialsLoseTheirTrailingBlanksOnly)
         std::vector<std::string> lines;
         bool accepted;
     } cases[] = {
-        {"trailing blanks of the password", lines(password_ + "  "), true},
+        {"trailing blanks of the password", lines(m_password + "  "), true},
         {"trailing blanks of the login",
-         {"user_name=" + user_ + " \t", "password=" + password_, "lc_ctype=WIN1251"}, true},
-        {"leading blank of the password", lines(" " + password_), false},
-        {"wrong password", lines(password_ + "x"), false},
+         {"user_name=" + m_user + " \t", "password=" + m_password, "lc_ctype=WIN1251"}, true},
+        {"leading blank of the password", lines(" " + m_password), false},
+        {"wrong password", lines(m_password + "x"), false},
     };
     for (const auto& c : cases) {
         fb::ClientSqlConnection connection("gds32.dll");
         if (c.accepted) {
-            EXPECT_NO_THROW(connection.connect(remote(database_), c.lines, 1)) << c.name;
+            EXPECT_NO_THROW(connection.connect(remote(m_database), c.lines, 1)) << c.name;
             EXPECT_TRUE(connection.connected()) << c.name;
         } else {
-            expectError([&] { connection.connect(remote(database_), c.lines, 1); },
+            expectError([&] { connection.connect(remote(m_database), c.lines, 1); },
                         "Your user name and password are not defined");
             EXPECT_FALSE(connection.connected()) << c.name;
         }

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(ClientSqlConnection, ConnectFailsWhenTheLibraryCannotBeLoaded)
+TEST(ClientSqlConnectionTest, ConnectFailsWhenTheLibraryCannotBeLoaded)
 {
     fb::ClientSqlConnection connection("/nonexistent/gds32.so");
     expectRefusal([&] { connection.connect("localhost:/x.gdb", {"user_name=SYSDBA", "password=x"}, 1); },
@@ -14,7 +14,7 @@ TEST(ClientSqlConnection, ConnectFailsWhenTheLibraryCannotBeLoaded)
     EXPECT_FALSE(connection.connected());
 }
 
-TEST(ClientSqlConnection, RefusesWorkWithoutAConnection)
+TEST(ClientSqlConnectionTest, RefusesWorkWithoutAConnection)
 {
     fb::ClientSqlConnection connection("gds32.dll");
     const char* const notConnected = "Cannot perform operation -- database is not connected";
@@ -28,7 +28,7 @@ TEST(ClientSqlConnection, RefusesWorkWithoutAConnection)
     EXPECT_FALSE(connection.transactionActive());
 }
 
-TEST(ClientSqlConnection, ConnectRefusesParamsThatDoNotFit)
+TEST(ClientSqlConnectionTest, ConnectRefusesParamsThatDoNotFit)
 {
     fb::ClientSqlConnection connection("/nonexistent/gds32.so");
     expectRefusal([&] { connection.connect("localhost:/x.gdb", {"password=" + std::string(256, 'p')}, 1); },

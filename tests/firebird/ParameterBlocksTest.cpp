@@ -19,7 +19,7 @@ struct AttachCase {
     std::string expected;
 };
 
-TEST(ServiceAttachBlock, CarriesCredentialsAndLoopbackConfig)
+TEST(ServiceAttachBlockTest, CarriesCredentialsAndLoopbackConfig)
 {
     const std::string credentials = bytes({0x1c, 6}) + "SYSDBA" + bytes({0x1d, 3}) + "pw1";
     const AttachCase cases[] = {
@@ -44,7 +44,7 @@ struct DpbCase {
     std::string expected;
 };
 
-TEST(DatabaseAttachBlock, TrimsEachWholeLineBeforeTakingTheValue)
+TEST(DatabaseAttachBlockTest, TrimsEachWholeLineBeforeTakingTheValue)
 {
     const DpbCase cases[] = {
         {"index switch lines", {"user_name=SYSDBA", "password=pw1", "lc_ctype=WIN1251"},
@@ -67,14 +67,14 @@ TEST(DatabaseAttachBlock, TrimsEachWholeLineBeforeTakingTheValue)
         EXPECT_EQ(databaseAttach(c.lines), c.expected) << c.name;
 }
 
-TEST(TransactionParameterBlock, FollowsTheParameterOrder)
+TEST(TransactionParameterBlockTest, FollowsTheParameterOrder)
 {
     EXPECT_EQ(transactionBlock({"write", "nowait", "concurrency"}), bytes({3, 9, 7, 2}));
     EXPECT_EQ(transactionBlock({"read", "read_committed", "rec_version", "wait"}), bytes({3, 8, 15, 17, 6}));
     EXPECT_EQ(transactionBlock({}), bytes({3}));
 }
 
-TEST(BackupRequest, NamesDatabaseAndFileWithTwoByteLengths)
+TEST(BackupRequestTest, NamesDatabaseAndFileWithTwoByteLengths)
 {
     EXPECT_EQ(backupRequest("/BASE.GDB", "c:\\back_up1.gbk"),
               bytes({1, 106, 9, 0}) + "/BASE.GDB" + bytes({108, 0, 0, 0, 0, 5, 15, 0}) + "c:\\back_up1.gbk");
@@ -98,7 +98,7 @@ RestoreRequest restoreOf(std::string backup, std::string database)
     return request;
 }
 
-TEST(RestoreRequest, SendsOnlyTheItemsItsSettingsCallFor)
+TEST(RestoreRequestTest, SendsOnlyTheItemsItsSettingsCallFor)
 {
     const std::string options = bytes({108, 0x00, 0x30, 0, 0});
     const std::string pageSize = bytes({10, 0x00, 0x10, 0, 0});
@@ -128,7 +128,7 @@ TEST(RestoreRequest, SendsOnlyTheItemsItsSettingsCallFor)
         EXPECT_EQ(restoreRequest(c.request), c.expected) << c.name;
 }
 
-TEST(ParameterBlocks, RefuseWhatDoesNotFitOrIsNotKnown)
+TEST(ParameterBlocksTest, RefuseWhatDoesNotFitOrIsNotKnown)
 {
     const std::string word(65536, 'x');
     const std::string byte(256, 'x');

@@ -11,33 +11,33 @@ QString qt(const std::string& text)
 
 std::string ServerFixture::path(const std::string& name) const
 {
-    return folder_.filePath(qt(name)).toStdString();
+    return m_folder.filePath(qt(name)).toStdString();
 }
 
 std::string ServerFixture::remote(const std::string& file) const
 {
-    return testServer_.databaseAddress(qt(file)).toStdString();
+    return m_testServer.databaseAddress(qt(file)).toStdString();
 }
 
 std::vector<std::string> ServerFixture::credentials() const
 {
-    return credentialsWithPassword(password_);
+    return credentialsWithPassword(m_password);
 }
 
 std::vector<std::string> ServerFixture::credentialsWithPassword(const std::string& password) const
 {
-    return {"user_name=" + user_, "password=" + password};
+    return {"user_name=" + m_user, "password=" + password};
 }
 
 void ServerFixture::createDatabase(const std::string& file, const std::string& sql) const
 {
-    testServer_.createDatabase(qt(file), qt(sql));
+    m_testServer.createDatabase(qt(file), qt(sql));
 }
 
 std::string ServerFixture::query(const std::string& file, const std::string& sql) const
 {
     std::string squeezed;
-    for (char c : testServer_.isql(qt(file), QStringLiteral("SET HEADING OFF;\n") + qt(sql)).toStdString()) {
+    for (char c : m_testServer.isql(qt(file), QStringLiteral("SET HEADING OFF;\n") + qt(sql)).toStdString()) {
         if (c != ' ' && c != '\n')
             squeezed += c;
     }
@@ -46,10 +46,10 @@ std::string ServerFixture::query(const std::string& file, const std::string& sql
 
 void ServerFixture::gbakBackup(const std::string& database, const std::string& backupFile) const
 {
-    testServer_.gbakBackup(qt(database), qt(backupFile));
+    m_testServer.gbakBackup(qt(database), qt(backupFile));
 }
 
 void ServerFixture::gbakRestore(const std::string& backupFile, const std::string& database) const
 {
-    testServer_.gbakRestore(qt(backupFile), qt(database));
+    m_testServer.gbakRestore(qt(backupFile), qt(database));
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TestServer.h"
-#include "TestServerFolder.h"
+#include "support/TestServer.h"
+#include "support/TestServerFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 // and the client library of this process reaches the server on a Local attach too.
 class ServerFixture : public ::testing::Test {
 protected:
-    void SetUp() override { testServer_.pointClientLibraryHere(); }
+    void SetUp() override { m_testServer.pointClientLibraryHere(); }
 
     // A file in the test's folder.
     std::string path(const std::string& name) const;
@@ -28,11 +28,11 @@ protected:
     void gbakBackup(const std::string& database, const std::string& backupFile) const;
     void gbakRestore(const std::string& backupFile, const std::string& database) const;
 
-    const TestServer testServer_;
-    const std::string server_ = testServer_.server().toStdString();
-    const std::string user_ = testServer_.user().toStdString();
-    const std::string password_ = testServer_.password().toStdString();
+    const TestServer m_testServer;
+    const std::string m_server = m_testServer.server().toStdString();
+    const std::string m_user = m_testServer.user().toStdString();
+    const std::string m_password = m_testServer.password().toStdString();
 
 private:
-    const TestServerFolder folder_{testServer_, QStringLiteral("firebird")};
+    const TestServerFolder m_folder{m_testServer, QStringLiteral("firebird")};
 };

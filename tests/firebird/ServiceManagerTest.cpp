@@ -6,9 +6,9 @@
 
 namespace {
 
-const char missingLibrary[] = "/nonexistent/gds32.so";
+const char kMissingLibrary[] = "/nonexistent/gds32.so";
 
-TEST(ServiceManagerAddress, FollowsTheProtocol)
+TEST(ServiceManagerAddressTest, FollowsTheProtocol)
 {
     EXPECT_EQ(fb::serviceManagerAddress(fb::Protocol::TCP, "db.example"), "db.example:service_mgr");
     EXPECT_EQ(fb::serviceManagerAddress(fb::Protocol::TCP, "localhost/3051"), "localhost/3051:service_mgr");
@@ -16,50 +16,18 @@ TEST(ServiceManagerAddress, FollowsTheProtocol)
     EXPECT_EQ(fb::serviceManagerAddress(fb::Protocol::Local, ""), "service_mgr");
 }
 
-TEST(ServiceManager, ChoosingLocalEmptiesTheServerName)
-{
-    fb::ServiceManager service(missingLibrary);
-    EXPECT_EQ(service.protocol(), fb::Protocol::TCP);
-    service.setServerName("db.example");
-    service.setProtocol(fb::Protocol::Local);
-    EXPECT_EQ(service.protocol(), fb::Protocol::Local);
-    EXPECT_EQ(service.serverName(), "");
-    service.setProtocol(fb::Protocol::TCP);
-    service.setServerName("db.example");
-    EXPECT_EQ(service.serverName(), "db.example");
-}
-
-TEST(ServiceManager, RefusesWhatNeedsAnAttachmentOrAServerName)
-{
-    fb::ServiceManager service(missingLibrary);
-    service.setParams({"user_name=SYSDBA", "password=x"});
-    expectRefusal([&] { service.attach(); }, "Server Name Missing");
-    expectRefusal([&] { service.start("\x01"); }, "Cannot perform operation -- service is not attached");
-    expectRefusal([&] { service.nextLine(); }, "Cannot perform operation -- service is not attached");
-    EXPECT_NO_THROW(service.detach());
-    EXPECT_FALSE(service.active());
-    EXPECT_FALSE(service.eof());
-}
-
-TEST(ServiceManager, AttachFailsWhenTheLibraryCannotBeLoaded)
+// What needs no server is the contract test's (ServiceContractTest.cpp); this is the real one's
+// own: past its checks it loads the client library.
+TEST(ServiceManagerTest, AttachFailsWhenTheLibraryCannotBeLoaded)
 {
     for (fb::Protocol protocol : {fb::Protocol::TCP, fb::Protocol::Local}) {
-        fb::ServiceManager service(missingLibrary);
+        fb::ServiceManager service(kMissingLibrary);
         service.setProtocol(protocol);
         service.setServerName(protocol == fb::Protocol::TCP ? "localhost" : "");
         service.setParams({"user_name=SYSDBA", "password=x"});
         expectRefusal([&] { service.attach(); }, "Can't load library /nonexistent/gds32.so ");
         EXPECT_FALSE(service.active());
     }
-}
-
-TEST(ServiceManager, AttachRefusesParamsThatDoNotFit)
-{
-    fb::ServiceManager service(missingLibrary);
-    service.setServerName("localhost");
-    service.setParams({"user_name=SYSDBA", "password=" + std::string(256, 'p')});
-    expectRefusal([&] { service.attach(); }, "Parameter too long: password");
-    EXPECT_FALSE(service.active());
 }
 
 } // namespace

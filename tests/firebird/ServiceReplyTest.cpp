@@ -17,7 +17,7 @@ std::string inBuffer(const std::string& reply)
     return buffer;
 }
 
-TEST(LineReply, ReadsOneLineOrTheEndOfOutput)
+TEST(LineReplyTest, ReadsOneLineOrTheEndOfOutput)
 {
     const std::string cyrillic = "\xd0\x9e\xd0\xba ";
     const std::string longLine(1023, 'L');
@@ -41,7 +41,7 @@ TEST(LineReply, ReadsOneLineOrTheEndOfOutput)
     }
 }
 
-TEST(LineReply, RefusesAnythingElse)
+TEST(LineReplyTest, RefusesAnythingElse)
 {
     const std::string cases[] = {
         "",

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TestServer.h"
+#include "support/TestServer.h"
 
 #include <QString>
 

@@ -14,15 +14,10 @@ namespace {
 
 using IndexStates = std::map<std::string, std::string>;
 
-const std::string AskOff = "ask Деактивировать Индексы ?";
-const std::string AskOn = "ask Активировать Индексы ?";
-const std::string SwitchedOff = "message Индексы отключены ";
-const std::string SwitchedOn = "message Индексы включены ";
-const std::string QueryFailed = "message ошибка запроса индексов ";
 
 // Plain indexes of several kinds, beside the server's own: the unnamed primary and foreign keys
 // get RDB$ names and must stay out of the listing, or deactivating them would fail the step.
-const QString PlainSchema = QStringLiteral(R"sql(
+const QString kPlainSchema = QStringLiteral(R"sql(
 create table customer (id integer not null primary key, name varchar(40), city varchar(30));
 create index customer_name on customer (name);
 create descending index customer_city on customer (city);
@@ -35,12 +30,12 @@ insert into customer values (2, 'Petrov', 'Omsk');
 insert into invoice values (10, 1, 99.50);
 insert into invoice values (11, 2, 12.00);
 )sql");
-const std::set<std::string> PlainUserIndexes = {
+const std::set<std::string> kPlainUserIndexes = {
     "CUSTOMER_NAME", "CUSTOMER_CITY", "INVOICE_ID", "INVOICE_CUSTOMER_TOTAL"};
 
 // The named constraints' indexes come last in the listing, after plain ones that the server
 // does switch off until the step is rolled back.
-const QString ConstrainedSchema = QStringLiteral(R"sql(
+const QString kConstrainedSchema = QStringLiteral(R"sql(
 create table note (id integer not null, body varchar(100));
 create index note_body on note (body);
 create table parent (id integer not null, constraint pk_parent primary key (id));
@@ -48,7 +43,7 @@ create table child (id integer not null, parent_id integer,
     constraint fk_child_parent foreign key (parent_id) references parent (id));
 )sql");
 
-const QString SchemaWithoutUserIndexes = QStringLiteral(R"sql(
+const QString kSchemaWithoutUserIndexes = QStringLiteral(R"sql(
 create table journal (stamp timestamp, line varchar(200));
 )sql");
 
@@ -83,7 +78,7 @@ IndexStates allIn(const std::set<std::string>& names, const std::string& state)
     return states;
 }
 
-class IndexSwitchOnServer : public ::testing::Test {
+class IndexSwitchServerTest : public ::testing::Test {
 protected:
     std::unique_ptr<FixtureDatabase> makeDatabase(const QString& schema)
     {
@@ -92,9 +87,9 @@ protected:
     }
 
     // One click on the button with these answers; what the user saw.
-    Journal runSwitch(const FixtureDatabase& database, std::deque<bool> answers)
+    RecordedSteps runSwitch(const FixtureDatabase& database, std::deque<bool> answers)
     {
-        Journal journal;
+        RecordedSteps journal;
         ScriptedIndexView view(journal, std::move(answers));
         fillIn(view, database.path());
         IndexSwitch(connection, view).run();
@@ -114,57 +109,57 @@ protected:
     fb::ClientSqlConnection connection{"gds32.dll"};
 };
 
-TEST_F(IndexSwitchOnServer, OkThenCancelLeavesEveryListedIndexInactive)
+TEST_F(IndexSwitchServerTest, OkThenCancelLeavesEveryListedIndexInactive)
 {
-    const auto database = makeDatabase(PlainSchema);
+    const auto database = makeDatabase(kPlainSchema);
     const auto before = database->indexStates();
-    ASSERT_EQ(userIndexes(before), allIn(PlainUserIndexes, "NULL"));
+    ASSERT_EQ(userIndexes(before), allIn(kPlainUserIndexes, "NULL"));
 
-    EXPECT_EQ(runSwitch(*database, {true, false}), (Journal{AskOff, SwitchedOff, AskOn}));
+    EXPECT_EQ(runSwitch(*database, {true, false}), (RecordedSteps{kAskOff, kSwitchedOff, kAskOn}));
 
     const auto after = database->indexStates();
-    EXPECT_EQ(userIndexes(after), allIn(PlainUserIndexes, "1"));
+    EXPECT_EQ(userIndexes(after), allIn(kPlainUserIndexes, "1"));
     EXPECT_EQ(serverIndexes(after), serverIndexes(before));
 }
 
-TEST_F(IndexSwitchOnServer, CancelThenOkActivatesThemAgain)
+TEST_F(IndexSwitchServerTest, CancelThenOkActivatesThemAgain)
 {
-    const auto database = makeDatabase(PlainSchema);
+    const auto database = makeDatabase(kPlainSchema);
     const auto before = database->indexStates();
     runSwitch(*database, {true, false});
 
-    EXPECT_EQ(runSwitch(*database, {false, true}), (Journal{AskOff, AskOn, SwitchedOn}));
+    EXPECT_EQ(runSwitch(*database, {false, true}), (RecordedSteps{kAskOff, kAskOn, kSwitchedOn}));
 
     const auto after = database->indexStates();
-    EXPECT_EQ(userIndexes(after), allIn(PlainUserIndexes, "0"));
+    EXPECT_EQ(userIndexes(after), allIn(kPlainUserIndexes, "0"));
     EXPECT_EQ(serverIndexes(after), serverIndexes(before));
 }
 
-TEST_F(IndexSwitchOnServer, RefusedStatementRollsTheWholeStepBack)
+TEST_F(IndexSwitchServerTest, RefusedStatementRollsTheWholeStepBack)
 {
-    const auto database = makeDatabase(ConstrainedSchema);
+    const auto database = makeDatabase(kConstrainedSchema);
     const auto before = database->indexStates();
     ASSERT_EQ(userIndexes(before).size(), 3u);
 
-    EXPECT_EQ(runSwitch(*database, {true, false}), (Journal{AskOff, QueryFailed, AskOn}));
+    EXPECT_EQ(runSwitch(*database, {true, false}), (RecordedSteps{kAskOff, kQueryFailed, kAskOn}));
 
     EXPECT_EQ(database->indexStates(), before);
 }
 
-TEST_F(IndexSwitchOnServer, DatabaseWithoutUserIndexesGivesTheSuccessTexts)
+TEST_F(IndexSwitchServerTest, DatabaseWithoutUserIndexesGivesTheSuccessTexts)
 {
-    const auto database = makeDatabase(SchemaWithoutUserIndexes);
+    const auto database = makeDatabase(kSchemaWithoutUserIndexes);
     const auto before = database->indexStates();
     ASSERT_TRUE(userIndexes(before).empty());
 
-    EXPECT_EQ(runSwitch(*database, {true, true}), (Journal{AskOff, SwitchedOff, AskOn, SwitchedOn}));
+    EXPECT_EQ(runSwitch(*database, {true, true}), (RecordedSteps{kAskOff, kSwitchedOff, kAskOn, kSwitchedOn}));
 
     EXPECT_EQ(database->indexStates(), before);
 }
 
-TEST_F(IndexSwitchOnServer, RefusedConnectEscapesWithTheLibraryTextBeforeAnyQuestion)
+TEST_F(IndexSwitchServerTest, RefusedConnectEscapesWithTheLibraryTextBeforeAnyQuestion)
 {
-    const auto database = makeDatabase(SchemaWithoutUserIndexes);
+    const auto database = makeDatabase(kSchemaWithoutUserIndexes);
     struct Case {
         const char* what;
         std::function<void(ScriptedIndexView&)> spoil;
@@ -185,7 +180,7 @@ TEST_F(IndexSwitchOnServer, RefusedConnectEscapesWithTheLibraryTextBeforeAnyQues
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fb::ClientSqlConnection refusing(c.library);
-        Journal journal;
+        RecordedSteps journal;
         ScriptedIndexView view(journal, {true, true});
         fillIn(view, database->path());
         c.spoil(view);

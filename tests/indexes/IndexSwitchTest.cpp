@@ -1,4 +1,4 @@
-#include "FakeSqlConnection.h"
+#include "ScriptedSqlConnection.h"
 #include "ScriptedIndexView.h"
 
 #include "indexes/IndexSwitch.h"
@@ -9,9 +9,9 @@
 
 namespace {
 
-const std::string DeactivationListing =
+const std::string kDeactivationListing =
     R"sql(SELECT 'alter index '|| RDB$INDEX_NAME ||' INACTIVE;' FROM RDB$INDICES WHERE NOT (RDB$INDEX_NAME STARTING WITH "RDB$");)sql";
-const std::string ActivationListing =
+const std::string kActivationListing =
     R"sql(SELECT 'alter index '|| RDB$INDEX_NAME ||' ACTIVE;' FROM RDB$INDICES WHERE NOT (RDB$INDEX_NAME STARTING WITH "RDB$");)sql";
 
 // Rows as the server sends them: the name padded to CHAR(31) inside the text.
@@ -19,43 +19,38 @@ std::string padded(const std::string& name, const std::string& action)
 {
     return "alter index " + name + std::string(31 - name.size(), ' ') + " " + action + ";";
 }
-const std::string OffName = padded("T_NAME", "INACTIVE");
-const std::string OffCode = padded("T_CODE", "INACTIVE");
-const std::string OnName = padded("T_NAME", "ACTIVE");
-const std::string OnCode = padded("T_CODE", "ACTIVE");
+const std::string kOffName = padded("T_NAME", "INACTIVE");
+const std::string kOffCode = padded("T_CODE", "INACTIVE");
+const std::string kOnName = padded("T_NAME", "ACTIVE");
+const std::string kOnCode = padded("T_CODE", "ACTIVE");
 
-const std::string AskOff = "ask Деактивировать Индексы ?";
-const std::string AskOn = "ask Активировать Индексы ?";
-const std::string SwitchedOff = "message Индексы отключены ";
-const std::string SwitchedOn = "message Индексы включены ";
-const std::string QueryFailed = "message ошибка запроса индексов ";
 
-const std::string SelectOff = "select " + DeactivationListing;
-const std::string SelectOn = "select " + ActivationListing;
+const std::string kSelectOff = "select " + kDeactivationListing;
+const std::string kSelectOn = "select " + kActivationListing;
 
 struct SwitchRun {
     explicit SwitchRun(std::deque<bool> answers)
         : connection(journal)
         , view(journal, std::move(answers))
     {
-        connection.rowsOfListing[DeactivationListing] = {OffName, OffCode};
-        connection.rowsOfListing[ActivationListing] = {OnName, OnCode};
+        connection.rowsOfListing[kDeactivationListing] = {kOffName, kOffCode};
+        connection.rowsOfListing[kActivationListing] = {kOnName, kOnCode};
     }
     void operator()() { IndexSwitch(connection, view).run(); }
 
-    Journal journal;
-    FakeSqlConnection connection;
+    RecordedSteps journal;
+    ScriptedSqlConnection connection;
     ScriptedIndexView view;
 };
 
-TEST(IndexSwitch, CancelToBothQuestionsOnlyConnectsAndDisconnects)
+TEST(IndexSwitchTest, CancelToBothQuestionsOnlyConnectsAndDisconnects)
 {
     SwitchRun run({false, false});
     run();
-    EXPECT_EQ(run.journal, (Journal{"connect", AskOff, AskOn, "disconnect"}));
+    EXPECT_EQ(run.journal, (RecordedSteps{"connect", kAskOff, kAskOn, "disconnect"}));
 }
 
-TEST(IndexSwitch, ConnectsWithTheFieldsAsTheyStandInDialectOne)
+TEST(IndexSwitchTest, ConnectsWithTheFieldsAsTheyStandInDialectOne)
 {
     SwitchRun run({false, false});
     run.view.server = QString();
@@ -70,40 +65,40 @@ TEST(IndexSwitch, ConnectsWithTheFieldsAsTheyStandInDialectOne)
     EXPECT_EQ(run.connection.dialect, 1);
 }
 
-TEST(IndexSwitch, OkThenCancelSwitchesOffInOneTransaction)
+TEST(IndexSwitchTest, OkThenCancelSwitchesOffInOneTransaction)
 {
     SwitchRun run({true, false});
     run();
-    EXPECT_EQ(run.journal, (Journal{"connect", AskOff, "start", SelectOff, "execute " + OffName,
-                                    "execute " + OffCode, "commit", SwitchedOff, AskOn, "disconnect"}));
+    EXPECT_EQ(run.journal, (RecordedSteps{"connect", kAskOff, "start", kSelectOff, "execute " + kOffName,
+                                    "execute " + kOffCode, "commit", kSwitchedOff, kAskOn, "disconnect"}));
     // isc_tpb_version3, write, nowait, concurrency
     EXPECT_EQ(run.connection.tpb, std::string("\x03\x09\x07\x02", 4));
 }
 
-TEST(IndexSwitch, FailedDeactivationIsRolledBackAndActivationStillRuns)
+TEST(IndexSwitchTest, FailedDeactivationIsRolledBackAndActivationStillRuns)
 {
     SwitchRun run({true, true});
-    run.connection.refusedStatements = {OffCode};
+    run.connection.refusedStatements = {kOffCode};
     run();
     EXPECT_EQ(run.journal,
-              (Journal{"connect", AskOff, "start", SelectOff, "execute " + OffName, "execute " + OffCode,
-                       "rollback", QueryFailed, AskOn, "start", SelectOn, "execute " + OnName,
-                       "execute " + OnCode, "commit", SwitchedOn, "disconnect"}));
+              (RecordedSteps{"connect", kAskOff, "start", kSelectOff, "execute " + kOffName, "execute " + kOffCode,
+                       "rollback", kQueryFailed, kAskOn, "start", kSelectOn, "execute " + kOnName,
+                       "execute " + kOnCode, "commit", kSwitchedOn, "disconnect"}));
 }
 
-TEST(IndexSwitch, EveryRefusalInsideAStepRollsItBack)
+TEST(IndexSwitchTest, EveryRefusalInsideAStepRollsItBack)
 {
     struct Case {
         const char* what;
-        std::function<void(FakeSqlConnection&)> refuse;
-        Journal stepUntilRefused;
+        std::function<void(ScriptedSqlConnection&)> refuse;
+        RecordedSteps stepUntilRefused;
     };
     const Case cases[] = {
-        {"listing", [](FakeSqlConnection& c) { c.refusedStatements = {DeactivationListing}; }, {SelectOff}},
-        {"first statement", [](FakeSqlConnection& c) { c.refusedStatements = {OffName}; },
-         {SelectOff, "execute " + OffName}},
-        {"commit", [](FakeSqlConnection& c) { c.refuseCommit = true; },
-         {SelectOff, "execute " + OffName, "execute " + OffCode}},
+        {"listing", [](ScriptedSqlConnection& c) { c.refusedStatements = {kDeactivationListing}; }, {kSelectOff}},
+        {"first statement", [](ScriptedSqlConnection& c) { c.refusedStatements = {kOffName}; },
+         {kSelectOff, "execute " + kOffName}},
+        {"commit", [](ScriptedSqlConnection& c) { c.refuseCommit = true; },
+         {kSelectOff, "execute " + kOffName, "execute " + kOffCode}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -111,23 +106,23 @@ TEST(IndexSwitch, EveryRefusalInsideAStepRollsItBack)
         c.refuse(run.connection);
         run();
 
-        Journal expected{"connect", AskOff, "start"};
+        RecordedSteps expected{"connect", kAskOff, "start"};
         expected.insert(expected.end(), c.stepUntilRefused.begin(), c.stepUntilRefused.end());
-        expected.insert(expected.end(), {"rollback", QueryFailed, AskOn, "disconnect"});
+        expected.insert(expected.end(), {"rollback", kQueryFailed, kAskOn, "disconnect"});
         EXPECT_EQ(run.journal, expected);
     }
 }
 
-TEST(IndexSwitch, DatabaseWithoutUserIndexesCommitsBothSteps)
+TEST(IndexSwitchTest, DatabaseWithoutUserIndexesCommitsBothSteps)
 {
     SwitchRun run({true, true});
-    run.connection.rowsOfListing = {{DeactivationListing, {}}, {ActivationListing, {}}};
+    run.connection.rowsOfListing = {{kDeactivationListing, {}}, {kActivationListing, {}}};
     run();
-    EXPECT_EQ(run.journal, (Journal{"connect", AskOff, "start", SelectOff, "commit", SwitchedOff, AskOn,
-                                    "start", SelectOn, "commit", SwitchedOn, "disconnect"}));
+    EXPECT_EQ(run.journal, (RecordedSteps{"connect", kAskOff, "start", kSelectOff, "commit", kSwitchedOff, kAskOn,
+                                    "start", kSelectOn, "commit", kSwitchedOn, "disconnect"}));
 }
 
-TEST(IndexSwitch, RefusedConnectEscapesBeforeAnyQuestion)
+TEST(IndexSwitchTest, RefusedConnectEscapesBeforeAnyQuestion)
 {
     SwitchRun run({true, true});
     run.connection.refuseConnect = true;
@@ -140,18 +135,18 @@ TEST(IndexSwitch, RefusedConnectEscapesBeforeAnyQuestion)
     EXPECT_TRUE(run.journal.empty());
 }
 
-TEST(IndexSwitch, FailureOutsideTheStatementsEscapesAndClosesTheConnection)
+TEST(IndexSwitchTest, FailureOutsideTheStatementsEscapesAndClosesTheConnection)
 {
     struct Case {
         const char* what;
-        std::function<void(FakeSqlConnection&)> refuse;
-        Journal expected;
+        std::function<void(ScriptedSqlConnection&)> refuse;
+        RecordedSteps expected;
     };
     const Case cases[] = {
-        {"transaction start", [](FakeSqlConnection& c) { c.refuseStart = true; },
-         {"connect", AskOff, "disconnect"}},
-        {"rollback", [](FakeSqlConnection& c) { c.refuseRollback = c.refuseCommit = true; },
-         {"connect", AskOff, "start", SelectOff, "execute " + OffName, "execute " + OffCode, "disconnect"}},
+        {"transaction start", [](ScriptedSqlConnection& c) { c.refuseStart = true; },
+         {"connect", kAskOff, "disconnect"}},
+        {"rollback", [](ScriptedSqlConnection& c) { c.refuseRollback = c.refuseCommit = true; },
+         {"connect", kAskOff, "start", kSelectOff, "execute " + kOffName, "execute " + kOffCode, "disconnect"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,7 +160,7 @@ TEST(IndexSwitch, FailureOutsideTheStatementsEscapesAndClosesTheConnection)
         run.journal.clear();
         run.connection.refuseStart = run.connection.refuseCommit = run.connection.refuseRollback = false;
         run();
-        EXPECT_EQ(run.journal, (Journal{"connect", AskOff, AskOn, "disconnect"}));
+        EXPECT_EQ(run.journal, (RecordedSteps{"connect", kAskOff, kAskOn, "disconnect"}));
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "Journal.h"
+#include "RecordedSteps.h"
+
+#include "support/ExpectedTexts.h"
 
 #include "indexes/IndexView.h"
 
@@ -8,10 +10,17 @@
 
 #include <deque>
 
+// The steps the view records for the switch's questions and boxes.
+inline const std::string kAskOff = "ask " + kAskIndexesOff.toStdString();
+inline const std::string kAskOn = "ask " + kAskIndexesOn.toStdString();
+inline const std::string kSwitchedOff = "message " + kIndexesOff.toStdString();
+inline const std::string kSwitchedOn = "message " + kIndexesOn.toStdString();
+inline const std::string kQueryFailed = "message " + kIndexQueryFailed.toStdString();
+
 // The window's fields, and the user's answers to the questions in the order they come.
 class ScriptedIndexView : public IndexView {
 public:
-    ScriptedIndexView(Journal& journal, std::deque<bool> answers)
+    ScriptedIndexView(RecordedSteps& journal, std::deque<bool> answers)
         : m_journal(journal)
         , m_answers(std::move(answers))
     {
@@ -41,6 +50,6 @@ public:
     void message(const QString& text) override { m_journal.push_back("message " + text.toStdString()); }
 
 private:
-    Journal& m_journal;
+    RecordedSteps& m_journal;
     std::deque<bool> m_answers;
 };

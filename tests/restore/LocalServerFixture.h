@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TestServer.h"
-#include "TestServerFolder.h"
+#include "support/TestServer.h"
+#include "support/TestServerFolder.h"
 
 #include <QString>
 

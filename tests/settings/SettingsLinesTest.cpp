@@ -1,5 +1,5 @@
-#include "SettingsFile.h"
-#include "SettingsLines.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsLines.h"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,15 @@ struct SplitCase {
 
 void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
 
-class SplitLines : public ::testing::TestWithParam<SplitCase> {};
+class SplitLinesTest : public ::testing::TestWithParam<SplitCase> {};
 
-TEST_P(SplitLines, EndsALineAtCrLfLoneCrAndLoneLf)
+TEST_P(SplitLinesTest, EndsALineAtCrLfLoneCrAndLoneLf)
 {
     EXPECT_EQ(splitLines(GetParam().text), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, SplitLines,
+    Cases, SplitLinesTest,
     ::testing::Values(
         SplitCase{"Empty", QString(), {}},
         SplitCase{"NoBreak", QStringLiteral("a"), {"a"}},
@@ -36,7 +36,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"BlanksKept", QStringLiteral(" a \t\r\n b"), {" a \t", " b"}}),
     [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
-TEST(LineAt, GivesEmptyTextForALineTheFileDoesNotHave)
+TEST(LineAtTest, GivesEmptyTextForALineTheFileDoesNotHave)
 {
     const QStringList lines{"one", "two"};
     EXPECT_EQ(lineAt(lines, 1), "one");
@@ -45,7 +45,7 @@ TEST(LineAt, GivesEmptyTextForALineTheFileDoesNotHave)
     EXPECT_TRUE(lineAt({}, 1).isEmpty());
 }
 
-TEST(SettingsFilePath, IsTheFileSetingsIniInTheProgramFolder)
+TEST(SettingsFilePathTest, IsTheFileSetingsIniInTheProgramFolder)
 {
     EXPECT_EQ(settingsFilePath(QStringLiteral("/opt/dbbackup")), "/opt/dbbackup/setings.ini");
     EXPECT_EQ(settingsFilePath(QStringLiteral("/")), "/setings.ini");

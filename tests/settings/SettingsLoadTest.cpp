@@ -1,6 +1,9 @@
-#include "FakeSettingsView.h"
-#include "SettingsFile.h"
+#include "RecordingSettingsView.h"
+#include "settings/SettingsFile.h"
 #include "SettingsTestSupport.h"
+
+#include "support/ExpectedTexts.h"
+#include "support/FileContent.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -19,7 +22,7 @@ struct LoadCase {
 
 QDateTime dayZero(const QTime& time) { return wallClock(QDate(1899, 12, 30), time); }
 
-const QString longPath = QStringLiteral("d:\\") + QString(400, u'x') + QStringLiteral("\\BASE.GDB");
+const QString kLongPath = QStringLiteral("d:\\") + QString(400, u'x') + QStringLiteral("\\BASE.GDB");
 
 void loadAll(Controls& c)
 {
@@ -27,7 +30,7 @@ void loadAll(Controls& c)
          wallClock(QDate(2011, 12, 31), QTime(6, 7, 8)), false, true, "d:\\backup\\"};
 }
 
-const LoadCase loadCases[] = {
+const LoadCase kLoadCases[] = {
     {"CrLf", "srv\r\ndb.gdb\r\n01.02.2010 03:04:05\r\n31.12.2011 06:07:08\r\nALL\r\nd:\\backup\\\r\n",
      loadAll, false},
     {"LoneLf", "srv\ndb.gdb\n01.02.2010 03:04:05\n31.12.2011 06:07:08\nALL\nd:\\backup\\\n", loadAll,
@@ -112,10 +115,10 @@ const LoadCase loadCases[] = {
      },
      false},
     {"LongPath",
-     "a\r\n" + longPath.toUtf8() + "\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n",
+     "a\r\n" + kLongPath.toUtf8() + "\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n",
      [](Controls& c) {
          c.server = "a";
-         c.database = longPath;
+         c.database = kLongPath;
      },
      false},
     {"CyrillicTexts",
@@ -146,18 +149,18 @@ const LoadCase loadCases[] = {
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
-class SettingsLoad : public ::testing::TestWithParam<LoadCase> {
+class SettingsLoadTest : public ::testing::TestWithParam<LoadCase> {
 protected:
     ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
     QTemporaryDir dir;
     QString path = settingsFilePath(dir.path());
-    FakeSettingsView view;
+    RecordingSettingsView view;
 };
 
-TEST_P(SettingsLoad, SetsTheControlsFromTheLinesThenEmptiesTheLog)
+TEST_P(SettingsLoadTest, SetsTheControlsFromTheLinesThenEmptiesTheLog)
 {
     const LoadCase& c = GetParam();
-    ASSERT_TRUE(writeFile(path, c.content));
+    ASSERT_TRUE(writeContent(path, c.content));
 
     loadSettings(view, path);
 
@@ -165,7 +168,7 @@ TEST_P(SettingsLoad, SetsTheControlsFromTheLinesThenEmptiesTheLog)
     c.change(expected);
     EXPECT_EQ(view.controls, expected);
     if (c.failureMessage) {
-        EXPECT_EQ(view.messages, QStringList{readFailureMessage});
+        EXPECT_EQ(view.messages, QStringList{kSettingsReadFailure});
         // The box is shown while the file's text is still in the log.
         EXPECT_EQ(view.logWhileMessageShown, QStringList{QString::fromUtf8(c.content)});
     } else {
@@ -174,17 +177,17 @@ TEST_P(SettingsLoad, SetsTheControlsFromTheLinesThenEmptiesTheLog)
     EXPECT_TRUE(view.log.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SettingsLoad, ::testing::ValuesIn(loadCases),
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsLoadTest, ::testing::ValuesIn(kLoadCases),
                          [](const ::testing::TestParamInfo<LoadCase>& info) {
                              return std::string(info.param.name);
                          });
 
-class SettingsLoadWithoutFile : public ::testing::Test {
+class SettingsLoadWithoutFileTest : public ::testing::Test {
 protected:
     ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
     QTemporaryDir dir;
     QString path = settingsFilePath(dir.path());
-    FakeSettingsView view;
+    RecordingSettingsView view;
 
     void expectUntouched()
     {
@@ -194,22 +197,22 @@ protected:
     }
 };
 
-TEST_F(SettingsLoadWithoutFile, KeepsTheDesignValuesSilently)
+TEST_F(SettingsLoadWithoutFileTest, KeepsTheDesignValuesSilently)
 {
     loadSettings(view, path);
     expectUntouched();
 }
 
-TEST_F(SettingsLoadWithoutFile, TakesAFolderOfThatNameForNoFile)
+TEST_F(SettingsLoadWithoutFileTest, TakesAFolderOfThatNameForNoFile)
 {
     ASSERT_TRUE(QDir().mkdir(path));
     loadSettings(view, path);
     expectUntouched();
 }
 
-TEST_F(SettingsLoadWithoutFile, ReportsAFileThatCannotBeOpenedWithItsPathAndReason)
+TEST_F(SettingsLoadWithoutFileTest, ReportsAFileThatCannotBeOpenedWithItsPathAndReason)
 {
-    ASSERT_TRUE(writeFile(path, "a\r\nb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nALL\r\ne:\\\r\n"));
+    ASSERT_TRUE(writeContent(path, "a\r\nb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nALL\r\ne:\\\r\n"));
 
     std::string error;
     {

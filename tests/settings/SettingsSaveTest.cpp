@@ -1,23 +1,23 @@
-#include "FakeSettingsView.h"
-#include "SettingsFile.h"
+#include "RecordingSettingsView.h"
+#include "settings/SettingsFile.h"
 #include "SettingsTestSupport.h"
+
+#include "support/ExpectedTexts.h"
+#include "support/FileContent.h"
+#include "support/OrdinaryUser.h"
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
 
-const QByteArray designFile =
-    "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n";
-
-class SettingsSave : public ::testing::Test {
+class SettingsSaveTest : public ::testing::Test {
 protected:
     ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
     QTemporaryDir dir;
     QString path = settingsFilePath(dir.path());
-    FakeSettingsView view;
+    RecordingSettingsView view;
 
     std::string saveError()
     {
@@ -30,59 +30,59 @@ protected:
     }
 };
 
-TEST_F(SettingsSave, WritesTheDesignValuesAsSixLinesEachEndingWithCrLf)
+TEST_F(SettingsSaveTest, WritesTheDesignValuesAsSixLinesEachEndingWithCrLf)
 {
     view.log = QStringLiteral("activity that is lost\r\n");
 
     saveSettings(view, path);
 
-    EXPECT_EQ(readFile(path), designFile);
-    EXPECT_EQ(view.log, QString::fromLatin1(designFile));
+    EXPECT_EQ(contentOf(path), kDesignSettingsFile);
+    EXPECT_EQ(view.log, QString::fromLatin1(kDesignSettingsFile));
 }
 
-TEST_F(SettingsSave, WritesTheModeLineOfTheSelectedButtonOnly)
+TEST_F(SettingsSaveTest, WritesTheModeLineOfTheSelectedButtonOnly)
 {
     view.controls.dailySelected = false;
     view.controls.intervalSelected = true;
     saveSettings(view, path);
-    EXPECT_EQ(readFile(path),
+    EXPECT_EQ(contentOf(path),
               "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nALL\r\nc:\\\r\n");
 
     view.controls.intervalSelected = false;
     saveSettings(view, path);
-    EXPECT_EQ(readFile(path),
+    EXPECT_EQ(contentOf(path),
               "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nc:\\\r\n");
 }
 
-TEST_F(SettingsSave, WritesAMidnightValueAsTheDateAlone)
+TEST_F(SettingsSaveTest, WritesAMidnightValueAsTheDateAlone)
 {
     view.controls.interval = wallClock(QDate(2009, 4, 23), QTime(0, 0, 0, 500));
     saveSettings(view, path);
-    EXPECT_EQ(readFile(path),
+    EXPECT_EQ(contentOf(path),
               "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009\r\nIN\r\nc:\\\r\n");
 }
 
-TEST_F(SettingsSave, WritesTheTextsByteForByteWithoutTrimmingOrEscaping)
+TEST_F(SettingsSaveTest, WritesTheTextsByteForByteWithoutTrimmingOrEscaping)
 {
     view.controls.server = QStringLiteral(" сервер ");
     view.controls.database = QStringLiteral("\"д:\\базы\\БАЗА.GDB\";x=1");
     view.controls.folder = QString();
     saveSettings(view, path);
-    EXPECT_EQ(readFile(path), u8" сервер \r\n\"д:\\базы\\БАЗА.GDB\";x=1\r\n23.04.2009 22:00:00\r\n"
+    EXPECT_EQ(contentOf(path), u8" сервер \r\n\"д:\\базы\\БАЗА.GDB\";x=1\r\n23.04.2009 22:00:00\r\n"
                               u8"23.04.2009 12:00:00\r\nIN\r\n\r\n");
 }
 
-TEST_F(SettingsSave, ReplacesTheWholeOfALongerFile)
+TEST_F(SettingsSaveTest, ReplacesTheWholeOfALongerFile)
 {
-    ASSERT_TRUE(writeFile(path, QByteArray(5000, 'z')));
+    ASSERT_TRUE(writeContent(path, QByteArray(5000, 'z')));
     saveSettings(view, path);
-    EXPECT_EQ(readFile(path), designFile);
+    EXPECT_EQ(contentOf(path), kDesignSettingsFile);
 }
 
-TEST_F(SettingsSave, LeavesThePreviousFileWholeWhenTheDiskFillsUpHalfWay)
+TEST_F(SettingsSaveTest, LeavesThePreviousFileWholeWhenTheDiskFillsUpHalfWay)
 {
-    const QByteArray previous = designFile;
-    ASSERT_TRUE(writeFile(path, previous));
+    const QByteArray previous = kDesignSettingsFile;
+    ASSERT_TRUE(writeContent(path, previous));
     view.controls.database = QString(2000, u'x');
 
     std::string error;
@@ -93,24 +93,24 @@ TEST_F(SettingsSave, LeavesThePreviousFileWholeWhenTheDiskFillsUpHalfWay)
 
     EXPECT_TRUE(QString::fromLocal8Bit(error).contains(path)) << error;
     EXPECT_TRUE(QString::fromLocal8Bit(error).contains(QStringLiteral("File too large"))) << error;
-    EXPECT_EQ(readFile(path), previous);
+    EXPECT_EQ(contentOf(path), previous);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"setings.ini"});
     EXPECT_TRUE(view.log.startsWith(QStringLiteral("localhost\r\n") + QString(2000, u'x') + QStringLiteral("\r\n")));
 }
 
-TEST_F(SettingsSave, ReportsAFileThatCannotBeCreatedWithItsPathAndReasonAndKeepsTheLines)
+TEST_F(SettingsSaveTest, ReportsAFileThatCannotBeCreatedWithItsPathAndReasonAndKeepsTheLines)
 {
-    ASSERT_TRUE(writeFile(dir.filePath("blocker"), "a regular file, not a folder"));
+    ASSERT_TRUE(writeContent(dir.filePath("blocker"), "a regular file, not a folder"));
     path = settingsFilePath(dir.filePath("blocker"));
 
     const QString error = QString::fromLocal8Bit(saveError());
 
     EXPECT_TRUE(error.contains(path)) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("Not a directory"))) << error.toStdString();
-    EXPECT_EQ(view.log, QString::fromLatin1(designFile));
+    EXPECT_EQ(view.log, QString::fromLatin1(kDesignSettingsFile));
 }
 
-TEST_F(SettingsSave, ReportsTheSystemsReason)
+TEST_F(SettingsSaveTest, ReportsTheSystemsReason)
 {
     std::string error;
     {
@@ -122,38 +122,43 @@ TEST_F(SettingsSave, ReportsTheSystemsReason)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-// Root may create files anywhere, so only an ordinary user can see this one.
-TEST_F(SettingsSave, StillWritesTheFileOfAFolderThatTakesNoNewFiles)
+// Root may create files anywhere, so the save runs as an ordinary user, whose own file it is.
+TEST_F(SettingsSaveTest, StillWritesTheFileOfAFolderThatTakesNoNewFiles)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not bind root";
-    ASSERT_TRUE(writeFile(path, QByteArray(5000, 'z')));
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    ASSERT_TRUE(writeContent(path, QByteArray(5000, 'z')));
+    ASSERT_TRUE(OrdinaryUser::handOver(path));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                                      | QFile::ExeOther));
 
-    const std::string error = saveError();
+    std::string error;
+    {
+        OrdinaryUser user;
+        ASSERT_TRUE(user.bound());
+        error = saveError();
+    }
 
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(error, "");
-    EXPECT_EQ(readFile(path), designFile);
+    EXPECT_EQ(contentOf(path), kDesignSettingsFile);
 }
 
-class SettingsRoundTrip : public ::testing::Test {
+class SettingsRoundTripTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString path = settingsFilePath(dir.path());
 };
 
-TEST_F(SettingsRoundTrip, ReadsBackWhatACloseWrote)
+TEST_F(SettingsRoundTripTest, ReadsBackWhatACloseWrote)
 {
     ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
-    FakeSettingsView closing;
+    RecordingSettingsView closing;
     closing.controls = {QStringLiteral("сервер.local"), QString(300, u'п') + QStringLiteral(".gdb"),
                         wallClock(QDate(2012, 1, 2), QTime(23, 59, 58)),
                         wallClock(QDate(2009, 4, 23), QTime(0, 0)), false, true,
                         QStringLiteral("/var/backups/")};
     saveSettings(closing, path);
 
-    FakeSettingsView starting;
+    RecordingSettingsView starting;
     loadSettings(starting, path);
 
     EXPECT_EQ(starting.controls, closing.controls);
@@ -161,14 +166,14 @@ TEST_F(SettingsRoundTrip, ReadsBackWhatACloseWrote)
     EXPECT_TRUE(starting.log.isEmpty());
 }
 
-TEST_F(SettingsRoundTrip, WithoutModeTheFolderIsLostAndTheFileKeepsFiveLines)
+TEST_F(SettingsRoundTripTest, WithoutModeTheFolderIsLostAndTheFileKeepsFiveLines)
 {
     ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
-    FakeSettingsView closing;
+    RecordingSettingsView closing;
     closing.controls.dailySelected = false;
     saveSettings(closing, path);
 
-    FakeSettingsView starting;
+    RecordingSettingsView starting;
     loadSettings(starting, path);
     Controls expected = designControls();
     expected.dailySelected = false;
@@ -177,14 +182,14 @@ TEST_F(SettingsRoundTrip, WithoutModeTheFolderIsLostAndTheFileKeepsFiveLines)
     EXPECT_TRUE(starting.messages.isEmpty());
 
     saveSettings(starting, path);
-    EXPECT_EQ(readFile(path), "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\n\r\n");
+    EXPECT_EQ(contentOf(path), "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\n\r\n");
 }
 
-TEST_F(SettingsRoundTrip, AnotherRegionalFormatFailsAtTheDailyTimeAndIsRewrittenAtClose)
+TEST_F(SettingsRoundTripTest, AnotherRegionalFormatFailsAtTheDailyTimeAndIsRewrittenAtClose)
 {
     {
         ScopedEnv locale{"LC_ALL", "C"};
-        FakeSettingsView closing;
+        RecordingSettingsView closing;
         closing.controls.server = QStringLiteral("srv");
         closing.controls.database = QStringLiteral("db.gdb");
         closing.controls.dailyTime = wallClock(QDate(2010, 2, 1), QTime(3, 4, 5));
@@ -192,22 +197,22 @@ TEST_F(SettingsRoundTrip, AnotherRegionalFormatFailsAtTheDailyTimeAndIsRewritten
         closing.controls.intervalSelected = true;
         closing.controls.folder = QStringLiteral("e:\\");
         saveSettings(closing, path);
-        ASSERT_TRUE(readFile(path).contains("\r\n2010-02-01 03:04:05\r\n"));
+        ASSERT_TRUE(contentOf(path).contains("\r\n2010-02-01 03:04:05\r\n"));
     }
 
     ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
-    FakeSettingsView starting;
+    RecordingSettingsView starting;
     loadSettings(starting, path);
 
     Controls expected = designControls();
     expected.server = QStringLiteral("srv");
     expected.database = QStringLiteral("db.gdb");
     EXPECT_EQ(starting.controls, expected);
-    EXPECT_EQ(starting.messages, QStringList{readFailureMessage});
+    EXPECT_EQ(starting.messages, QStringList{kSettingsReadFailure});
     EXPECT_TRUE(starting.log.isEmpty());
 
     saveSettings(starting, path);
-    EXPECT_EQ(readFile(path), "srv\r\ndb.gdb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n");
+    EXPECT_EQ(contentOf(path), "srv\r\ndb.gdb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "TestServer.h"
+#include "support/TestServer.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
@@ -12,7 +12,7 @@
 namespace {
 
 // Generous: a tool that takes this long has hung, and a hung test run helps no one.
-constexpr int toolTimeoutMs = 5 * 60 * 1000;
+constexpr int kToolTimeoutMs = 5 * 60 * 1000;
 
 QString required(const QProcessEnvironment& environment, const QString& name)
 {
@@ -96,6 +96,26 @@ QString TestServer::isql(const QString& path, const QString& sql) const
                    sql);
 }
 
+QString TestServer::query(const QString& path, const QString& sql) const
+{
+    return isql(path, QStringLiteral("SET HEADING OFF;\n") + sql + QLatin1Char('\n')).simplified();
+}
+
+void TestServer::createStockDatabase(const QString& path, const QString& moreSql) const
+{
+    createDatabase(path, QStringLiteral("CREATE TABLE stock (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(40));\n"
+                                        "CREATE INDEX stock_title ON stock (title);\n"
+                                        "INSERT INTO stock VALUES (1, 'first');\n"
+                                        "INSERT INTO stock VALUES (2, 'second');\n"
+                                        "INSERT INTO stock VALUES (3, 'third');\n")
+                             + moreSql);
+}
+
+QString TestServer::stockRows(const QString& path) const
+{
+    return query(path, QStringLiteral("SELECT id || ':' || title FROM stock ORDER BY id;"));
+}
+
 void TestServer::gbakBackup(const QString& databasePath, const QString& backupPath) const
 {
     requireAbsolute(databasePath);
@@ -131,7 +151,7 @@ QString TestServer::runTool(const QString& program, const QStringList& arguments
         throw std::runtime_error("cannot start " + program.toStdString() + ": " + process.errorString().toStdString());
     process.write(input.toUtf8());
     process.closeWriteChannel();
-    if (!process.waitForFinished(toolTimeoutMs)) {
+    if (!process.waitForFinished(kToolTimeoutMs)) {
         process.kill();
         process.waitForFinished();
         throw std::runtime_error(program.toStdString() + " did not finish: " + arguments.join(' ').toStdString());

@@ -1,4 +1,4 @@
-#include "TestServerFolder.h"
+#include "support/TestServerFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,14 +8,14 @@
 
 namespace {
 
-constexpr QFileDevice::Permissions everyoneMayWrite =
+constexpr QFileDevice::Permissions kEveryoneMayWrite =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
     | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
     | QFileDevice::ExeOther;
 
 void openToTheServer(const QString& folder)
 {
-    if (!QFile::setPermissions(folder, everyoneMayWrite))
+    if (!QFile::setPermissions(folder, kEveryoneMayWrite))
         throw std::runtime_error("cannot open " + folder.toStdString() + " for the server to write");
 }
 
@@ -29,6 +29,11 @@ TestServerFolder::TestServerFolder(const TestServer& server, const QString& stem
                                  + m_dir.errorString().toStdString());
     }
     openToTheServer(m_dir.path());
+}
+
+QStringList TestServerFolder::backupFiles() const
+{
+    return QDir(m_dir.path()).entryList({QStringLiteral("back_up*.gbk")}, QDir::Files, QDir::Name);
 }
 
 QString TestServerFolder::makeFolder(const QString& relativePath) const

@@ -1,4 +1,4 @@
-#include "TestServerFolder.h"
+#include "support/TestServerFolder.h"
 
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(TestServerFolderTest, serverWritesInItAndBelowItAndAllOfItGoesAtTheEnd)
+TEST(TestServerFolderTest, ServerWritesInItAndBelowItAndAllOfItGoesAtTheEnd)
 {
     const TestServer server;
     auto folder = std::make_unique<TestServerFolder>(server, "folder-test");
@@ -27,7 +27,7 @@ TEST(TestServerFolderTest, serverWritesInItAndBelowItAndAllOfItGoesAtTheEnd)
     EXPECT_FALSE(QFileInfo::exists(top));
 }
 
-TEST(TestServerFolderTest, makesNoFolderOutsideItself)
+TEST(TestServerFolderTest, MakesNoFolderOutsideItself)
 {
     const TestServer server;
     const TestServerFolder folder(server);

@@ -1,4 +1,4 @@
-#include "TestServer.h"
+#include "support/TestServer.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,7 +27,7 @@ uid_t ownerOf(const QString& path)
     return info.st_uid;
 }
 
-const char* const peopleDdl = "create table people (id integer not null primary key, name varchar(40));\n"
+const char* const kPeopleDdl = "create table people (id integer not null primary key, name varchar(40));\n"
                               "insert into people values (1, 'Анна');\n"
                               "insert into people values (2, 'Boris');\n";
 
@@ -36,7 +36,7 @@ protected:
     TestServer server;
 };
 
-TEST(TestServerEnvironment, refusesToGuessAMissingSetting)
+TEST(TestServerEnvironmentTest, RefusesToGuessAMissingSetting)
 {
     const QStringList names{"DBBACKUP_TEST_SERVER", "DBBACKUP_TEST_USER", "DBBACKUP_TEST_PASSWORD",
                             "DBBACKUP_TEST_DIR", "DBBACKUP_TEST_FBROOT"};
@@ -56,12 +56,12 @@ TEST(TestServerEnvironment, refusesToGuessAMissingSetting)
     }
 }
 
-TEST_F(TestServerTest, databaseIsMadeByTheServerAndReadsBackItsRows)
+TEST_F(TestServerTest, DatabaseIsMadeByTheServerAndReadsBackItsRows)
 {
     const QString first = server.uniquePath("people", "fdb");
     const QString second = server.uniquePath("people", ".fdb");
-    server.createDatabase(first, peopleDdl);
-    server.createDatabase(second, peopleDdl);
+    server.createDatabase(first, kPeopleDdl);
+    server.createDatabase(second, kPeopleDdl);
 
     for (const QString& path : {first, second}) {
         EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(server.workDir()).absoluteFilePath());
@@ -72,12 +72,12 @@ TEST_F(TestServerTest, databaseIsMadeByTheServerAndReadsBackItsRows)
     }
 }
 
-TEST_F(TestServerTest, backupRestoresToTheSameRows)
+TEST_F(TestServerTest, BackupRestoresToTheSameRows)
 {
     const QString database = server.uniquePath("source", "fdb");
     const QString backup = server.uniquePath("source", "gbk");
     const QString restored = server.uniquePath("restored", "fdb");
-    server.createDatabase(database, peopleDdl);
+    server.createDatabase(database, kPeopleDdl);
 
     server.gbakBackup(database, backup);
     server.gbakRestore(backup, restored);
@@ -88,7 +88,7 @@ TEST_F(TestServerTest, backupRestoresToTheSameRows)
     EXPECT_EQ(server.isql(restored, query), server.isql(database, query));
 }
 
-TEST_F(TestServerTest, toolFailuresCarryTheServersMessage)
+TEST_F(TestServerTest, ToolFailuresCarryTheServersMessage)
 {
     const QString database = server.uniquePath("failures", "fdb");
     server.createDatabase(database);

@@ -1,59 +1,13 @@
 #pragma once
 
-#include "SettingsView.h"
+#include "support/SettingsControls.h"
 
-#include <QDate>
-#include <QDateTime>
+#include "settings/SettingsView.h"
+
 #include <QStringList>
-#include <QTime>
-#include <ostream>
-
-// Date-time values as the window holds them: wall-clock readings that no time zone moves.
-inline QDateTime wallClock(const QDate& date, const QTime& time)
-{
-    return QDateTime(date, time, Qt::UTC);
-}
-
-// The seven controls the settings file touches.
-struct Controls {
-    QString server;
-    QString database;
-    QDateTime dailyTime;
-    QDateTime interval;
-    bool dailySelected = false;
-    bool intervalSelected = false;
-    QString folder;
-
-    bool operator==(const Controls& o) const
-    {
-        return server == o.server && database == o.database && dailyTime == o.dailyTime
-            && interval == o.interval && dailySelected == o.dailySelected
-            && intervalSelected == o.intervalSelected && folder == o.folder;
-    }
-};
-
-inline void PrintTo(const Controls& c, std::ostream* os)
-{
-    *os << "{server \"" << c.server.toStdString() << "\", database \"" << c.database.toStdString()
-        << "\", daily " << c.dailyTime.toString(Qt::ISODate).toStdString() << ", interval "
-        << c.interval.toString(Qt::ISODate).toStdString() << ", RB_IN " << c.dailySelected
-        << ", RB_ALL " << c.intervalSelected << ", folder \"" << c.folder.toStdString() << "\"}";
-}
-
-// The window as it comes from its design.
-inline Controls designControls()
-{
-    return {QStringLiteral("localhost"),
-            QStringLiteral("BASE.GDB"),
-            wallClock(QDate(2009, 4, 23), QTime(22, 0)),
-            wallClock(QDate(2009, 4, 23), QTime(12, 0)),
-            true,
-            false,
-            QStringLiteral("c:\\")};
-}
 
 // The two radio buttons are kept apart on purpose: the loading has to set both of them.
-class FakeSettingsView : public SettingsView {
+class RecordingSettingsView : public SettingsView {
 public:
     Controls controls = designControls();
     QString log;

@@ -1,6 +1,6 @@
-#include "backup/DateTimeText.h"
+#include "common/DateTimeText.h"
 
-#include "QtPrinters.h"
+#include "support/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 using regional::Formats;
 
-const Formats russian{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
+const Formats kRussian{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
 
 QDateTime wallClock(int year, int month, int day, int h, int m, int s, int ms = 0)
 {
@@ -37,15 +37,15 @@ TEST_P(FormatsForTest, FourDigitYearAndNoTimeZone)
     EXPECT_EQ(formats.longTime, GetParam().expected.longTime);
 }
 
-const Formats neutral{QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")};
+const Formats kNeutral{QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")};
 
-const LocaleCase localeCases[] = {
-    {"ru_RU.UTF-8", russian},
-    {"ru_RU", russian},
-    {"C", neutral},
-    {"POSIX", neutral},
-    {"C.UTF-8", neutral},
-    {"", neutral},
+const LocaleCase kLocaleCases[] = {
+    {"ru_RU.UTF-8", kRussian},
+    {"ru_RU", kRussian},
+    {"C", kNeutral},
+    {"POSIX", kNeutral},
+    {"C.UTF-8", kNeutral},
+    {"", kNeutral},
     {"en_US.UTF-8", {QStringLiteral("M/d/yyyy"), QStringLiteral("h:mm:ss AP")}},
     {"de_DE", {QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")}},
     {"zh_CN", {QStringLiteral("yyyy/M/d"), QStringLiteral("HH:mm:ss")}},
@@ -54,20 +54,20 @@ const LocaleCase localeCases[] = {
     {"fr_CA", {QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH 'h' mm 'min' ss 's'")}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Locales, FormatsForTest, ::testing::ValuesIn(localeCases));
+INSTANTIATE_TEST_SUITE_P(Cases, FormatsForTest, ::testing::ValuesIn(kLocaleCases));
 
 // The environment is changed only for the length of one test.
 class LocaleEnvironment {
 public:
     LocaleEnvironment()
     {
-        for (const char* name : names)
+        for (const char* name : kNames)
             if (qEnvironmentVariableIsSet(name))
                 m_saved[name] = qgetenv(name);
     }
     ~LocaleEnvironment()
     {
-        for (const char* name : names) {
+        for (const char* name : kNames) {
             if (m_saved.count(name))
                 qputenv(name, m_saved.at(name));
             else
@@ -89,7 +89,7 @@ private:
         else
             qunsetenv(name);
     }
-    static constexpr const char* names[] = {"LC_ALL", "LC_TIME", "LANG"};
+    static constexpr const char* kNames[] = {"LC_ALL", "LC_TIME", "LANG"};
     std::map<std::string, QByteArray> m_saved;
 };
 
@@ -105,12 +105,12 @@ TEST(CurrentFormatsTest, FollowsLcAllThenLcTimeThenLang)
     };
     const Formats american{QStringLiteral("M/d/yyyy"), QStringLiteral("h:mm:ss AP")};
     const Step steps[] = {
-        {"ru_RU.UTF-8", "en_US.UTF-8", "C", russian},
+        {"ru_RU.UTF-8", "en_US.UTF-8", "C", kRussian},
         {nullptr, "en_US.UTF-8", "ru_RU.UTF-8", american},
-        {nullptr, nullptr, "ru_RU.UTF-8", russian},
+        {nullptr, nullptr, "ru_RU.UTF-8", kRussian},
         {"", "", "en_US.UTF-8", american},
-        {nullptr, nullptr, nullptr, neutral},
-        {"POSIX", "ru_RU.UTF-8", "ru_RU.UTF-8", neutral},
+        {nullptr, nullptr, nullptr, kNeutral},
+        {"POSIX", "ru_RU.UTF-8", "ru_RU.UTF-8", kNeutral},
     };
     LocaleEnvironment environment;
     for (const Step& step : steps) {
@@ -131,14 +131,14 @@ TEST(DateTimeTextTest, TimeIsLeftOutOnlyWhenHoursMinutesAndSecondsAreZero)
 {
     const Formats american = regional::formatsFor(QStringLiteral("en_US"));
     const TextCase cases[] = {
-        {wallClock(2011, 10, 27, 18, 28, 5), russian, QStringLiteral("27.10.2011 18:28:05")},
-        {wallClock(2011, 10, 27, 0, 0, 0), russian, QStringLiteral("27.10.2011")},
-        {wallClock(2011, 10, 27, 0, 0, 0, 999), russian, QStringLiteral("27.10.2011")},
-        {wallClock(2011, 10, 27, 0, 0, 1), russian, QStringLiteral("27.10.2011 00:00:01")},
-        {wallClock(2011, 10, 27, 9, 5, 7, 999), russian, QStringLiteral("27.10.2011 09:05:07")},
+        {wallClock(2011, 10, 27, 18, 28, 5), kRussian, QStringLiteral("27.10.2011 18:28:05")},
+        {wallClock(2011, 10, 27, 0, 0, 0), kRussian, QStringLiteral("27.10.2011")},
+        {wallClock(2011, 10, 27, 0, 0, 0, 999), kRussian, QStringLiteral("27.10.2011")},
+        {wallClock(2011, 10, 27, 0, 0, 1), kRussian, QStringLiteral("27.10.2011 00:00:01")},
+        {wallClock(2011, 10, 27, 9, 5, 7, 999), kRussian, QStringLiteral("27.10.2011 09:05:07")},
         {wallClock(2011, 10, 27, 9, 5, 7), american, QStringLiteral("10/27/2011 9:05:07 AM")},
-        {wallClock(1899, 12, 30, 22, 0, 0), russian, QStringLiteral("30.12.1899 22:00:00")},
-        {wallClock(2011, 10, 27, 18, 28, 5), neutral, QStringLiteral("2011-10-27 18:28:05")},
+        {wallClock(1899, 12, 30, 22, 0, 0), kRussian, QStringLiteral("30.12.1899 22:00:00")},
+        {wallClock(2011, 10, 27, 18, 28, 5), kNeutral, QStringLiteral("2011-10-27 18:28:05")},
     };
     for (const TextCase& c : cases)
         EXPECT_EQ(regional::dateTimeText(c.value, c.formats), c.expected);
@@ -146,10 +146,10 @@ TEST(DateTimeTextTest, TimeIsLeftOutOnlyWhenHoursMinutesAndSecondsAreZero)
 
 TEST(DateTimeTextTest, TimeTextUsesTheLongTimeFormat)
 {
-    EXPECT_EQ(regional::timeText(QTime(9, 5, 7, 600), russian), QStringLiteral("09:05:07"));
+    EXPECT_EQ(regional::timeText(QTime(9, 5, 7, 600), kRussian), QStringLiteral("09:05:07"));
     EXPECT_EQ(regional::timeText(QTime(21, 5, 7), regional::formatsFor(QStringLiteral("en_US"))),
               QStringLiteral("9:05:07 PM"));
-    EXPECT_EQ(regional::timeText(QTime(0, 0), russian), QStringLiteral("00:00:00"));
+    EXPECT_EQ(regional::timeText(QTime(0, 0), kRussian), QStringLiteral("00:00:00"));
 }
 
 struct ParseCase {
@@ -163,11 +163,11 @@ TEST(ParseDateTimeTextTest, AcceptsDateAloneDateWithTimeAndTimeAlone)
     const Formats hungarian = regional::formatsFor(QStringLiteral("hu_HU"));
     const Formats american = regional::formatsFor(QStringLiteral("en_US"));
     const ParseCase cases[] = {
-        {QStringLiteral("27.10.2011"), russian, wallClock(2011, 10, 27, 0, 0, 0)},
-        {QStringLiteral("27.10.2011 18:28:05"), russian, wallClock(2011, 10, 27, 18, 28, 5)},
-        {QStringLiteral("22:00:00"), russian, wallClock(1899, 12, 30, 22, 0, 0)},
-        {QStringLiteral("00:00:00"), russian, wallClock(1899, 12, 30, 0, 0, 0)},
-        {QStringLiteral("30.12.1899"), russian, wallClock(1899, 12, 30, 0, 0, 0)},
+        {QStringLiteral("27.10.2011"), kRussian, wallClock(2011, 10, 27, 0, 0, 0)},
+        {QStringLiteral("27.10.2011 18:28:05"), kRussian, wallClock(2011, 10, 27, 18, 28, 5)},
+        {QStringLiteral("22:00:00"), kRussian, wallClock(1899, 12, 30, 22, 0, 0)},
+        {QStringLiteral("00:00:00"), kRussian, wallClock(1899, 12, 30, 0, 0, 0)},
+        {QStringLiteral("30.12.1899"), kRussian, wallClock(1899, 12, 30, 0, 0, 0)},
         {QStringLiteral("2011. 10. 27. 18:28:05"), hungarian, wallClock(2011, 10, 27, 18, 28, 5)},
         {QStringLiteral("10/27/2011 6:28:05 PM"), american, wallClock(2011, 10, 27, 18, 28, 5)},
         {QStringLiteral("6:28:05 PM"), american, wallClock(1899, 12, 30, 18, 28, 5)},
@@ -197,7 +197,7 @@ TEST(ParseDateTimeTextTest, RejectsEverythingElse)
         QStringLiteral("27.10.2011T18:28:05"),
     };
     for (const QString& text : junk)
-        EXPECT_FALSE(regional::parseDateTimeText(text, russian).has_value()) << '"' << text.toStdString() << '"';
+        EXPECT_FALSE(regional::parseDateTimeText(text, kRussian).has_value()) << '"' << text.toStdString() << '"';
 }
 
 // What the settings file writes must read back as the same value, whatever the locale.

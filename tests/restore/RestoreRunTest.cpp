@@ -1,5 +1,6 @@
 #include "ScriptedRestoreView.h"
-#include "ScriptedService.h"
+#include "support/ScriptedService.h"
+#include "support/ExpectedTexts.h"
 
 #include "restore/RestoreRun.h"
 
@@ -15,16 +16,11 @@ using namespace std::string_literals;
 
 namespace {
 
-const QString warningBox =
-    QStringLiteral("warning: Это опасная операция. Вы должны быть уверены что Бакап не битый ?");
-const QString startFailedBox = QStringLiteral("message: ошибка востановления!!!");
-const QString beginsBanner =
-    QStringLiteral("==================== Restore begins ====================");
-const QString endsBanner =
-    QStringLiteral("=================== Restore ends =======================");
+const QString kWarningBox = QStringLiteral("warning: ") + kRestoreWarning;
+const QString kStartFailedBox = QStringLiteral("message: ") + kRestoreStartFailed;
 
 // Options 0x3000 and page size 4096; no verbose byte, no page buffers.
-const std::string requestHead = "\x02"
+const std::string kRequestHead = "\x02"
                                 "\x6c\x00\x30\x00\x00"
                                 "\x0a\x00\x10\x00\x00"s;
 
@@ -37,8 +33,7 @@ std::string pathItem(char code, const QString& path)
 
 QString summaryBox(const QString& source, const QString& target)
 {
-    return QStringLiteral("message: Сохранить в ") + target + QStringLiteral("\r\n\r из бекапа ")
-        + source + QStringLiteral("\r\n");
+    return QStringLiteral("message: ") + restoreSummary(source, target);
 }
 
 class RestoreRunTest : public ::testing::Test {
@@ -88,12 +83,12 @@ struct CheckCase {
     QString message;
 };
 
-TEST_F(RestoreRunTest, eachCheckShowsOnlyItsMessageAndTouchesNothing)
+TEST_F(RestoreRunTest, EachCheckShowsOnlyItsMessageAndTouchesNothing)
 {
-    const QString noSource = QStringLiteral("Укажите источник");
-    const QString noTarget = QStringLiteral("Укажите фаил БД куда востанавливать");
-    const QString missingSource = QStringLiteral("Нет файла источника");
-    const QString existingTarget = QStringLiteral("Фаил базы уже существует\rнужно указать новый фаил");
+    const QString noSource = kNoRestoreSource;
+    const QString noTarget = kNoRestoreTarget;
+    const QString missingSource = kMissingRestoreSource;
+    const QString existingTarget = kExistingRestoreTarget;
     const CheckCase cases[] = {
         {"both empty", Path::Empty, Path::Empty, noSource},
         {"source empty", Path::Empty, Path::NewFile, noSource},
@@ -131,16 +126,16 @@ TEST_F(RestoreRunTest, eachCheckShowsOnlyItsMessageAndTouchesNothing)
     }
 }
 
-TEST_F(RestoreRunTest, cancelAtTheWarningEndsTheRunBeforeTheBusyCursor)
+TEST_F(RestoreRunTest, CancelAtTheWarningEndsTheRunBeforeTheBusyCursor)
 {
     view.confirmAnswer = false;
 
     RestoreRun(service, view).run();
 
-    EXPECT_EQ(journal, QStringList{warningBox});
+    EXPECT_EQ(journal, QStringList{kWarningBox});
 }
 
-TEST_F(RestoreRunTest, goodRunGoesThroughItsStepsInOrder)
+TEST_F(RestoreRunTest, GoodRunGoesThroughItsStepsInOrder)
 {
     service.setServerName("dbhost");
     service.outputLines = {"gbak:reducing the database page size "};
@@ -149,7 +144,7 @@ TEST_F(RestoreRunTest, goodRunGoesThroughItsStepsInOrder)
 
     const QStringList expected = {
         QStringLiteral("server dbhost"),
-        warningBox,
+        kWarningBox,
         QStringLiteral("busy on"),
         QStringLiteral("protocol Local"),
         QStringLiteral("params user_name=SYSDBA|password=secret"),
@@ -157,7 +152,7 @@ TEST_F(RestoreRunTest, goodRunGoesThroughItsStepsInOrder)
         QStringLiteral("disable"),
         QStringLiteral("attach"),
         QStringLiteral("start"),
-        QStringLiteral("log: ") + beginsBanner,
+        QStringLiteral("log: ") + kRestoreBegins,
         QStringLiteral("events"),
         QStringLiteral("read"),
         QStringLiteral("log: GBAK:REDUCING THE DATABASE PAGE SIZE "),
@@ -166,7 +161,7 @@ TEST_F(RestoreRunTest, goodRunGoesThroughItsStepsInOrder)
         QStringLiteral("log: "),
         QStringLiteral("detach"),
         QStringLiteral("enable"),
-        QStringLiteral("log: ") + endsBanner,
+        QStringLiteral("log: ") + kRestoreEnds,
         QStringLiteral("busy off"),
     };
     EXPECT_EQ(journal, expected);
@@ -175,7 +170,7 @@ TEST_F(RestoreRunTest, goodRunGoesThroughItsStepsInOrder)
     EXPECT_EQ(service.readsAfterEnd, 0);
 }
 
-TEST_F(RestoreRunTest, credentialsReplaceWhatTheServiceHeldBefore)
+TEST_F(RestoreRunTest, CredentialsReplaceWhatTheServiceHeldBefore)
 {
     service.setParams({"user_name=OLD", "password=old", "lc_ctype=WIN1251"});
     view.loginText = QStringLiteral("Админ");
@@ -195,7 +190,7 @@ struct RequestCase {
     std::string items;
 };
 
-TEST_F(RestoreRunTest, requestCarriesThePathsAsTyped)
+TEST_F(RestoreRunTest, RequestCarriesThePathsAsTyped)
 {
     const QString oddSource = dir.filePath(QStringLiteral("бекап=1.gbk "));
     writeFile(oddSource, "backup bytes");
@@ -222,7 +217,7 @@ TEST_F(RestoreRunTest, requestCarriesThePathsAsTyped)
         RestoreRun(service, view).run();
 
         ASSERT_FALSE(service.requests.empty());
-        EXPECT_EQ(service.requests.back(), requestHead + request.items);
+        EXPECT_EQ(service.requests.back(), kRequestHead + request.items);
     }
     ASSERT_TRUE(QDir::setCurrent(previousFolder));
 }
@@ -234,7 +229,7 @@ struct StartFailureCase {
     QStringList guardedSteps;
 };
 
-TEST_F(RestoreRunTest, refusedStartShowsOneMessageAndLeavesTheWindowReady)
+TEST_F(RestoreRunTest, RefusedStartShowsOneMessageAndLeavesTheWindowReady)
 {
     const StartFailureCase cases[] = {
         {"attach refused", "Your user name and password are not defined.", std::nullopt, {QStringLiteral("attach")}},
@@ -250,7 +245,7 @@ TEST_F(RestoreRunTest, refusedStartShowsOneMessageAndLeavesTheWindowReady)
         RestoreRun(service, view).run();
 
         const QStringList expectedTail = QStringList{QStringLiteral("disable")} + failure.guardedSteps
-            + QStringList{startFailedBox, QStringLiteral("enable"), QStringLiteral("detach"),
+            + QStringList{kStartFailedBox, QStringLiteral("enable"), QStringLiteral("detach"),
                           QStringLiteral("busy off")};
         EXPECT_EQ(journal.mid(journal.indexOf(QStringLiteral("disable"))), expectedTail);
         EXPECT_TRUE(view.log.isEmpty());
@@ -261,8 +256,8 @@ TEST_F(RestoreRunTest, refusedStartShowsOneMessageAndLeavesTheWindowReady)
         service.startRefusal.reset();
         RestoreRun(service, view).run();
 
-        EXPECT_EQ(view.log, (QStringList{beginsBanner, QString(), endsBanner}));
-        EXPECT_EQ(view.boxes(), (QStringList{warningBox, summaryBox(source, target)}));
+        EXPECT_EQ(view.log, (QStringList{kRestoreBegins, QString(), kRestoreEnds}));
+        EXPECT_EQ(view.boxes(), (QStringList{kWarningBox, summaryBox(source, target)}));
         EXPECT_TRUE(view.restoreEnabled);
         EXPECT_EQ(view.busyDepth, 0);
         EXPECT_FALSE(service.active());
@@ -270,7 +265,7 @@ TEST_F(RestoreRunTest, refusedStartShowsOneMessageAndLeavesTheWindowReady)
     }
 }
 
-TEST_F(RestoreRunTest, failedReadGoesOnAfterTheWindowIsReadyAgain)
+TEST_F(RestoreRunTest, FailedReadGoesOnAfterTheWindowIsReadyAgain)
 {
     service.outputLines = {"gbak:restoring "};
     service.failingRead = ScriptedService::unreadableReply(1);
@@ -291,14 +286,14 @@ TEST_F(RestoreRunTest, failedReadGoesOnAfterTheWindowIsReadyAgain)
         QStringLiteral("busy off"),
     };
     EXPECT_EQ(journal.mid(journal.size() - expectedTail.size()), expectedTail);
-    EXPECT_EQ(view.log, (QStringList{beginsBanner, QStringLiteral("GBAK:RESTORING ")}));
+    EXPECT_EQ(view.log, (QStringList{kRestoreBegins, QStringLiteral("GBAK:RESTORING ")}));
     EXPECT_FALSE(service.active());
 
     service.failingRead.reset();
     view.log.clear();
     RestoreRun(service, view).run();
 
-    EXPECT_EQ(view.log, (QStringList{beginsBanner, QStringLiteral("GBAK:RESTORING "), QString(), endsBanner}));
+    EXPECT_EQ(view.log, (QStringList{kRestoreBegins, QStringLiteral("GBAK:RESTORING "), QString(), kRestoreEnds}));
     EXPECT_TRUE(view.restoreEnabled);
     EXPECT_EQ(view.busyDepth, 0);
 }

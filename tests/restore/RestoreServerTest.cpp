@@ -1,6 +1,9 @@
 #include "LocalServerFixture.h"
 #include "ScriptedRestoreView.h"
 
+#include "support/ExpectedTexts.h"
+#include "support/FileContent.h"
+
 #include "firebird/Error.h"
 #include "firebird/ServiceManager.h"
 #include "restore/RestoreRun.h"
@@ -12,19 +15,9 @@
 
 namespace {
 
-const QString beginsBanner =
-    QStringLiteral("==================== Restore begins ====================");
-const QString endsBanner =
-    QStringLiteral("=================== Restore ends =======================");
-const QString startFailedBox = QStringLiteral("message: ошибка востановления!!!");
+const QString kStartFailedBox = QStringLiteral("message: ") + kRestoreStartFailed;
 
-const QString rowsQuery = QStringLiteral("SELECT ID, NAME FROM PEOPLE ORDER BY ID;");
-
-QByteArray contentOf(const QString& file)
-{
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-}
+const QString kRowsQuery = QStringLiteral("SELECT ID, NAME FROM PEOPLE ORDER BY ID;");
 
 class RestoreServerTest : public LocalServerFixture {
 protected:
@@ -71,11 +64,11 @@ protected:
     {
         SCOPED_TRACE(target.toStdString());
         ASSERT_GE(view.log.size(), 3);
-        EXPECT_EQ(view.log.first(), beginsBanner);
+        EXPECT_EQ(view.log.first(), kRestoreBegins);
         // No marker: the empty line that ends the output is logged before the end banner.
         EXPECT_EQ(view.log[view.log.size() - 2], QString());
-        EXPECT_EQ(view.log.last(), endsBanner);
-        EXPECT_EQ(testServer.isql(target, rowsQuery), testServer.isql(database, rowsQuery));
+        EXPECT_EQ(view.log.last(), kRestoreEnds);
+        EXPECT_EQ(testServer.isql(target, kRowsQuery), testServer.isql(database, kRowsQuery));
         expectWindowReady();
     }
 
@@ -86,17 +79,17 @@ protected:
     QString backup;
 };
 
-TEST_F(RestoreServerTest, backupOfTheBackupRunRestoresWithTheSameRowsTwiceInARow)
+TEST_F(RestoreServerTest, BackupOfTheBackupRunRestoresWithTheSameRowsTwiceInARow)
 {
     const QString targets[] = {path(QStringLiteral("restored.gdb")), path(QStringLiteral("база=копия.gdb"))};
     for (const QString& target : targets) {
         restore(backup, target);
         expectRestored(target);
     }
-    EXPECT_TRUE(testServer.isql(targets[0], rowsQuery).contains(QLatin1String("Grace")));
+    EXPECT_TRUE(testServer.isql(targets[0], kRowsQuery).contains(QLatin1String("Grace")));
 }
 
-TEST_F(RestoreServerTest, existingTargetIsRefusedAndLeftAsItWas)
+TEST_F(RestoreServerTest, ExistingTargetIsRefusedAndLeftAsItWas)
 {
     const QString target = path(QStringLiteral("restored.gdb"));
     restore(backup, target);
@@ -106,7 +99,7 @@ TEST_F(RestoreServerTest, existingTargetIsRefusedAndLeftAsItWas)
 
     restore(backup, target);
 
-    EXPECT_EQ(journal, QStringList{QStringLiteral("message: Фаил базы уже существует\rнужно указать новый фаил")});
+    EXPECT_EQ(journal, QStringList{QStringLiteral("message: ") + kExistingRestoreTarget});
     EXPECT_TRUE(view.log.isEmpty());
     EXPECT_EQ(contentOf(target), before);
     EXPECT_EQ(QFileInfo(target).lastModified(), modified);
@@ -131,7 +124,7 @@ struct FaultCase {
     const char* serverText;
 };
 
-TEST_F(RestoreServerTest, faultsLeaveTheWindowReadyForTheNextRestore)
+TEST_F(RestoreServerTest, FaultsLeaveTheWindowReadyForTheNextRestore)
 {
     const QString password = testServer.password();
     const QByteArray good = contentOf(backup);
@@ -166,17 +159,17 @@ TEST_F(RestoreServerTest, faultsLeaveTheWindowReadyForTheNextRestore)
             ending = escaped.isEmpty() ? Ending::StartRefused : Ending::ReadFails;
         switch (ending) {
         case Ending::StartRefused:
-            EXPECT_EQ(view.boxes().last(), startFailedBox);
+            EXPECT_EQ(view.boxes().last(), kStartFailedBox);
             EXPECT_TRUE(view.log.isEmpty());
             EXPECT_TRUE(escaped.isEmpty());
             EXPECT_FALSE(QFileInfo::exists(fault.target));
             break;
         case Ending::ReadFails:
             EXPECT_TRUE(escaped.contains(QLatin1String(fault.serverText))) << escaped.toStdString();
-            EXPECT_FALSE(view.boxes().contains(startFailedBox));
+            EXPECT_FALSE(view.boxes().contains(kStartFailedBox));
             ASSERT_FALSE(view.log.isEmpty());
-            EXPECT_EQ(view.log.first(), beginsBanner);
-            EXPECT_FALSE(view.log.contains(endsBanner));
+            EXPECT_EQ(view.log.first(), kRestoreBegins);
+            EXPECT_FALSE(view.log.contains(kRestoreEnds));
             EXPECT_FALSE(QFileInfo::exists(fault.target));
             break;
         case Ending::StartRefusedOrReadFails:

@@ -6,7 +6,7 @@
 
 // No box may open while the window runs unattended; whatever would have been shown is kept so
 // the driver can report it.
-class SilentDialogs : public Dialogs {
+class RecordingDialogs : public Dialogs {
 public:
     void message(QWidget*, const QString& text) override { shown << text; }
     bool confirmWarning(QWidget*, const QString& text, bool) override

@@ -14,7 +14,7 @@ struct LocationCase {
     QString expected;
 };
 
-TEST(SettingsLocation, FolderFollowsWhetherTheProgramFolderIsWritable)
+TEST(SettingsLocationTest, FolderFollowsWhetherTheProgramFolderIsWritable)
 {
     const LocationCase cases[] = {
         {"portable copy", true, "/home/u/cfg", "/opt/tool"},
@@ -28,7 +28,7 @@ TEST(SettingsLocation, FolderFollowsWhetherTheProgramFolderIsWritable)
     }
 }
 
-TEST(SettingsLocation, AProgramInAWritableFolderKeepsTheFileBesideItself)
+TEST(SettingsLocationTest, AProgramInAWritableFolderKeepsTheFileBesideItself)
 {
     // The build folder is writable, as a portable copy's folder is; the current directory
     // plays no part.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Journal.h"
+#include "RecordedSteps.h"
 
 #include "firebird/Error.h"
 #include "firebird/SqlConnection.h"
@@ -10,9 +10,9 @@
 
 // A connection that keeps the state rules of the real one (one transaction at a time, statements
 // only inside it) and answers the listings from a script.
-class FakeSqlConnection : public fb::SqlConnection {
+class ScriptedSqlConnection : public fb::SqlConnection {
 public:
-    explicit FakeSqlConnection(Journal& journal) : m_journal(journal) {}
+    explicit ScriptedSqlConnection(RecordedSteps& journal) : m_journal(journal) {}
 
     std::map<std::string, std::vector<std::string>> rowsOfListing;
     std::set<std::string> refusedStatements; // listings and listed statements alike
@@ -112,7 +112,7 @@ private:
             throw fb::Error("unsuccessful metadata update");
     }
 
-    Journal& m_journal;
+    RecordedSteps& m_journal;
     bool m_connected = false;
     bool m_inTransaction = false;
 };

@@ -1,7 +1,7 @@
-#include "SettingsLines.h"
+#include "settings/SettingsLines.h"
 
-#include "SettingsView.h"
-#include "backup/DateTimeText.h"
+#include "settings/SettingsView.h"
+#include "common/DateTimeText.h"
 
 QStringList splitLines(const QString& text)
 {

@@ -1,5 +1,7 @@
 #include "ScriptedRestoreView.h"
 
+#include "support/ExpectedTexts.h"
+
 #include "firebird/ServiceManager.h"
 #include "restore/RestoreRun.h"
 
@@ -45,7 +47,7 @@ private:
 
 // The client library reads its configuration when it is first loaded, so this process points it
 // at a root of its own, where the server of this machine is configured on a port nobody serves.
-TEST(RestoreNoServerTest, noServerOnThisMachineGivesTheStartMessageEveryTime)
+TEST(RestoreNoServerTest, NoServerOnThisMachineGivesTheStartMessageEveryTime)
 {
     const RefusingPort port;
     QTemporaryDir root;
@@ -73,7 +75,7 @@ TEST(RestoreNoServerTest, noServerOnThisMachineGivesTheStartMessageEveryTime)
 
         RestoreRun(service, view).run();
 
-        EXPECT_EQ(view.boxes().last(), QStringLiteral("message: ошибка востановления!!!"));
+        EXPECT_EQ(view.boxes().last(), QStringLiteral("message: ") + kRestoreStartFailed);
         EXPECT_TRUE(view.log.isEmpty());
         EXPECT_TRUE(view.restoreEnabled);
         EXPECT_EQ(view.busyDepth, 0);

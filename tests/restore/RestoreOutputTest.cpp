@@ -1,5 +1,6 @@
 #include "ScriptedRestoreView.h"
-#include "ScriptedService.h"
+#include "support/ScriptedService.h"
+#include "support/ExpectedTexts.h"
 
 #include "restore/RestoreRun.h"
 
@@ -9,11 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString beginsBanner =
-    QStringLiteral("==================== Restore begins ====================");
-const QString endsBanner =
-    QStringLiteral("=================== Restore ends =======================");
 
 struct OutputCase {
     const char* name;
@@ -26,7 +22,7 @@ std::string utf8(const char* text)
     return QString::fromUtf8(text).toLocal8Bit().toStdString();
 }
 
-TEST(RestoreOutputTest, linesAreUpperCasedAndLoggedUntilTheFirstMarker)
+TEST(RestoreOutputTest, LinesAreUpperCasedAndLoggedUntilTheFirstMarker)
 {
     const OutputCase cases[] = {
         {"no output", {}, {QString()}},
@@ -62,7 +58,7 @@ TEST(RestoreOutputTest, linesAreUpperCasedAndLoggedUntilTheFirstMarker)
 
         RestoreRun(service, view).run();
 
-        EXPECT_EQ(view.log, QStringList{beginsBanner} + output.logged + QStringList{endsBanner});
+        EXPECT_EQ(view.log, QStringList{kRestoreBegins} + output.logged + QStringList{kRestoreEnds});
         // Every line is read to the end, each after one pass of the window's events.
         const qsizetype reads = journal.count(QStringLiteral("read"));
         EXPECT_EQ(reads, static_cast<qsizetype>(output.lines.size()) + 1);

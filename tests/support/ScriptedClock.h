@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backup/Clock.h"
+#include "common/Clock.h"
 
 #include <QDateTime>
 #include <utility>

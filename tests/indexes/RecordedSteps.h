@@ -4,4 +4,4 @@
 #include <vector>
 
 // What the index switch did, in order, across the window and the connection.
-using Journal = std::vector<std::string>;
+using RecordedSteps = std::vector<std::string>;

@@ -1,4 +1,4 @@
-#include "backup/DateTimeText.h"
+#include "common/DateTimeText.h"
 
 #include <QLocale>
 
@@ -74,8 +74,8 @@ QString localeNameFromEnvironment()
 // Names are always the C locale's, so a text reads back whatever the locale of the moment.
 const QLocale& patternLocale()
 {
-    static const QLocale c = QLocale::c();
-    return c;
+    static const QLocale kCLocale = QLocale::c();
+    return kCLocale;
 }
 
 // The day a time alone belongs to.

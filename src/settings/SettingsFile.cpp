@@ -1,8 +1,8 @@
-#include "SettingsFile.h"
+#include "settings/SettingsFile.h"
 
-#include "SettingsLines.h"
-#include "SettingsView.h"
-#include "backup/DateTimeText.h"
+#include "settings/SettingsLines.h"
+#include "settings/SettingsView.h"
+#include "common/DateTimeText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString readFailureMessage =
+const QString kReadFailureMessage =
     QStringLiteral("Ошибка чтения настроек , после закрытия настройки пересохранятся");
 
 [[noreturn]] void fail(const QString& what, const QString& path, const QString& reason)
@@ -79,7 +79,7 @@ void loadSettings(SettingsView& view, const QString& path)
     file.close();
 
     if (!applyLines(view, splitLines(view.logText()), regional::currentFormats()))
-        view.message(readFailureMessage);
+        view.message(kReadFailureMessage);
     view.clearLog();
 }
 
