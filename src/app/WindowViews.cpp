@@ -59,8 +59,20 @@ void WindowViews::setLogText(const QString& text) { m_window.setLogText(text); }
 void WindowViews::clearLog() { m_window.Memo1->clear(); }
 void WindowViews::appendLog(const QString& line) { m_window.appendLog(line); }
 
-void WindowViews::beginBusy() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-void WindowViews::endBusy() { QGuiApplication::restoreOverrideCursor(); }
+// The window shows only its own line for a refused start; the reason is for the journal.
+void WindowViews::startRefused(const QString& reason) { m_window.noteInJournal(reason); }
+
+void WindowViews::beginBusy()
+{
+    m_window.runBegins();
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void WindowViews::endBusy()
+{
+    QGuiApplication::restoreOverrideCursor();
+    m_window.runEnds();
+}
 
 void WindowViews::message(const QString& text) { m_window.dialogs().message(&m_window, text); }
 

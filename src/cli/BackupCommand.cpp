@@ -4,6 +4,7 @@
 #include "cli/Console.h"
 #include "cli/ConsoleBackupView.h"
 #include "cli/PlainSettings.h"
+#include "common/ActivityJournal.h"
 #include "common/Clock.h"
 #include "firebird/ServiceManager.h"
 #include "settings/SettingsFile.h"
@@ -56,14 +57,17 @@ int BackupCommand::run()
         return kUnusableSettings;
     }
 
-    ConsoleBackupView view(settings, m_credentials);
+    ActivityJournal journal(ActivityJournal::defaultPath());
+    ConsoleBackupView view(settings, m_credentials, journal);
     fb::ServiceManager service("gds32.dll");
     const SystemClock clock;
     try {
         return BackupRun(service, view, clock).run() ? kSucceeded : kFailed;
     } catch (const std::exception& error) {
         // A read the server refused: the window's general error handler would show this text.
-        printError(errorLine(QString::fromLocal8Bit(error.what())));
+        const QString reason = QString::fromLocal8Bit(error.what());
+        printError(errorLine(reason));
+        journal.append(reason);
         return kFailed;
     }
 }

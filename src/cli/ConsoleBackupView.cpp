@@ -2,12 +2,15 @@
 
 #include "cli/Console.h"
 #include "cli/PlainSettings.h"
+#include "common/ActivityJournal.h"
 
 #include <utility>
 
-ConsoleBackupView::ConsoleBackupView(const PlainSettings& settings, Credentials credentials)
+ConsoleBackupView::ConsoleBackupView(const PlainSettings& settings, Credentials credentials,
+                                     ActivityJournal& journal)
     : m_settings(settings)
     , m_credentials(std::move(credentials))
+    , m_journal(journal)
 {
 }
 
@@ -26,9 +29,11 @@ void ConsoleBackupView::appendLog(const QString& line)
     QString text = line + QStringLiteral("\r\n");
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     printOut(text);
+    m_journal.append(line);
 }
 
 void ConsoleBackupView::startRefused(const QString& reason)
 {
     printError(errorLine(reason));
+    m_journal.append(reason);
 }
