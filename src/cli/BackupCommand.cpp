@@ -64,7 +64,8 @@ int BackupCommand::run()
     try {
         return BackupRun(service, view, clock).run() ? kSucceeded : kFailed;
     } catch (const std::exception& error) {
-        // A read the server refused: the window's general error handler would show this text.
+        // A read the server refused, or a record of backup names that cannot be kept: the
+        // window's general error handler would show this text.
         const QString reason = QString::fromLocal8Bit(error.what());
         printError(errorLine(reason));
         journal.append(reason);

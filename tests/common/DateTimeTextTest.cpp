@@ -1,7 +1,7 @@
-#include "common/DateTimeText.h"
-
 #include "support/LocaleData.h"
 #include "support/QtPrinters.h"
+
+#include "common/DateTimeText.h"
 
 #include <gtest/gtest.h>
 

@@ -26,8 +26,8 @@ protected:
     void SetUp() override
     {
         ServerFixture::SetUp();
-        m_database = path("BASE.GDB");
-        createDatabase(m_database,
+        base = path("BASE.GDB");
+        createDatabase(base,
                        "CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20));\n"
                        "CREATE INDEX T_NAME ON T (NAME);\n"
                        "CREATE DESCENDING INDEX T_ID_DESC ON T (ID);\n"
@@ -36,12 +36,12 @@ protected:
 
     void connect(fb::ClientSqlConnection& connection, int dialect = 1)
     {
-        connection.connect(remote(m_database), lines(m_password), dialect);
+        connection.connect(remote(base), lines(secret), dialect);
     }
 
     std::vector<std::string> lines(const std::string& password) const
     {
-        return {"user_name=" + m_user, "password=" + password, "lc_ctype=WIN1251"};
+        return {"user_name=" + login, "password=" + password, "lc_ctype=WIN1251"};
     }
 
     static std::string snapshotTpb()
@@ -52,17 +52,17 @@ protected:
     // "T_ID_DESC=1 T_NAME=0" as another connection sees it.
     std::string inactiveFlags()
     {
-        return query(m_database, "SELECT TRIM(RDB$INDEX_NAME) || '=' || COALESCE(RDB$INDEX_INACTIVE, 0) "
+        return query(base, "SELECT TRIM(RDB$INDEX_NAME) || '=' || COALESCE(RDB$INDEX_INACTIVE, 0) "
                                 "FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'T' ORDER BY 1;");
     }
 
     // The width of RDB$INDICES.RDB$INDEX_NAME in characters, as the server's own catalogue has it.
     int indexNameWidth()
     {
-        return std::stoi(query(m_database, "SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R "
-                                           "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
-                                           "WHERE R.RDB$RELATION_NAME = 'RDB$INDICES' "
-                                           "AND R.RDB$FIELD_NAME = 'RDB$INDEX_NAME';"));
+        return std::stoi(query(base, "SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R "
+                                     "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+                                     "WHERE R.RDB$RELATION_NAME = 'RDB$INDICES' "
+                                     "AND R.RDB$FIELD_NAME = 'RDB$INDEX_NAME';"));
     }
 
     static std::vector<std::string> sorted(std::vector<std::string> texts)
@@ -71,7 +71,7 @@ protected:
         return texts;
     }
 
-    std::string m_database;
+    std::string base;
 };
 
 TEST_F(ClientSqlConnectionServerTest, ListsUserIndexesInDialect1WithTheirPadding)
@@ -189,19 +189,19 @@ TEST_F(ClientSqlConnectionServerTest, CredentialsLoseTheirTrailingBlanksOnly)
         std::vector<std::string> lines;
         bool accepted;
     } cases[] = {
-        {"trailing blanks of the password", lines(m_password + "  "), true},
+        {"trailing blanks of the password", lines(secret + "  "), true},
         {"trailing blanks of the login",
-         {"user_name=" + m_user + " \t", "password=" + m_password, "lc_ctype=WIN1251"}, true},
-        {"leading blank of the password", lines(" " + m_password), false},
-        {"wrong password", lines(m_password + "x"), false},
+         {"user_name=" + login + " \t", "password=" + secret, "lc_ctype=WIN1251"}, true},
+        {"leading blank of the password", lines(" " + secret), false},
+        {"wrong password", lines(secret + "x"), false},
     };
     for (const auto& c : cases) {
         fb::ClientSqlConnection connection("gds32.dll");
         if (c.accepted) {
-            EXPECT_NO_THROW(connection.connect(remote(m_database), c.lines, 1)) << c.name;
+            EXPECT_NO_THROW(connection.connect(remote(base), c.lines, 1)) << c.name;
             EXPECT_TRUE(connection.connected()) << c.name;
         } else {
-            expectError([&] { connection.connect(remote(m_database), c.lines, 1); },
+            expectError([&] { connection.connect(remote(base), c.lines, 1); },
                         "Your user name and password are not defined");
             EXPECT_FALSE(connection.connected()) << c.name;
         }

@@ -1,5 +1,4 @@
 #include "RecordingSettingsView.h"
-#include "settings/SettingsFile.h"
 #include "SettingsTestSupport.h"
 
 #include "support/ExpectedTexts.h"
@@ -7,19 +6,16 @@
 #include "support/LocaleData.h"
 #include "support/OrdinaryUser.h"
 
+#include "settings/SettingsFile.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-class SettingsSaveTest : public ::testing::Test {
+class SettingsSaveTest : public SettingsFileTest<> {
 protected:
-    ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
-    QTemporaryDir dir;
-    QString path = settingsFilePath(dir.path());
-    RecordingSettingsView view;
-
     std::string saveError()
     {
         try {
