@@ -262,9 +262,11 @@ TEST_F(BackupWindowTest, DailyRunStartsAfterARunHeldTheThreadThroughItsTime)
     EXPECT_TRUE(window->dialogs.shown.empty());
 }
 
-// Every run fails at its first read (no backup folder). While the first failure box waits for
-// OK the window's own timer goes on: the count, the runs, and their failures, which open no box
-// of their own; the last failure that says something else is shown once the box is closed.
+// Every run fails (no backup folder): a 3.0 server at the first read, a 4.0 server at the start.
+// While the first failure box waits for OK the window's own timer goes on: the count, the runs,
+// and their failures, which open no box of their own; the last failure that says something else
+// is shown once the box is closed. Where the server refuses at the start there is no box: every
+// run logs its error line, and the timer goes on all the same.
 TEST_F(BackupWindowTest, TicksAndRunsGoOnWhileAFailureBoxWaitsForOk)
 {
     createDatabase();
@@ -296,7 +298,16 @@ TEST_F(BackupWindowTest, TicksAndRunsGoOnWhileAFailureBoxWaitsForOk)
     chooseInterval(QTime(0, 0, 2));
     window->tickEvery(10);
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return window->errors().size() == 2; }, kPatience));
+    const auto startRefusals = [this] { return window->form->logText().count(kBackupStartFailed); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->errors().size() == 2 || startRefusals() >= 6; }, kPatience));
+    if (window->errors().isEmpty()) {
+        window->form->Timer1->stop();
+        EXPECT_EQ(startRefusals(), starts);
+        EXPECT_GE(starts, 6);
+        EXPECT_FALSE(window->form->logText().contains(kBackupBegins));
+        EXPECT_FALSE(fileSaved());
+        return;
+    }
     const int ticksAfterTheBoxes = tickCount(*window->form);
     EXPECT_TRUE(QTest::qWaitFor([&] { return tickCount(*window->form) >= ticksAfterTheBoxes + 10; }, kPatience));
     window->form->Timer1->stop();
