@@ -1,6 +1,8 @@
 #include "BenchOptions.h"
 #include "BenchViews.h"
 
+#include "support/ExpectedTexts.h"
+
 #include "backup/BackupRun.h"
 #include "common/Clock.h"
 #include "firebird/ClientSqlConnection.h"
@@ -22,7 +24,7 @@ namespace {
 bool backupSucceeded(const BenchView& view)
 {
     for (const QString& line : view.log()) {
-        if (line.contains(QStringLiteral(" фаил сохранен на ")))
+        if (line.contains(kBackupSaved))
             return true;
     }
     return false;
@@ -37,13 +39,13 @@ bool restoreSucceeded(const BenchView& view)
         if (line.contains(QStringLiteral("GBAK: ERROR")))
             return false;
     }
-    return view.log().last() == QStringLiteral("=================== Restore ends =======================");
+    return view.log().last() == kRestoreEnds;
 }
 
 bool indexesSucceeded(const BenchView& view)
 {
     return view.messages()
-        == QStringList{QStringLiteral("Индексы отключены "), QStringLiteral("Индексы включены ")};
+        == QStringList{kIndexesOff, kIndexesOn};
 }
 
 bool runOperation(const BenchOptions& options, BenchView& view)

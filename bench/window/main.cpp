@@ -1,6 +1,8 @@
 #include "InstantService.h"
 #include "RecordingDialogs.h"
 
+#include "support/ExpectedTexts.h"
+
 #include "app/TF_Backup.h"
 #include "app/TimePicker.h"
 #include "common/Clock.h"
@@ -100,7 +102,7 @@ int main(int argc, char** argv)
     }
 
     const QString log = window.logText();
-    const int started = log.count(QStringLiteral("Backup begins"));
+    const int started = log.count(kBackupBegins);
     out << "log_runs=" << started << " log_chars=" << log.size() << '\n';
     for (const QString& text : dialogs.shown)
         out << "box: " << text << '\n';

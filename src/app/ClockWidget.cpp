@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStyleOptionFrame>
-#include <QTime>
 #include <QTimer>
 
 namespace {
@@ -31,8 +30,9 @@ QString timeSeparator()
 
 } // namespace
 
-ClockWidget::ClockWidget(QWidget* parent)
+ClockWidget::ClockWidget(const Clock& clock, QWidget* parent)
     : QFrame(parent)
+    , m_clock(clock)
     , m_label(new QLabel(this))
     , m_timer(new QTimer(this))
 {
@@ -53,7 +53,7 @@ QString ClockWidget::text() const
 void ClockWidget::refresh()
 {
     const QString sep = timeSeparator();
-    m_label->setText(QTime::currentTime().toString(QStringLiteral("HH") + sep + "mm" + sep + "ss"));
+    m_label->setText(m_clock.now().time().toString(QStringLiteral("HH") + sep + "mm" + sep + "ss"));
 }
 
 // A raised outer and a lowered inner bevel.

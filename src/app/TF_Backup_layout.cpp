@@ -95,7 +95,7 @@ void TF_Backup::createControls()
     DB_BackUp = place<QPushButton>(GroupBox1, "DB_BackUp", {6, 129, 131, 25}, QStringLiteral("Скопировать БД"));
     styleActionButton(DB_BackUp, QColor(0, 64, 64));
     DB_BackUp->setIcon(standardIcon(QStyle::SP_DialogSaveButton));
-    RxClock1 = place<ClockWidget>(GroupBox1, "RxClock1", {144, 128, 65, 25});
+    RxClock1 = place<ClockWidget>(GroupBox1, "RxClock1", {144, 128, 65, 25}, *m_clock);
 
     Memo1 = place<QPlainTextEdit>(GroupBox2, "Memo1", {2, 176, 221, 74});
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);

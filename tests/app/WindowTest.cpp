@@ -1,10 +1,13 @@
-#include "support/ScriptedDialogs.h"
+#include "support/ExpectedTexts.h"
+#include "support/ScriptedClock.h"
 #include "support/ScriptedService.h"
+#include "support/WindowUnderTest.h"
 
 #include "app/ClockWidget.h"
 #include "app/LabeledEdit.h"
 #include "app/TF_Backup.h"
 #include "app/TimePicker.h"
+#include "common/DefaultPassword.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,6 +30,16 @@
 
 namespace {
 
+// The window's clock in these tests: a scheduled backup never falls due by chance.
+const QDateTime kClockStart(QDate(2011, 10, 27), QTime(9, 5, 7), Qt::UTC);
+
+TF_Backup::Components scriptedClockComponents()
+{
+    TF_Backup::Components components = TF_Backup::defaultComponents();
+    components.clock = std::make_unique<ScriptedClock>(kClockStart);
+    return components;
+}
+
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -35,7 +48,8 @@ protected:
         qputenv("LC_ALL", "ru_RU.UTF-8");
     }
 
-    std::unique_ptr<TF_Backup> makeWindow(TF_Backup::Components components = TF_Backup::defaultComponents())
+    // The window as the program makes it, not yet shown, its timer running.
+    std::unique_ptr<TF_Backup> makeWindow(TF_Backup::Components components = scriptedClockComponents())
     {
         return std::make_unique<TF_Backup>(dialogs, settingsPath(), std::move(components));
     }
@@ -99,7 +113,7 @@ TEST_F(WindowTest, ControlTreeHasTheDesignedNamesParentsBoundsAndTexts)
         {"GroupBox4", "GroupBox3", {2, 122, 201, 128}, "Дополнительно"},
         {"BitBtn2", "GroupBox4", {56, 18, 137, 25}, "Обновить индексы"},
         {"GroupBox5", "GroupBox4", {2, 53, 197, 73}, "Подключение к БД"},
-        {"LE_PASS", "GroupBox5", {64, 43, 121, 21}, "quillpond"},
+        {"LE_PASS", "GroupBox5", {64, 43, 121, 21}, QString::fromLocal8Bit(kDefaultPassword)},
         {"LE_Login", "GroupBox5", {64, 16, 121, 21}, "SYSDBA"},
     };
     auto window = makeWindow();
@@ -187,15 +201,32 @@ TEST_F(WindowTest, TabOrderStartsAtTheCloseButtonAndPutsThePasswordBeforeTheLogi
 
 TEST_F(WindowTest, ClockShowsTheTimeAndRefreshesTwiceASecond)
 {
-    auto window = makeWindow();
+    auto clock = std::make_unique<ScriptedClock>(kClockStart);
+    ScriptedClock& time = *clock;
+    TF_Backup::Components components = TF_Backup::defaultComponents();
+    components.clock = std::move(clock);
+    auto window = makeWindow(std::move(components));
     EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(window->RxClock1->text()).hasMatch())
         << window->RxClock1->text().toStdString();
+    EXPECT_EQ(window->RxClock1->text(), "09:05:07");
     auto* timer = window->RxClock1->findChild<QTimer*>();
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->interval(), 450);
     EXPECT_TRUE(timer->isActive());
-    const QString before = window->RxClock1->text();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->RxClock1->text() != before; }, 3000));
+
+    time.advance(1);
+    EXPECT_EQ(window->RxClock1->text(), "09:05:07");
+    fire(*timer);
+    EXPECT_EQ(window->RxClock1->text(), "09:05:08");
+}
+
+// The other tests tick the window by hand; this is the timer that ticks it for the user.
+TEST_F(WindowTest, TheTimerTicksEverySecondFromTheStart)
+{
+    auto window = makeWindow();
+    EXPECT_TRUE(window->Timer1->isActive());
+    EXPECT_EQ(window->Timer1->interval(), 1000);
+    EXPECT_EQ(window->Timer1->timerType(), Qt::PreciseTimer);
 }
 
 TEST_F(WindowTest, EscapeClosesNothing)
@@ -243,7 +274,9 @@ TEST_F(WindowTest, AnEscapingErrorIsShownAndTheProgramGoesOn)
     EXPECT_FALSE(window->BackupService->active());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     // The timer still ticks: the title turns into the tick count.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle().contains("//"); }, 3000));
+    EXPECT_TRUE(window->Timer1->isActive());
+    fire(*window->Timer1);
+    EXPECT_EQ(window->windowTitle(), "1//43200");
     QTest::mouseClick(window->DB_BackUp, Qt::LeftButton);
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error).size(), 2);
 }
@@ -280,11 +313,6 @@ TEST_F(WindowTest, LogAppendsLinesWithCrLfAfterWhatTheUserTyped)
     EXPECT_EQ(window->logText(), "typedfirst\r\nsecond\r\n\r\n");
 }
 
-int tickCount(const QWidget& window)
-{
-    return window.windowTitle().section(QStringLiteral("//"), 0, 0).toInt();
-}
-
 TEST_F(WindowTest, TicksAreHandledInsideTheBoxOfAStartUpMessage)
 {
     QFile file(settingsPath());
@@ -300,9 +328,13 @@ TEST_F(WindowTest, TicksAreHandledInsideTheBoxOfAStartUpMessage)
     };
     QStringList titlesWhileOpen;
     dialogs.whileOpen = [&](const ScriptedDialogs::Shown&) {
-        QWidget* window = creatingWindow();
+        auto* window = qobject_cast<TF_Backup*>(creatingWindow());
         ASSERT_NE(window, nullptr);
+        // Ticking faster than its second, the window's own timer shows whether the box's loop
+        // delivers its ticks.
+        window->Timer1->setInterval(20);
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle().contains("//"); }, 3000));
+        window->Timer1->setInterval(1000);
         titlesWhileOpen << window->windowTitle();
     };
     auto window = makeWindow();
@@ -316,12 +348,17 @@ TEST_F(WindowTest, TicksAreHandledInsideTheBoxOfAStartUpMessage)
 TEST_F(WindowTest, TicksDoNotPileUpWhileTheThreadIsBusy)
 {
     auto window = makeWindow();
+    // A beat shorter than the second, so that holding the thread through several due ticks
+    // takes less than one.
+    constexpr int beat = 200;
+    window->Timer1->setInterval(beat);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tickCount(*window) == 1; }, 3000));
     // Hold the thread through several due ticks, as a long backup run does.
-    std::this_thread::sleep_for(std::chrono::milliseconds(3500));
+    std::this_thread::sleep_for(std::chrono::milliseconds(beat * 7 / 2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tickCount(*window) == 2; }, 3000));
     // The next tick is a whole interval away, not queued behind the late one.
-    QTest::qWait(600);
+    EXPECT_GT(window->Timer1->remainingTime(), beat / 2);
+    QCoreApplication::processEvents();
     EXPECT_EQ(tickCount(*window), 2);
 }
 

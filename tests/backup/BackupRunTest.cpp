@@ -2,8 +2,9 @@
 
 #include "support/QtPrinters.h"
 #include "RecordingBackupView.h"
-#include "ScriptedClock.h"
+#include "support/ScriptedClock.h"
 #include "support/ScriptedService.h"
+#include "support/ExpectedTexts.h"
 
 #include "firebird/Error.h"
 
@@ -60,12 +61,12 @@ TEST_F(BackupRunTest, GoodRunSetsUpTheServiceThenLogsBannersAndTheFile)
         QStringLiteral("params user_name=SYSDBA|password=quillpond"),
         QStringLiteral("attach"),
         QStringLiteral("start"),
-        QStringLiteral("log 27.10.2011 18:28:00 ==================== Backup begins ===================="),
+        QStringLiteral("log 27.10.2011 18:28:00") + kBackupBegins,
         QStringLiteral("read"),
         QStringLiteral("log 27.10.2011 18:28:00"),
         QStringLiteral("detach"),
-        QStringLiteral("log 27.10.2011 18:28:00 =================== Backup ends ======================="),
-        QStringLiteral("log 27.10.2011 18:28:00 фаил сохранен на d:\\backup\\back_up27-10-2011_18-28.gbk\r\n"),
+        QStringLiteral("log 27.10.2011 18:28:00") + kBackupEnds,
+        QStringLiteral("log 27.10.2011 18:28:00") + kBackupSaved + QStringLiteral("d:\\backup\\back_up27-10-2011_18-28.gbk\r\n"),
         QStringLiteral("busy off"),
     };
     EXPECT_EQ(journal, expected);
@@ -89,7 +90,7 @@ TEST_F(BackupRunTest, RequestNamesTheDatabaseAndTheWholeFileName)
     ASSERT_EQ(service.requests.size(), 1u);
     EXPECT_EQ(service.requests.front(), expected);
     EXPECT_EQ(view.log.last(),
-              QStringLiteral("27.10.2011 18:28:00 фаил сохранен на ") + QString::fromStdString(file)
+              QStringLiteral("27.10.2011 18:28:00") + kBackupSaved + QString::fromStdString(file)
                   + QStringLiteral("\r\n"));
 }
 
@@ -102,12 +103,12 @@ TEST_F(BackupRunTest, OutputLinesCarryTheTimeTheirReadBegan)
     backup.run();
 
     const QStringList expected{
-        QStringLiteral("27.10.2011 18:28:00 ==================== Backup begins ===================="),
+        QStringLiteral("27.10.2011 18:28:00") + kBackupBegins,
         QStringLiteral("27.10.2011 18:28:00gbak:readied database /BASE.GDB for backup "),
         QStringLiteral("27.10.2011 18:28:07gbak:creating file "),
         QStringLiteral("27.10.2011 18:28:14"),
-        QStringLiteral("27.10.2011 18:28:21 =================== Backup ends ======================="),
-        QStringLiteral("27.10.2011 18:28:21 фаил сохранен на c:\\back_up27-10-2011_18-28.gbk\r\n"),
+        QStringLiteral("27.10.2011 18:28:21") + kBackupEnds,
+        QStringLiteral("27.10.2011 18:28:21") + kBackupSaved + QStringLiteral("c:\\back_up27-10-2011_18-28.gbk\r\n"),
     };
     EXPECT_EQ(view.log, expected);
 }
@@ -134,7 +135,7 @@ TEST_P(BackupStartFailureTest, LogsOnlyTheErrorLineAndLeavesNothingAttached)
 
     backup.run();
 
-    EXPECT_EQ(view.log, QStringList{QStringLiteral("27.10.2011 18:28:00 ошибка бакапа!!!")});
+    EXPECT_EQ(view.log, QStringList{QStringLiteral("27.10.2011 18:28:00") + kBackupStartFailed});
     EXPECT_EQ(view.caption, QStringLiteral("/BASE.GDB  ") + view.server);
     EXPECT_FALSE(service.active());
     EXPECT_EQ(journal.contains(QStringLiteral("attach")), GetParam().reachesTheServer);
@@ -147,7 +148,7 @@ TEST_P(BackupStartFailureTest, LogsOnlyTheErrorLineAndLeavesNothingAttached)
     RecordingBackupView good{journal};
     BackupRun{service, good, clock, [] { return kRussian; }}.run();
     ASSERT_EQ(good.log.size(), 4);
-    EXPECT_TRUE(good.log.first().endsWith(QStringLiteral("Backup begins ====================")));
+    EXPECT_TRUE(good.log.first().endsWith(kBackupBegins));
 }
 
 const StartFailure kStartFailures[] = {
@@ -205,7 +206,7 @@ TEST_P(BackupReadFailureTest, ErrorEscapesAfterDetachAndCursorOff)
 
     EXPECT_THROW(backup.run(), fb::Error);
 
-    QStringList expectedLog{QStringLiteral(" ==================== Backup begins ====================")};
+    QStringList expectedLog{kBackupBegins};
     if (GetParam().failure.read > 0)
         expectedLog << QStringLiteral("gbak:readied database /BASE.GDB for backup ");
     EXPECT_EQ(logWithoutStamps(), expectedLog);

@@ -1,9 +1,11 @@
 #include "backup/BackupRun.h"
 
-#include "support/QtPrinters.h"
 #include "RecordingBackupView.h"
-#include "ScriptedClock.h"
-#include "ServerFolder.h"
+
+#include "support/QtPrinters.h"
+#include "support/ScriptedClock.h"
+#include "support/TestServerFolder.h"
+#include "support/ExpectedTexts.h"
 
 #include "firebird/Error.h"
 #include "firebird/ServiceManager.h"
@@ -23,15 +25,14 @@ class BackupServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(own.isValid());
         view.server = testServer.server();
         view.user = testServer.user();
         view.secret = testServer.password();
-        view.folder = own.folder();
+        view.folder = own.path() + QLatin1Char('/');
     }
 
-    QString path(const QString& name) const { return own.path(name); }
-    void createDatabase(const QString& file) const { own.createStockDatabase(file); }
+    QString path(const QString& name) const { return own.filePath(name); }
+    void createDatabase(const QString& file) const { testServer.createStockDatabase(file); }
 
     QStringList logWithoutStamps() const
     {
@@ -42,7 +43,7 @@ protected:
     }
 
     TestServer testServer;
-    ServerFolder own{testServer};
+    TestServerFolder own{testServer, QStringLiteral("backup")};
     QStringList journal;
     RecordingBackupView view{journal};
     ScriptedClock clock{QDateTime(QDate(2011, 10, 27), QTime(18, 28), Qt::UTC)};
@@ -60,10 +61,10 @@ TEST_F(BackupServerTest, BackupFileRestoresWithTheSameRows)
 
     const QString file = path(QStringLiteral("back_up27-10-2011_18-28.gbk"));
     const QStringList expected{
-        QStringLiteral(" ==================== Backup begins ===================="),
+        kBackupBegins,
         QString(),
-        QStringLiteral(" =================== Backup ends ======================="),
-        QStringLiteral(" фаил сохранен на ") + file + QStringLiteral("\r\n"),
+        kBackupEnds,
+        kBackupSaved + file + QStringLiteral("\r\n"),
     };
     EXPECT_EQ(logWithoutStamps(), expected);
     EXPECT_EQ(view.caption, QStringLiteral("/") + database + QStringLiteral("  ") + testServer.server());
@@ -72,9 +73,9 @@ TEST_F(BackupServerTest, BackupFileRestoresWithTheSameRows)
 
     const QString restored = path(QStringLiteral("restored.fdb"));
     testServer.gbakRestore(file, restored);
-    const QString original = own.stockRows(database);
+    const QString original = testServer.stockRows(database);
     EXPECT_TRUE(original.contains(QStringLiteral("third")));
-    EXPECT_EQ(own.stockRows(restored), original);
+    EXPECT_EQ(testServer.stockRows(restored), original);
 }
 
 TEST_F(BackupServerTest, TwoRunsInARowBothMakeTheirFile)
@@ -118,7 +119,7 @@ TEST_P(BackupRefusedStartTest, LogsTheErrorLineOnlyAndTheNextRunWorks)
 
     backup.run();
 
-    EXPECT_EQ(logWithoutStamps(), QStringList{QStringLiteral(" ошибка бакапа!!!")});
+    EXPECT_EQ(logWithoutStamps(), QStringList{kBackupStartFailed});
     EXPECT_FALSE(service.active());
     EXPECT_FALSE(QFileInfo(path(QStringLiteral("back_up27-10-2011_18-28.gbk"))).exists());
 
@@ -178,7 +179,7 @@ TEST_P(BackupFailedReadTest, ServerTextEscapesAndNoFileIsClaimed)
     }
 
     EXPECT_EQ(logWithoutStamps(),
-              QStringList{QStringLiteral(" ==================== Backup begins ====================")});
+              QStringList{kBackupBegins});
     EXPECT_FALSE(service.active());
     EXPECT_EQ(journal.last(), QStringLiteral("busy off"));
 }

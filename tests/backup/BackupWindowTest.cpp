@@ -1,18 +1,13 @@
-#include "support/QtPrinters.h"
-#include "ScriptedClock.h"
-#include "support/ScriptedDialogs.h"
-#include "ServerFolder.h"
+#include "support/ScriptedClock.h"
+#include "support/TestServer.h"
+#include "support/TestServerFolder.h"
+#include "support/WindowUnderTest.h"
 
-#include "app/LabeledEdit.h"
 #include "app/TF_Backup.h"
 #include "app/TimePicker.h"
 #include "firebird/ServiceManager.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -24,16 +19,11 @@
 
 namespace {
 
-const QString kSavedText = QStringLiteral(" фаил сохранен на ");
 // Long enough for a backup of a small database on a loaded machine; the waits end as soon as
 // their condition holds.
 constexpr int kPatience = 60000;
 
-bool busyCursorShown()
-{
-    const QCursor* cursor = QGuiApplication::overrideCursor();
-    return cursor && cursor->shape() == Qt::WaitCursor;
-}
+const QDateTime kClockStart(QDate(2011, 10, 27), QTime(9, 5, 7), Qt::UTC);
 
 // The real service manager, noting at each call to the server whether the busy cursor is up.
 class CursorWatchingService : public fb::Service {
@@ -69,44 +59,44 @@ private:
     std::vector<bool>& m_busy;
 };
 
+// The window against the test server, on a database in a folder of the test's own, its clock
+// stopped at 27.10.2011 09:05:07.
 class BackupWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         qputenv("LC_ALL", "ru_RU.UTF-8");
         ASSERT_TRUE(programDir.isValid());
-        ASSERT_TRUE(own.isValid());
-        database = own.path(QStringLiteral("BASE.GDB"));
+        database = own.filePath(QStringLiteral("BASE.GDB"));
     }
 
-    void createDatabase() const { own.createStockDatabase(database); }
+    void createDatabase() const { testServer.createStockDatabase(database); }
 
     void openWindow(TF_Backup::Components components = TF_Backup::defaultComponents())
     {
-        window = std::make_unique<TF_Backup>(dialogs, programDir.filePath(QStringLiteral("setings.ini")),
-                                             std::move(components));
-        window->Edit1->setText(testServer.server());
-        window->Edit2->setText(database);
-        window->edt_field->setText(own.folder());
-        window->LE_Login->setText(testServer.user());
-        window->LE_PASS->setText(testServer.password());
-        window->show();
+        components.clock = std::make_unique<ScriptedClock>(kClockStart);
+        window = std::make_unique<WindowUnderTest>(programDir.filePath(QStringLiteral("setings.ini")),
+                                                   std::move(components));
+        window->fillConnection(testServer.server(), database, testServer.user(), testServer.password());
+        window->form->edt_field->setText(folder());
+        window->clear();
     }
+
+    QString folder() const { return own.path() + QLatin1Char('/'); }
 
     void chooseInterval(const QTime& interval)
     {
-        window->RB_ALL->setChecked(true);
-        window->DTP_ALL->setValue(QDateTime(QDate(2009, 4, 23), interval, Qt::UTC));
+        window->form->RB_ALL->setChecked(true);
+        window->form->DTP_ALL->setValue(QDateTime(QDate(2009, 4, 23), interval, Qt::UTC));
     }
 
-    bool fileSaved() const { return window->logText().contains(kSavedText); }
+    bool fileSaved() const { return window->form->logText().contains(kBackupSaved); }
 
     QTemporaryDir programDir;
     TestServer testServer;
-    ServerFolder own{testServer};
+    TestServerFolder own{testServer, QStringLiteral("backup")};
     QString database;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TF_Backup> window;
+    std::unique_ptr<WindowUnderTest> window;
 };
 
 TEST_F(BackupWindowTest, ClickOnTheBackupButtonLogsTheBannersAndMakesTheFile)
@@ -115,24 +105,20 @@ TEST_F(BackupWindowTest, ClickOnTheBackupButtonLogsTheBannersAndMakesTheFile)
     std::vector<bool> busyAtServerCalls;
     TF_Backup::Components components = TF_Backup::defaultComponents();
     components.backupService = std::make_unique<CursorWatchingService>(busyAtServerCalls);
-    components.clock =
-        std::make_unique<ScriptedClock>(QDateTime(QDate(2011, 10, 27), QTime(9, 5, 7), Qt::UTC));
     openWindow(std::move(components));
 
-    QTest::mouseClick(window->DB_BackUp, Qt::LeftButton);
+    QTest::mouseClick(window->form->DB_BackUp, Qt::LeftButton);
 
-    const QString file = own.path(QStringLiteral("back_up27-10-2011_9-5.gbk"));
-    EXPECT_EQ(window->logText(),
-              QStringLiteral("27.10.2011 09:05:07 ==================== Backup begins ====================\r\n"
-                             "27.10.2011 09:05:07\r\n"
-                             "27.10.2011 09:05:07 =================== Backup ends =======================\r\n"
-                             "27.10.2011 09:05:07 фаил сохранен на ")
-                  + file + QStringLiteral("\r\n\r\n"));
-    EXPECT_EQ(window->windowTitle(), QLatin1Char('/') + database + QStringLiteral("  ") + testServer.server());
+    const QString file = own.filePath(QStringLiteral("back_up27-10-2011_9-5.gbk"));
+    const QString stamp = QStringLiteral("27.10.2011 09:05:07");
+    EXPECT_EQ(window->form->logText(), stamp + kBackupBegins + QStringLiteral("\r\n") + stamp
+                                           + QStringLiteral("\r\n") + stamp + kBackupEnds + QStringLiteral("\r\n")
+                                           + stamp + kBackupSaved + file + QStringLiteral("\r\n\r\n"));
+    EXPECT_EQ(window->form->windowTitle(), QLatin1Char('/') + database + QStringLiteral("  ") + testServer.server());
     EXPECT_TRUE(QFileInfo(file).size() > 0);
     EXPECT_EQ(busyAtServerCalls, std::vector<bool>(3, true)); // attach, start, the one read
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(window->dialogs.shown.empty());
 }
 
 TEST_F(BackupWindowTest, IntervalModeStartsARunByItself)
@@ -141,15 +127,18 @@ TEST_F(BackupWindowTest, IntervalModeStartsARunByItself)
     openWindow();
     chooseInterval(QTime(0, 0, 1));
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return fileSaved(); }, kPatience));
+    window->tick();
+    EXPECT_EQ(window->form->windowTitle(), QStringLiteral("1//1"));
+    EXPECT_TRUE(window->form->logText().isEmpty());
+    window->tick();
 
     const QStringList files = own.backupFiles();
     ASSERT_EQ(files.size(), 1);
-    const QStringList lines = window->logText().split(QStringLiteral("\r\n"));
+    const QStringList lines = window->logLines();
     ASSERT_GE(lines.size(), 4);
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" ==================== Backup begins ====================")));
-    EXPECT_TRUE(lines[3].endsWith(kSavedText + own.path(files.front())));
-    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_TRUE(lines[0].endsWith(kBackupBegins));
+    EXPECT_TRUE(lines[3].endsWith(kBackupSaved + own.filePath(files.front())));
+    EXPECT_TRUE(window->dialogs.shown.empty());
 }
 
 // A box runs its own message loop, and the timer's ticks are handled inside it.
@@ -159,15 +148,18 @@ TEST_F(BackupWindowTest, TickWhileABoxIsOpenStartsTheDueRun)
     openWindow();
     chooseInterval(QTime(0, 0));
     bool savedWhileOpen = false;
-    dialogs.whileOpen = [&](const ScriptedDialogs::Shown& shown) {
-        if (shown.kind == ScriptedDialogs::Kind::Message)
-            savedWhileOpen = QTest::qWaitFor([this] { return fileSaved(); }, kPatience);
+    window->dialogs.whileOpen = [&](const ScriptedDialogs::Shown& shown) {
+        if (shown.kind != ScriptedDialogs::Kind::Message)
+            return;
+        window->tickEvery(10);
+        savedWhileOpen = QTest::qWaitFor([this] { return fileSaved(); }, kPatience);
+        window->form->Timer1->stop();
     };
-    ASSERT_TRUE(window->logText().isEmpty());
+    ASSERT_TRUE(window->form->logText().isEmpty());
 
-    QTest::mouseClick(window->BB_Restore, Qt::LeftButton); // no source: a message box
+    QTest::mouseClick(window->form->BB_Restore, Qt::LeftButton); // no source: a message box
 
-    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Message), QStringList{QStringLiteral("Укажите источник")});
+    EXPECT_EQ(window->messages(), QStringList{kNoRestoreSource});
     EXPECT_TRUE(savedWhileOpen);
     EXPECT_EQ(own.backupFiles().size(), 1);
 }
@@ -178,26 +170,28 @@ TEST_F(BackupWindowTest, FailedReadReachesTheErrorBoxAndTheTimerGoesOn)
 {
     openWindow(); // no database made
 
-    QTest::mouseClick(window->DB_BackUp, Qt::LeftButton);
+    QTest::mouseClick(window->form->DB_BackUp, Qt::LeftButton);
 
-    const QStringList errors = dialogs.texts(ScriptedDialogs::Kind::Error);
-    ASSERT_EQ(errors.size(), 1);
-    EXPECT_TRUE(errors.front().contains(QStringLiteral("I/O error during \"open\" operation"))) << errors.front().toStdString();
-    EXPECT_TRUE(window->logText().contains(QStringLiteral("Backup begins")));
-    EXPECT_FALSE(window->logText().contains(QStringLiteral("Backup ends")));
+    ASSERT_EQ(window->errors().size(), 1);
+    EXPECT_TRUE(window->errors().front().contains(QStringLiteral("I/O error during \"open\" operation")))
+        << window->errors().front().toStdString();
+    EXPECT_TRUE(window->form->logText().contains(kBackupBegins));
+    EXPECT_FALSE(window->form->logText().contains(kBackupEnds));
     EXPECT_FALSE(fileSaved());
-    EXPECT_FALSE(window->BackupService->active());
+    EXPECT_FALSE(window->form->BackupService->active());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     chooseInterval(QTime(0, 0, 1));
-    const QRegularExpression restartedCount(QStringLiteral("^[12]//1$"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return dialogs.texts(ScriptedDialogs::Kind::Error).size() == 2; },
-                                kPatience));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return restartedCount.match(window->windowTitle()).hasMatch(); },
-                                kPatience))
-        << window->windowTitle().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return dialogs.texts(ScriptedDialogs::Kind::Error).size() == 3; },
-                                kPatience));
+    QStringList titles;
+    for (int tick = 1; tick <= 4; ++tick) {
+        window->tick();
+        titles << window->form->windowTitle();
+    }
+    // Each second tick runs, which puts the database into the title, fails at its read, and the
+    // count starts again.
+    const QString runCaption = QLatin1Char('/') + database + QStringLiteral("  ") + testServer.server();
+    EXPECT_EQ(titles, (QStringList{"1//1", runCaption, "1//1", runCaption}));
+    EXPECT_EQ(window->errors().size(), 3);
     EXPECT_FALSE(fileSaved());
 }
 

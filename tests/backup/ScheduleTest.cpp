@@ -1,7 +1,7 @@
 #include "backup/Schedule.h"
 
 #include "support/QtPrinters.h"
-#include "ScriptedClock.h"
+#include "support/ScriptedClock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
-#include "FileContent.h"
-#include "WindowUnderTest.h"
+#include "support/FileContent.h"
+#include "support/WindowUnderTest.h"
+#include "support/ExpectedTexts.h"
 
 #include "common/Clock.h"
 #include "firebird/ClientSqlConnection.h"
@@ -7,7 +8,6 @@
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST(MissingClientLibraryTest, EachOperationSaysSoInItsOwnWayAndTheProgramGoesOn
         window.clickBackup(QStringLiteral("/backups/"));
         const QStringList log = window.logLines();
         ASSERT_EQ(log.size(), 1);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}( \\d\\d:\\d\\d:\\d\\d)? ошибка бакапа!!!$"))
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}( \\d\\d:\\d\\d:\\d\\d)?") + kBackupStartFailed + QLatin1Char('$'))
                         .match(log[0])
                         .hasMatch())
             << log[0].toStdString();
@@ -65,9 +65,8 @@ TEST(MissingClientLibraryTest, EachOperationSaysSoInItsOwnWayAndTheProgramGoesOn
         EXPECT_TRUE(window.readyForWork());
     }
 
-    window.form->Timer1->start();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.form->windowTitle() == QStringLiteral("1//43200"); }, 5000))
-        << window.form->windowTitle().toStdString();
+    window.tick();
+    EXPECT_EQ(window.form->windowTitle(), QStringLiteral("1//43200"));
     EXPECT_TRUE(window.form->close());
     EXPECT_EQ(contentOf(settings),
               QStringLiteral("localhost\r\n/data/base.fdb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\n"

@@ -1,6 +1,8 @@
 #include "PortForwarder.h"
 #include "ServerWindowTest.h"
 
+#include "support/ExpectedTexts.h"
+
 #include "common/Clock.h"
 
 #include <QDir>
@@ -201,7 +203,7 @@ TEST_F(ServerFaultsTest, AnExistingRestoreTargetIsRefusedAndKeptByteForByte)
 
     window->clickRestore(good, database);
 
-    EXPECT_EQ(window->messages(), QStringList(QStringLiteral("Фаил базы уже существует\rнужно указать новый фаил")));
+    EXPECT_EQ(window->messages(), QStringList(kExistingRestoreTarget));
     EXPECT_TRUE(window->questions().isEmpty());
     EXPECT_TRUE(window->logLines().isEmpty());
     EXPECT_TRUE(window->readyForWork());

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "FaultServer.h"
-#include "FileContent.h"
+#include "support/FileContent.h"
 #include "support/TestServerFolder.h"
-#include "WindowUnderTest.h"
+#include "support/WindowUnderTest.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -13,7 +13,7 @@
 #include <memory>
 
 // The stamp before each line of a backup run, in Russian regional settings.
-extern const QRegularExpression backupStamp;
+extern const QRegularExpression kBackupStamp;
 QString withoutStamp(const QString& line);
 
 // A table of `rows` rows of 200 bytes, made by the server in one statement.

@@ -14,11 +14,6 @@ namespace {
 
 using IndexStates = std::map<std::string, std::string>;
 
-const std::string kAskOff = "ask Деактивировать Индексы ?";
-const std::string kAskOn = "ask Активировать Индексы ?";
-const std::string kSwitchedOff = "message Индексы отключены ";
-const std::string kSwitchedOn = "message Индексы включены ";
-const std::string kQueryFailed = "message ошибка запроса индексов ";
 
 // Plain indexes of several kinds, beside the server's own: the unnamed primary and foreign keys
 // get RDB$ names and must stay out of the listing, or deactivating them would fail the step.

@@ -24,11 +24,6 @@ const std::string kOffCode = padded("T_CODE", "INACTIVE");
 const std::string kOnName = padded("T_NAME", "ACTIVE");
 const std::string kOnCode = padded("T_CODE", "ACTIVE");
 
-const std::string kAskOff = "ask Деактивировать Индексы ?";
-const std::string kAskOn = "ask Активировать Индексы ?";
-const std::string kSwitchedOff = "message Индексы отключены ";
-const std::string kSwitchedOn = "message Индексы включены ";
-const std::string kQueryFailed = "message ошибка запроса индексов ";
 
 const std::string kSelectOff = "select " + kDeactivationListing;
 const std::string kSelectOn = "select " + kActivationListing;

@@ -1,16 +1,12 @@
 #include "FixtureDatabase.h"
-#include "support/ScriptedDialogs.h"
 
-#include "app/LabeledEdit.h"
-#include "app/TF_Backup.h"
+#include "support/ExpectedTexts.h"
+#include "support/WindowUnderTest.h"
+
 #include "firebird/ClientSqlConnection.h"
 
-#include <QGuiApplication>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -20,12 +16,6 @@
 namespace {
 
 using Kind = ScriptedDialogs::Kind;
-
-bool busyCursorShown()
-{
-    const QCursor* cursor = QGuiApplication::overrideCursor();
-    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
-}
 
 // The window's real connection, noting at each call to the server whether the busy cursor is up.
 class CursorWatchingConnection : public fb::SqlConnection {
@@ -75,23 +65,17 @@ protected:
 
         TF_Backup::Components components = TF_Backup::defaultComponents();
         components.database = std::make_unique<CursorWatchingConnection>(busyAtServerCalls);
-        window = std::make_unique<TF_Backup>(dialogs, programDir.filePath(QStringLiteral("setings.ini")),
-                                             std::move(components));
-        // No scheduled backup may come between the switch's boxes.
-        window->Timer1->stop();
-        window->show();
-        window->Edit1->setText(server.server());
-        window->Edit2->setText(database->path());
-        window->LE_Login->setText(server.user());
-        window->LE_PASS->setText(server.password());
-        window->setLogText(QString());
-        dialogs.shown.clear();
+        harness = std::make_unique<WindowUnderTest>(programDir.filePath(QStringLiteral("setings.ini")),
+                                                    std::move(components));
+        window = harness->form.get();
+        harness->fillConnection(server.server(), database->path(), server.user(), server.password());
+        harness->clear();
     }
 
     std::vector<std::pair<Kind, QString>> shown() const
     {
         std::vector<std::pair<Kind, QString>> boxes;
-        for (const auto& box : dialogs.shown)
+        for (const auto& box : harness->dialogs.shown)
             boxes.emplace_back(box.kind, box.text);
         return boxes;
     }
@@ -100,24 +84,24 @@ protected:
     QTemporaryDir programDir;
     std::unique_ptr<FixtureDatabase> database;
     std::vector<bool> busyAtServerCalls;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<TF_Backup> window;
+    std::unique_ptr<WindowUnderTest> harness;
+    TF_Backup* window = nullptr;
 };
 
 TEST_F(IndexWindowTest, OkToBothQuestionsSwitchesTheIndexesOffAndOn)
 {
-    dialogs.confirmAnswers = {true, true};
+    harness->dialogs.confirmAnswers = {true, true};
 
     QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
 
     const std::vector<std::pair<Kind, QString>> expected = {
-        {Kind::Confirm, QStringLiteral("Деактивировать Индексы ?")},
-        {Kind::Message, QStringLiteral("Индексы отключены ")},
-        {Kind::Confirm, QStringLiteral("Активировать Индексы ?")},
-        {Kind::Message, QStringLiteral("Индексы включены ")},
+        {Kind::Confirm, kAskIndexesOff},
+        {Kind::Message, kIndexesOff},
+        {Kind::Confirm, kAskIndexesOn},
+        {Kind::Message, kIndexesOn},
     };
     EXPECT_EQ(shown(), expected);
-    for (const auto& box : dialogs.shown)
+    for (const auto& box : harness->dialogs.shown)
         if (box.kind == Kind::Confirm)
             EXPECT_TRUE(box.okDefault);
     // An OFF/ON cycle leaves 0 where a new index reads NULL.
@@ -133,15 +117,15 @@ TEST_F(IndexWindowTest, OkToBothQuestionsSwitchesTheIndexesOffAndOn)
 TEST_F(IndexWindowTest, UnreachableServerShowsTheLibraryTextAndAsksNothing)
 {
     window->Edit1->setText(QStringLiteral("localhost/1")); // nothing listens there
-    dialogs.confirmAnswers = {true, true};
+    harness->dialogs.confirmAnswers = {true, true};
 
     QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
 
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown.front().kind, Kind::Error);
-    EXPECT_TRUE(dialogs.shown.front().text.contains(
+    ASSERT_EQ(harness->dialogs.shown.size(), 1u);
+    EXPECT_EQ(harness->dialogs.shown.front().kind, Kind::Error);
+    EXPECT_TRUE(harness->dialogs.shown.front().text.contains(
         QStringLiteral("Unable to complete network request to host \"localhost\"")))
-        << dialogs.shown.front().text.toStdString();
+        << harness->dialogs.shown.front().text.toStdString();
     EXPECT_FALSE(window->pFIBDbase->connected());
     EXPECT_TRUE(window->logText().isEmpty());
 }

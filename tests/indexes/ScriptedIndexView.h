@@ -2,11 +2,20 @@
 
 #include "RecordedSteps.h"
 
+#include "support/ExpectedTexts.h"
+
 #include "indexes/IndexView.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+
+// The steps the view records for the switch's questions and boxes.
+inline const std::string kAskOff = "ask " + kAskIndexesOff.toStdString();
+inline const std::string kAskOn = "ask " + kAskIndexesOn.toStdString();
+inline const std::string kSwitchedOff = "message " + kIndexesOff.toStdString();
+inline const std::string kSwitchedOn = "message " + kIndexesOn.toStdString();
+inline const std::string kQueryFailed = "message " + kIndexQueryFailed.toStdString();
 
 // The window's fields, and the user's answers to the questions in the order they come.
 class ScriptedIndexView : public IndexView {

@@ -1,5 +1,7 @@
 #include "ScriptedRestoreView.h"
 
+#include "support/ExpectedTexts.h"
+
 #include "firebird/ServiceManager.h"
 #include "restore/RestoreRun.h"
 
@@ -73,7 +75,7 @@ TEST(RestoreNoServerTest, NoServerOnThisMachineGivesTheStartMessageEveryTime)
 
         RestoreRun(service, view).run();
 
-        EXPECT_EQ(view.boxes().last(), QStringLiteral("message: ошибка востановления!!!"));
+        EXPECT_EQ(view.boxes().last(), QStringLiteral("message: ") + kRestoreStartFailed);
         EXPECT_TRUE(view.log.isEmpty());
         EXPECT_TRUE(view.restoreEnabled);
         EXPECT_EQ(view.busyDepth, 0);

@@ -1,5 +1,6 @@
 #include "ScriptedRestoreView.h"
 #include "support/ScriptedService.h"
+#include "support/ExpectedTexts.h"
 
 #include "restore/RestoreRun.h"
 
@@ -9,11 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString kBeginsBanner =
-    QStringLiteral("==================== Restore begins ====================");
-const QString kEndsBanner =
-    QStringLiteral("=================== Restore ends =======================");
 
 struct OutputCase {
     const char* name;
@@ -62,7 +58,7 @@ TEST(RestoreOutputTest, LinesAreUpperCasedAndLoggedUntilTheFirstMarker)
 
         RestoreRun(service, view).run();
 
-        EXPECT_EQ(view.log, QStringList{kBeginsBanner} + output.logged + QStringList{kEndsBanner});
+        EXPECT_EQ(view.log, QStringList{kRestoreBegins} + output.logged + QStringList{kRestoreEnds});
         // Every line is read to the end, each after one pass of the window's events.
         const qsizetype reads = journal.count(QStringLiteral("read"));
         EXPECT_EQ(reads, static_cast<qsizetype>(output.lines.size()) + 1);

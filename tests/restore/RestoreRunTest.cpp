@@ -1,5 +1,6 @@
 #include "ScriptedRestoreView.h"
 #include "support/ScriptedService.h"
+#include "support/ExpectedTexts.h"
 
 #include "restore/RestoreRun.h"
 
@@ -15,13 +16,8 @@ using namespace std::string_literals;
 
 namespace {
 
-const QString kWarningBox =
-    QStringLiteral("warning: Это опасная операция. Вы должны быть уверены что Бакап не битый ?");
-const QString kStartFailedBox = QStringLiteral("message: ошибка востановления!!!");
-const QString kBeginsBanner =
-    QStringLiteral("==================== Restore begins ====================");
-const QString kEndsBanner =
-    QStringLiteral("=================== Restore ends =======================");
+const QString kWarningBox = QStringLiteral("warning: ") + kRestoreWarning;
+const QString kStartFailedBox = QStringLiteral("message: ") + kRestoreStartFailed;
 
 // Options 0x3000 and page size 4096; no verbose byte, no page buffers.
 const std::string kRequestHead = "\x02"
@@ -37,8 +33,7 @@ std::string pathItem(char code, const QString& path)
 
 QString summaryBox(const QString& source, const QString& target)
 {
-    return QStringLiteral("message: Сохранить в ") + target + QStringLiteral("\r\n\r из бекапа ")
-        + source + QStringLiteral("\r\n");
+    return QStringLiteral("message: ") + restoreSummary(source, target);
 }
 
 class RestoreRunTest : public ::testing::Test {
@@ -90,10 +85,10 @@ struct CheckCase {
 
 TEST_F(RestoreRunTest, EachCheckShowsOnlyItsMessageAndTouchesNothing)
 {
-    const QString noSource = QStringLiteral("Укажите источник");
-    const QString noTarget = QStringLiteral("Укажите фаил БД куда востанавливать");
-    const QString missingSource = QStringLiteral("Нет файла источника");
-    const QString existingTarget = QStringLiteral("Фаил базы уже существует\rнужно указать новый фаил");
+    const QString noSource = kNoRestoreSource;
+    const QString noTarget = kNoRestoreTarget;
+    const QString missingSource = kMissingRestoreSource;
+    const QString existingTarget = kExistingRestoreTarget;
     const CheckCase cases[] = {
         {"both empty", Path::Empty, Path::Empty, noSource},
         {"source empty", Path::Empty, Path::NewFile, noSource},
@@ -157,7 +152,7 @@ TEST_F(RestoreRunTest, GoodRunGoesThroughItsStepsInOrder)
         QStringLiteral("disable"),
         QStringLiteral("attach"),
         QStringLiteral("start"),
-        QStringLiteral("log: ") + kBeginsBanner,
+        QStringLiteral("log: ") + kRestoreBegins,
         QStringLiteral("events"),
         QStringLiteral("read"),
         QStringLiteral("log: GBAK:REDUCING THE DATABASE PAGE SIZE "),
@@ -166,7 +161,7 @@ TEST_F(RestoreRunTest, GoodRunGoesThroughItsStepsInOrder)
         QStringLiteral("log: "),
         QStringLiteral("detach"),
         QStringLiteral("enable"),
-        QStringLiteral("log: ") + kEndsBanner,
+        QStringLiteral("log: ") + kRestoreEnds,
         QStringLiteral("busy off"),
     };
     EXPECT_EQ(journal, expected);
@@ -261,7 +256,7 @@ TEST_F(RestoreRunTest, RefusedStartShowsOneMessageAndLeavesTheWindowReady)
         service.startRefusal.reset();
         RestoreRun(service, view).run();
 
-        EXPECT_EQ(view.log, (QStringList{kBeginsBanner, QString(), kEndsBanner}));
+        EXPECT_EQ(view.log, (QStringList{kRestoreBegins, QString(), kRestoreEnds}));
         EXPECT_EQ(view.boxes(), (QStringList{kWarningBox, summaryBox(source, target)}));
         EXPECT_TRUE(view.restoreEnabled);
         EXPECT_EQ(view.busyDepth, 0);
@@ -291,14 +286,14 @@ TEST_F(RestoreRunTest, FailedReadGoesOnAfterTheWindowIsReadyAgain)
         QStringLiteral("busy off"),
     };
     EXPECT_EQ(journal.mid(journal.size() - expectedTail.size()), expectedTail);
-    EXPECT_EQ(view.log, (QStringList{kBeginsBanner, QStringLiteral("GBAK:RESTORING ")}));
+    EXPECT_EQ(view.log, (QStringList{kRestoreBegins, QStringLiteral("GBAK:RESTORING ")}));
     EXPECT_FALSE(service.active());
 
     service.failingRead.reset();
     view.log.clear();
     RestoreRun(service, view).run();
 
-    EXPECT_EQ(view.log, (QStringList{kBeginsBanner, QStringLiteral("GBAK:RESTORING "), QString(), kEndsBanner}));
+    EXPECT_EQ(view.log, (QStringList{kRestoreBegins, QStringLiteral("GBAK:RESTORING "), QString(), kRestoreEnds}));
     EXPECT_TRUE(view.restoreEnabled);
     EXPECT_EQ(view.busyDepth, 0);
 }

@@ -1,6 +1,9 @@
 #include "LocalServerFixture.h"
 #include "ScriptedRestoreView.h"
 
+#include "support/ExpectedTexts.h"
+#include "support/FileContent.h"
+
 #include "firebird/Error.h"
 #include "firebird/ServiceManager.h"
 #include "restore/RestoreRun.h"
@@ -12,19 +15,9 @@
 
 namespace {
 
-const QString kBeginsBanner =
-    QStringLiteral("==================== Restore begins ====================");
-const QString kEndsBanner =
-    QStringLiteral("=================== Restore ends =======================");
-const QString kStartFailedBox = QStringLiteral("message: ошибка востановления!!!");
+const QString kStartFailedBox = QStringLiteral("message: ") + kRestoreStartFailed;
 
 const QString kRowsQuery = QStringLiteral("SELECT ID, NAME FROM PEOPLE ORDER BY ID;");
-
-QByteArray contentOf(const QString& file)
-{
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-}
 
 class RestoreServerTest : public LocalServerFixture {
 protected:
@@ -71,10 +64,10 @@ protected:
     {
         SCOPED_TRACE(target.toStdString());
         ASSERT_GE(view.log.size(), 3);
-        EXPECT_EQ(view.log.first(), kBeginsBanner);
+        EXPECT_EQ(view.log.first(), kRestoreBegins);
         // No marker: the empty line that ends the output is logged before the end banner.
         EXPECT_EQ(view.log[view.log.size() - 2], QString());
-        EXPECT_EQ(view.log.last(), kEndsBanner);
+        EXPECT_EQ(view.log.last(), kRestoreEnds);
         EXPECT_EQ(testServer.isql(target, kRowsQuery), testServer.isql(database, kRowsQuery));
         expectWindowReady();
     }
@@ -106,7 +99,7 @@ TEST_F(RestoreServerTest, ExistingTargetIsRefusedAndLeftAsItWas)
 
     restore(backup, target);
 
-    EXPECT_EQ(journal, QStringList{QStringLiteral("message: Фаил базы уже существует\rнужно указать новый фаил")});
+    EXPECT_EQ(journal, QStringList{QStringLiteral("message: ") + kExistingRestoreTarget});
     EXPECT_TRUE(view.log.isEmpty());
     EXPECT_EQ(contentOf(target), before);
     EXPECT_EQ(QFileInfo(target).lastModified(), modified);
@@ -175,8 +168,8 @@ TEST_F(RestoreServerTest, FaultsLeaveTheWindowReadyForTheNextRestore)
             EXPECT_TRUE(escaped.contains(QLatin1String(fault.serverText))) << escaped.toStdString();
             EXPECT_FALSE(view.boxes().contains(kStartFailedBox));
             ASSERT_FALSE(view.log.isEmpty());
-            EXPECT_EQ(view.log.first(), kBeginsBanner);
-            EXPECT_FALSE(view.log.contains(kEndsBanner));
+            EXPECT_EQ(view.log.first(), kRestoreBegins);
+            EXPECT_FALSE(view.log.contains(kRestoreEnds));
             EXPECT_FALSE(QFileInfo::exists(fault.target));
             break;
         case Ending::StartRefusedOrReadFails:

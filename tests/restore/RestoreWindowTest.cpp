@@ -1,32 +1,13 @@
-#include "support/ScriptedDialogs.h"
+#include "support/ExpectedTexts.h"
 #include "support/ScriptedService.h"
-
-#include "app/LabeledEdit.h"
-#include "app/TF_Backup.h"
+#include "support/WindowUnderTest.h"
 
 #include <QFile>
-#include <QGuiApplication>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString kBeginsBanner =
-    QStringLiteral("==================== Restore begins ====================");
-const QString kEndsBanner =
-    QStringLiteral("=================== Restore ends =======================");
-const QString kWarningText =
-    QStringLiteral("Это опасная операция. Вы должны быть уверены что Бакап не битый ?");
-
-bool busyCursorShown()
-{
-    const QCursor* cursor = QGuiApplication::overrideCursor();
-    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
-}
 
 // The restore as the user starts it: the window's button, its boxes through scripted dialogs,
 // its log, and a scripted restore service in place of the server.
@@ -46,32 +27,31 @@ protected:
             [this](const std::string& call) { journal << QString::fromStdString(call); });
         service = restoreService.get();
         components.restoreService = std::move(restoreService);
-        window = std::make_unique<TF_Backup>(dialogs, dir.filePath(QStringLiteral("setings.ini")),
-                                             std::move(components));
-        // No scheduled backup may come between the restore's steps.
-        window->Timer1->stop();
-        window->show();
-        window->Ed_in->setText(source);
-        window->Ed_out->setText(target);
+        harness = std::make_unique<WindowUnderTest>(dir.filePath(QStringLiteral("setings.ini")),
+                                                    std::move(components));
+        window = harness->form.get();
         window->LE_Login->setText(QStringLiteral("SYSDBA"));
         window->LE_PASS->setText(QStringLiteral("secret"));
-        window->setLogText(QString());
-        dialogs.shown.clear();
+        window->Ed_in->setText(source);
+        window->Ed_out->setText(target);
+        harness->clear();
     }
 
     void clickRestore()
     {
-        dialogs.confirmAnswers = {true};
+        dialogs().confirmAnswers = {true};
         window->BB_Restore->click();
     }
+
+    ScriptedDialogs& dialogs() { return harness->dialogs; }
 
     QTemporaryDir dir;
     QString source;
     QString target;
     QStringList journal;
-    ScriptedDialogs dialogs;
     ScriptedService* service = nullptr;
-    std::unique_ptr<TF_Backup> window;
+    std::unique_ptr<WindowUnderTest> harness;
+    TF_Backup* window = nullptr;
 };
 
 TEST_F(RestoreWindowTest, ClickRestoresWithTheBusyCursorAndTheButtonDisabledMeanwhile)
@@ -84,21 +64,20 @@ TEST_F(RestoreWindowTest, ClickRestoresWithTheBusyCursorAndTheButtonDisabledMean
         busyWhileReading.push_back(busyCursorShown());
     };
     std::vector<bool> busyWhileBoxOpen;
-    dialogs.whileOpen = [&](const ScriptedDialogs::Shown&) { busyWhileBoxOpen.push_back(busyCursorShown()); };
+    dialogs().whileOpen = [&](const ScriptedDialogs::Shown&) { busyWhileBoxOpen.push_back(busyCursorShown()); };
 
     clickRestore();
 
-    ASSERT_EQ(dialogs.shown.size(), 2u);
-    EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::Confirm);
-    EXPECT_EQ(dialogs.shown[0].text, kWarningText);
-    EXPECT_EQ(dialogs.shown[1].kind, ScriptedDialogs::Kind::Message);
-    EXPECT_EQ(dialogs.shown[1].text, QStringLiteral("Сохранить в ") + target + QStringLiteral("\r\n\r из бекапа ")
-                                         + source + QStringLiteral("\r\n"));
+    ASSERT_EQ(dialogs().shown.size(), 2u);
+    EXPECT_EQ(dialogs().shown[0].kind, ScriptedDialogs::Kind::Confirm);
+    EXPECT_EQ(dialogs().shown[0].text, kRestoreWarning);
+    EXPECT_EQ(dialogs().shown[1].kind, ScriptedDialogs::Kind::Message);
+    EXPECT_EQ(dialogs().shown[1].text, restoreSummary(source, target));
     // The cursor turns busy after the confirmation, so the summary box is shown with it.
     EXPECT_EQ(busyWhileBoxOpen, (std::vector<bool>{false, true}));
     EXPECT_EQ(enabledWhileReading, (std::vector<bool>{false, false, false}));
     EXPECT_EQ(busyWhileReading, (std::vector<bool>{true, true, true}));
-    EXPECT_EQ(window->logText(), kBeginsBanner + QStringLiteral("\r\nGBAK:ONE \r\nGBAK:TWO \r\n\r\n") + kEndsBanner
+    EXPECT_EQ(window->logText(), kRestoreBegins + QStringLiteral("\r\nGBAK:ONE \r\nGBAK:TWO \r\n\r\n") + kRestoreEnds
                                      + QStringLiteral("\r\n"));
     EXPECT_TRUE(window->BB_Restore->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -109,7 +88,7 @@ TEST_F(RestoreWindowTest, ClickRestoresWithTheBusyCursorAndTheButtonDisabledMean
 TEST_F(RestoreWindowTest, OtherButtonsWorkDuringTheRunButNoSecondRestoreStarts)
 {
     service->outputLines = {"gbak:one "};
-    dialogs.fileAnswers = {QStringLiteral("/data/other.gbk")};
+    dialogs().fileAnswers = {QStringLiteral("/data/other.gbk")};
     service->onRead = [&](std::size_t read) {
         if (read != 0)
             return;
@@ -120,11 +99,11 @@ TEST_F(RestoreWindowTest, OtherButtonsWorkDuringTheRunButNoSecondRestoreStarts)
     clickRestore();
 
     EXPECT_EQ(window->Ed_in->text(), QStringLiteral("/data/other.gbk"));
-    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Confirm), QStringList{kWarningText});
+    EXPECT_EQ(dialogs().texts(ScriptedDialogs::Kind::Confirm), QStringList{kRestoreWarning});
     EXPECT_EQ(journal.count(QStringLiteral("start")), 1);
     ASSERT_EQ(service->requests.size(), 1u);
     EXPECT_NE(service->requests.front().find(source.toStdString()), std::string::npos);
-    EXPECT_TRUE(window->logText().endsWith(kEndsBanner + QStringLiteral("\r\n")));
+    EXPECT_TRUE(window->logText().endsWith(kRestoreEnds + QStringLiteral("\r\n")));
 }
 
 TEST_F(RestoreWindowTest, FailedReadReachesTheErrorBoxAndTheNextClickRestoresAgain)
@@ -133,8 +112,8 @@ TEST_F(RestoreWindowTest, FailedReadReachesTheErrorBoxAndTheNextClickRestoresAga
 
     clickRestore();
 
-    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{QStringLiteral("Unexpected Output buffer value")});
-    EXPECT_EQ(window->logText(), kBeginsBanner + QStringLiteral("\r\n"));
+    EXPECT_EQ(dialogs().texts(ScriptedDialogs::Kind::Error), QStringList{QStringLiteral("Unexpected Output buffer value")});
+    EXPECT_EQ(window->logText(), kRestoreBegins + QStringLiteral("\r\n"));
     EXPECT_TRUE(window->BB_Restore->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(service->active());
@@ -143,9 +122,9 @@ TEST_F(RestoreWindowTest, FailedReadReachesTheErrorBoxAndTheNextClickRestoresAga
     window->setLogText(QString());
     clickRestore();
 
-    EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error).size(), 1);
+    EXPECT_EQ(dialogs().texts(ScriptedDialogs::Kind::Error).size(), 1);
     EXPECT_EQ(window->logText(),
-              kBeginsBanner + QStringLiteral("\r\n\r\n") + kEndsBanner + QStringLiteral("\r\n"));
+              kRestoreBegins + QStringLiteral("\r\n\r\n") + kRestoreEnds + QStringLiteral("\r\n"));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -154,7 +133,7 @@ TEST_F(RestoreWindowTest, ClosingDuringARunSavesTheSettingsAndTheRunFinishesAfte
     service->outputLines = {"gbak:one ", "gbak:two "};
     service->onRead = [&](std::size_t read) {
         if (read == 0)
-            QMetaObject::invokeMethod(window.get(), &QWidget::close, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
     };
 
     clickRestore();
@@ -164,7 +143,7 @@ TEST_F(RestoreWindowTest, ClosingDuringARunSavesTheSettingsAndTheRunFinishesAfte
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     const QString saved = QString::fromLocal8Bit(settings.readAll());
     ASSERT_FALSE(saved.isEmpty());
-    EXPECT_EQ(window->logText(), saved + QStringLiteral("GBAK:TWO \r\n\r\n") + kEndsBanner + QStringLiteral("\r\n"));
+    EXPECT_EQ(window->logText(), saved + QStringLiteral("GBAK:TWO \r\n\r\n") + kRestoreEnds + QStringLiteral("\r\n"));
     EXPECT_TRUE(window->BB_Restore->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

@@ -2,6 +2,9 @@
 #include "settings/SettingsFile.h"
 #include "SettingsTestSupport.h"
 
+#include "support/ExpectedTexts.h"
+#include "support/FileContent.h"
+
 #include <QDir>
 #include <QTemporaryDir>
 #include <functional>
@@ -157,7 +160,7 @@ protected:
 TEST_P(SettingsLoadTest, SetsTheControlsFromTheLinesThenEmptiesTheLog)
 {
     const LoadCase& c = GetParam();
-    ASSERT_TRUE(writeFile(path, c.content));
+    ASSERT_TRUE(writeContent(path, c.content));
 
     loadSettings(view, path);
 
@@ -165,7 +168,7 @@ TEST_P(SettingsLoadTest, SetsTheControlsFromTheLinesThenEmptiesTheLog)
     c.change(expected);
     EXPECT_EQ(view.controls, expected);
     if (c.failureMessage) {
-        EXPECT_EQ(view.messages, QStringList{kReadFailureMessage});
+        EXPECT_EQ(view.messages, QStringList{kSettingsReadFailure});
         // The box is shown while the file's text is still in the log.
         EXPECT_EQ(view.logWhileMessageShown, QStringList{QString::fromUtf8(c.content)});
     } else {
@@ -209,7 +212,7 @@ TEST_F(SettingsLoadWithoutFileTest, TakesAFolderOfThatNameForNoFile)
 
 TEST_F(SettingsLoadWithoutFileTest, ReportsAFileThatCannotBeOpenedWithItsPathAndReason)
 {
-    ASSERT_TRUE(writeFile(path, "a\r\nb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nALL\r\ne:\\\r\n"));
+    ASSERT_TRUE(writeContent(path, "a\r\nb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nALL\r\ne:\\\r\n"));
 
     std::string error;
     {

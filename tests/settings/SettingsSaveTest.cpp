@@ -2,15 +2,15 @@
 #include "settings/SettingsFile.h"
 #include "SettingsTestSupport.h"
 
+#include "support/ExpectedTexts.h"
+#include "support/FileContent.h"
+#include "support/OrdinaryUser.h"
+
 #include <QDir>
 #include <QTemporaryDir>
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
-
-const QByteArray kDesignFile =
-    "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n";
 
 class SettingsSaveTest : public ::testing::Test {
 protected:
@@ -36,8 +36,8 @@ TEST_F(SettingsSaveTest, WritesTheDesignValuesAsSixLinesEachEndingWithCrLf)
 
     saveSettings(view, path);
 
-    EXPECT_EQ(readFile(path), kDesignFile);
-    EXPECT_EQ(view.log, QString::fromLatin1(kDesignFile));
+    EXPECT_EQ(contentOf(path), kDesignSettingsFile);
+    EXPECT_EQ(view.log, QString::fromLatin1(kDesignSettingsFile));
 }
 
 TEST_F(SettingsSaveTest, WritesTheModeLineOfTheSelectedButtonOnly)
@@ -45,12 +45,12 @@ TEST_F(SettingsSaveTest, WritesTheModeLineOfTheSelectedButtonOnly)
     view.controls.dailySelected = false;
     view.controls.intervalSelected = true;
     saveSettings(view, path);
-    EXPECT_EQ(readFile(path),
+    EXPECT_EQ(contentOf(path),
               "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nALL\r\nc:\\\r\n");
 
     view.controls.intervalSelected = false;
     saveSettings(view, path);
-    EXPECT_EQ(readFile(path),
+    EXPECT_EQ(contentOf(path),
               "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nc:\\\r\n");
 }
 
@@ -58,7 +58,7 @@ TEST_F(SettingsSaveTest, WritesAMidnightValueAsTheDateAlone)
 {
     view.controls.interval = wallClock(QDate(2009, 4, 23), QTime(0, 0, 0, 500));
     saveSettings(view, path);
-    EXPECT_EQ(readFile(path),
+    EXPECT_EQ(contentOf(path),
               "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009\r\nIN\r\nc:\\\r\n");
 }
 
@@ -68,21 +68,21 @@ TEST_F(SettingsSaveTest, WritesTheTextsByteForByteWithoutTrimmingOrEscaping)
     view.controls.database = QStringLiteral("\"д:\\базы\\БАЗА.GDB\";x=1");
     view.controls.folder = QString();
     saveSettings(view, path);
-    EXPECT_EQ(readFile(path), u8" сервер \r\n\"д:\\базы\\БАЗА.GDB\";x=1\r\n23.04.2009 22:00:00\r\n"
+    EXPECT_EQ(contentOf(path), u8" сервер \r\n\"д:\\базы\\БАЗА.GDB\";x=1\r\n23.04.2009 22:00:00\r\n"
                               u8"23.04.2009 12:00:00\r\nIN\r\n\r\n");
 }
 
 TEST_F(SettingsSaveTest, ReplacesTheWholeOfALongerFile)
 {
-    ASSERT_TRUE(writeFile(path, QByteArray(5000, 'z')));
+    ASSERT_TRUE(writeContent(path, QByteArray(5000, 'z')));
     saveSettings(view, path);
-    EXPECT_EQ(readFile(path), kDesignFile);
+    EXPECT_EQ(contentOf(path), kDesignSettingsFile);
 }
 
 TEST_F(SettingsSaveTest, LeavesThePreviousFileWholeWhenTheDiskFillsUpHalfWay)
 {
-    const QByteArray previous = kDesignFile;
-    ASSERT_TRUE(writeFile(path, previous));
+    const QByteArray previous = kDesignSettingsFile;
+    ASSERT_TRUE(writeContent(path, previous));
     view.controls.database = QString(2000, u'x');
 
     std::string error;
@@ -93,21 +93,21 @@ TEST_F(SettingsSaveTest, LeavesThePreviousFileWholeWhenTheDiskFillsUpHalfWay)
 
     EXPECT_TRUE(QString::fromLocal8Bit(error).contains(path)) << error;
     EXPECT_TRUE(QString::fromLocal8Bit(error).contains(QStringLiteral("File too large"))) << error;
-    EXPECT_EQ(readFile(path), previous);
+    EXPECT_EQ(contentOf(path), previous);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"setings.ini"});
     EXPECT_TRUE(view.log.startsWith(QStringLiteral("localhost\r\n") + QString(2000, u'x') + QStringLiteral("\r\n")));
 }
 
 TEST_F(SettingsSaveTest, ReportsAFileThatCannotBeCreatedWithItsPathAndReasonAndKeepsTheLines)
 {
-    ASSERT_TRUE(writeFile(dir.filePath("blocker"), "a regular file, not a folder"));
+    ASSERT_TRUE(writeContent(dir.filePath("blocker"), "a regular file, not a folder"));
     path = settingsFilePath(dir.filePath("blocker"));
 
     const QString error = QString::fromLocal8Bit(saveError());
 
     EXPECT_TRUE(error.contains(path)) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("Not a directory"))) << error.toStdString();
-    EXPECT_EQ(view.log, QString::fromLatin1(kDesignFile));
+    EXPECT_EQ(view.log, QString::fromLatin1(kDesignSettingsFile));
 }
 
 TEST_F(SettingsSaveTest, ReportsTheSystemsReason)
@@ -122,19 +122,24 @@ TEST_F(SettingsSaveTest, ReportsTheSystemsReason)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-// Root may create files anywhere, so only an ordinary user can see this one.
+// Root may create files anywhere, so the save runs as an ordinary user, whose own file it is.
 TEST_F(SettingsSaveTest, StillWritesTheFileOfAFolderThatTakesNoNewFiles)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not bind root";
-    ASSERT_TRUE(writeFile(path, QByteArray(5000, 'z')));
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    ASSERT_TRUE(writeContent(path, QByteArray(5000, 'z')));
+    ASSERT_TRUE(OrdinaryUser::handOver(path));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
+                                                      | QFile::ExeOther));
 
-    const std::string error = saveError();
+    std::string error;
+    {
+        OrdinaryUser user;
+        ASSERT_TRUE(user.bound());
+        error = saveError();
+    }
 
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(error, "");
-    EXPECT_EQ(readFile(path), kDesignFile);
+    EXPECT_EQ(contentOf(path), kDesignSettingsFile);
 }
 
 class SettingsRoundTripTest : public ::testing::Test {
@@ -177,7 +182,7 @@ TEST_F(SettingsRoundTripTest, WithoutModeTheFolderIsLostAndTheFileKeepsFiveLines
     EXPECT_TRUE(starting.messages.isEmpty());
 
     saveSettings(starting, path);
-    EXPECT_EQ(readFile(path), "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\n\r\n");
+    EXPECT_EQ(contentOf(path), "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\n\r\n");
 }
 
 TEST_F(SettingsRoundTripTest, AnotherRegionalFormatFailsAtTheDailyTimeAndIsRewrittenAtClose)
@@ -192,7 +197,7 @@ TEST_F(SettingsRoundTripTest, AnotherRegionalFormatFailsAtTheDailyTimeAndIsRewri
         closing.controls.intervalSelected = true;
         closing.controls.folder = QStringLiteral("e:\\");
         saveSettings(closing, path);
-        ASSERT_TRUE(readFile(path).contains("\r\n2010-02-01 03:04:05\r\n"));
+        ASSERT_TRUE(contentOf(path).contains("\r\n2010-02-01 03:04:05\r\n"));
     }
 
     ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
@@ -203,11 +208,11 @@ TEST_F(SettingsRoundTripTest, AnotherRegionalFormatFailsAtTheDailyTimeAndIsRewri
     expected.server = QStringLiteral("srv");
     expected.database = QStringLiteral("db.gdb");
     EXPECT_EQ(starting.controls, expected);
-    EXPECT_EQ(starting.messages, QStringList{kReadFailureMessage});
+    EXPECT_EQ(starting.messages, QStringList{kSettingsReadFailure});
     EXPECT_TRUE(starting.log.isEmpty());
 
     saveSettings(starting, path);
-    EXPECT_EQ(readFile(path), "srv\r\ndb.gdb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n");
+    EXPECT_EQ(contentOf(path), "srv\r\ndb.gdb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n");
 }
 
 } // namespace

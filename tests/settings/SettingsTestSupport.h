@@ -7,9 +7,6 @@
 #include <csignal>
 #include <sys/resource.h>
 
-inline const QString kReadFailureMessage =
-    QStringLiteral("Ошибка чтения настроек , после закрытия настройки пересохранятся");
-
 // Sets a variable of the process environment for the life of the object.
 class ScopedEnv {
 public:
@@ -84,17 +81,4 @@ inline rlim_t ScopedNoFreeDescriptor::lowestFreeDescriptor()
     QFile probe(QStringLiteral("/dev/null"));
     probe.open(QIODevice::ReadOnly);
     return rlim_t(probe.handle());
-}
-
-inline QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-inline bool writeFile(const QString& path, const QByteArray& content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(content) == content.size() && file.flush();
 }

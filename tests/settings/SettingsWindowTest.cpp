@@ -1,190 +1,117 @@
-#include "support/ScriptedDialogs.h"
 #include "SettingsTestSupport.h"
 
-#include "app/TF_Backup.h"
-#include "app/TimePicker.h"
+#include "support/ExpectedTexts.h"
+#include "support/FileContent.h"
+#include "support/WindowUnderTest.h"
+
 #include "settings/SettingsFile.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QRadioButton>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
 
-const QByteArray kDesignFile =
-    "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n";
-
-QDateTime wallClock(const QDate& date, const QTime& time) { return QDateTime(date, time, Qt::UTC); }
-
+// The settings file as the window reads it at its start and writes it at its close.
 class SettingsWindowTest : public ::testing::Test {
 protected:
+    std::unique_ptr<WindowUnderTest> openWindow(ScriptedDialogs script = {})
+    {
+        return std::make_unique<WindowUnderTest>(path, TF_Backup::defaultComponents(), std::move(script));
+    }
+
     ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
     QTemporaryDir dir;
     QString path = settingsFilePath(dir.path());
-    ScriptedDialogs dialogs;
-
-    std::unique_ptr<TF_Backup> openWindow()
-    {
-        auto window = std::make_unique<TF_Backup>(dialogs, path);
-        window->show();
-        return window;
-    }
-
-    void expectDesignValues(const TF_Backup& window)
-    {
-        EXPECT_EQ(window.Edit1->text(), "localhost");
-        EXPECT_EQ(window.Edit2->text(), "BASE.GDB");
-        EXPECT_EQ(window.DTP_IN->value(), wallClock(QDate(2009, 4, 23), QTime(22, 0)));
-        EXPECT_EQ(window.DTP_ALL->value(), wallClock(QDate(2009, 4, 23), QTime(12, 0)));
-        EXPECT_TRUE(window.RB_IN->isChecked());
-        EXPECT_FALSE(window.RB_ALL->isChecked());
-        EXPECT_EQ(window.edt_field->text(), "c:\\");
-    }
 };
 
 TEST_F(SettingsWindowTest, AFreshWindowWritesItsDesignValuesAtClose)
 {
     auto window = openWindow();
-    expectDesignValues(*window);
-    window->appendLog(QStringLiteral("activity that is lost"));
+    EXPECT_EQ(controlsOf(*window->form), designControls());
+    window->form->appendLog(QStringLiteral("activity that is lost"));
 
-    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(window->form->close());
 
-    EXPECT_EQ(readFile(path), kDesignFile);
-    EXPECT_EQ(window->logText(), QString::fromLatin1(kDesignFile));
-    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(contentOf(path), kDesignSettingsFile);
+    EXPECT_EQ(window->form->logText(), QString::fromLatin1(kDesignSettingsFile));
+    EXPECT_TRUE(window->dialogs.shown.empty());
 }
 
 TEST_F(SettingsWindowTest, AStartReadsBackWhatTheLastCloseWrote)
 {
     {
         auto window = openWindow();
-        window->Edit1->setText(QStringLiteral("сервер"));
-        window->Edit2->setText(QStringLiteral("/var/lib/firebird/") + QString(300, u'б') + ".fdb");
-        window->DTP_IN->setValue(wallClock(QDate(2009, 4, 23), QTime(3, 15, 30)));
-        window->DTP_ALL->setValue(wallClock(QDate(2009, 4, 23), QTime(0, 0)));
-        window->RB_ALL->setChecked(true);
-        window->edt_field->setText(QStringLiteral("/srv/копии/"));
-        ASSERT_TRUE(window->close());
+        window->form->Edit1->setText(QStringLiteral("сервер"));
+        window->form->Edit2->setText(QStringLiteral("/var/lib/firebird/") + QString(300, u'б') + ".fdb");
+        window->form->DTP_IN->setValue(wallClock(QDate(2009, 4, 23), QTime(3, 15, 30)));
+        window->form->DTP_ALL->setValue(wallClock(QDate(2009, 4, 23), QTime(0, 0)));
+        window->form->RB_ALL->setChecked(true);
+        window->form->edt_field->setText(QStringLiteral("/srv/копии/"));
+        ASSERT_TRUE(window->form->close());
     }
-    ASSERT_TRUE(readFile(path).contains("\r\n23.04.2009\r\nALL\r\n"));
+    ASSERT_TRUE(contentOf(path).contains("\r\n23.04.2009\r\nALL\r\n"));
 
     auto window = openWindow();
 
-    EXPECT_EQ(window->Edit1->text(), QStringLiteral("сервер"));
-    EXPECT_EQ(window->Edit2->text(), QStringLiteral("/var/lib/firebird/") + QString(300, u'б') + ".fdb");
-    EXPECT_EQ(window->DTP_IN->value(), wallClock(QDate(2009, 4, 23), QTime(3, 15, 30)));
-    EXPECT_EQ(window->DTP_ALL->value(), wallClock(QDate(2009, 4, 23), QTime(0, 0)));
-    EXPECT_FALSE(window->RB_IN->isChecked());
-    EXPECT_TRUE(window->RB_ALL->isChecked());
-    EXPECT_EQ(window->edt_field->text(), QStringLiteral("/srv/копии/"));
-    EXPECT_TRUE(window->logText().isEmpty());
-    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(window->form->Edit1->text(), QStringLiteral("сервер"));
+    EXPECT_EQ(window->form->Edit2->text(), QStringLiteral("/var/lib/firebird/") + QString(300, u'б') + ".fdb");
+    EXPECT_EQ(window->form->DTP_IN->value(), wallClock(QDate(2009, 4, 23), QTime(3, 15, 30)));
+    EXPECT_EQ(window->form->DTP_ALL->value(), wallClock(QDate(2009, 4, 23), QTime(0, 0)));
+    EXPECT_FALSE(window->form->RB_IN->isChecked());
+    EXPECT_TRUE(window->form->RB_ALL->isChecked());
+    EXPECT_EQ(window->form->edt_field->text(), QStringLiteral("/srv/копии/"));
+    EXPECT_TRUE(window->form->logText().isEmpty());
+    EXPECT_TRUE(window->dialogs.shown.empty());
 }
 
 TEST_F(SettingsWindowTest, AModeLineOfOtherCaseSelectsNeitherButton)
 {
-    ASSERT_TRUE(writeFile(path, "a\rb\r23.04.2009 22:00:00\r23.04.2009 12:00:00\rin\re:\\\r"));
+    ASSERT_TRUE(writeContent(path, "a\rb\r23.04.2009 22:00:00\r23.04.2009 12:00:00\rin\re:\\\r"));
 
     auto window = openWindow();
 
-    EXPECT_EQ(window->Edit1->text(), "a");
-    EXPECT_EQ(window->Edit2->text(), "b");
-    EXPECT_FALSE(window->RB_IN->isChecked());
-    EXPECT_FALSE(window->RB_ALL->isChecked());
-    EXPECT_EQ(window->edt_field->text(), "e:\\");
-    EXPECT_TRUE(dialogs.shown.empty());
+    EXPECT_EQ(window->form->Edit1->text(), "a");
+    EXPECT_EQ(window->form->Edit2->text(), "b");
+    EXPECT_FALSE(window->form->RB_IN->isChecked());
+    EXPECT_FALSE(window->form->RB_ALL->isChecked());
+    EXPECT_EQ(window->form->edt_field->text(), "e:\\");
+    EXPECT_TRUE(window->dialogs.shown.empty());
 
-    ASSERT_TRUE(window->close());
-    EXPECT_EQ(readFile(path), "a\r\nb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\ne:\\\r\n");
+    ASSERT_TRUE(window->form->close());
+    EXPECT_EQ(contentOf(path), "a\r\nb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\ne:\\\r\n");
 }
 
 TEST_F(SettingsWindowTest, AnUnreadableDailyTimeShowsTheMessageOverTheFileTextAndKeepsTheRest)
 {
     const QByteArray content = "srv\nsome.gdb\n2009-04-23 21:00:00\n2009-04-23 11:00:00\nALL\ne:\\\n";
-    ASSERT_TRUE(writeFile(path, content));
+    ASSERT_TRUE(writeContent(path, content));
     QString logWhileOpen;
-    dialogs.whileOpen = [&](const ScriptedDialogs::Shown&) {
+    ScriptedDialogs script;
+    script.whileOpen = [&](const ScriptedDialogs::Shown&) {
         // The box opens while the window is being made.
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* opening = qobject_cast<TF_Backup*>(widget))
                 logWhileOpen = opening->logText();
     };
 
-    auto window = openWindow();
+    auto window = openWindow(std::move(script));
 
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::Message);
-    EXPECT_EQ(dialogs.shown[0].text, kReadFailureMessage);
+    ASSERT_EQ(window->dialogs.shown.size(), 1u);
+    EXPECT_EQ(window->dialogs.shown[0].kind, ScriptedDialogs::Kind::Message);
+    EXPECT_EQ(window->dialogs.shown[0].text, kSettingsReadFailure);
     EXPECT_EQ(logWhileOpen, "srv\r\nsome.gdb\r\n2009-04-23 21:00:00\r\n2009-04-23 11:00:00\r\nALL\r\ne:\\\r\n");
-    EXPECT_EQ(window->Edit1->text(), "srv");
-    EXPECT_EQ(window->Edit2->text(), "some.gdb");
-    EXPECT_EQ(window->DTP_IN->value(), wallClock(QDate(2009, 4, 23), QTime(22, 0)));
-    EXPECT_TRUE(window->RB_IN->isChecked());
-    EXPECT_EQ(window->edt_field->text(), "c:\\");
-    EXPECT_TRUE(window->logText().isEmpty());
+    EXPECT_EQ(window->form->Edit1->text(), "srv");
+    EXPECT_EQ(window->form->Edit2->text(), "some.gdb");
+    EXPECT_EQ(window->form->DTP_IN->value(), wallClock(QDate(2009, 4, 23), QTime(22, 0)));
+    EXPECT_TRUE(window->form->RB_IN->isChecked());
+    EXPECT_EQ(window->form->edt_field->text(), "c:\\");
+    EXPECT_TRUE(window->form->logText().isEmpty());
 
-    ASSERT_TRUE(window->close());
-    EXPECT_EQ(readFile(path),
+    ASSERT_TRUE(window->form->close());
+    EXPECT_EQ(contentOf(path),
               "srv\r\nsome.gdb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n");
-}
-
-TEST_F(SettingsWindowTest, AFileThatCannotBeOpenedGoesToTheErrorHandlerAndTheDesignValuesStay)
-{
-    ASSERT_TRUE(writeFile(path, "srv\r\ndb\r\n"));
-    ASSERT_TRUE(QFile::setPermissions(path, QFile::WriteOwner));
-    QFile probe(path);
-    if (probe.open(QIODevice::ReadOnly)) {
-        // Root reads any file; a write-only kernel attribute stops it all the same.
-        path = QStringLiteral("/sys/bus/pci/rescan");
-        if (!QFileInfo(path).isFile() || QFile(path).open(QIODevice::ReadOnly))
-            GTEST_SKIP() << "no file here that this user cannot read";
-    }
-
-    auto window = openWindow();
-
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::Error);
-    EXPECT_TRUE(dialogs.shown[0].text.contains(path)) << dialogs.shown[0].text.toStdString();
-    EXPECT_TRUE(dialogs.shown[0].text.contains("Permission denied")) << dialogs.shown[0].text.toStdString();
-    expectDesignValues(*window);
-    EXPECT_TRUE(window->logText().isEmpty());
-    window->hide();
-}
-
-TEST_F(SettingsWindowTest, AFileThatCannotBeWrittenKeepsTheWindowOpenUntilALaterCloseSucceeds)
-{
-    // Not even root can create a file below a regular file.
-    const QString folder = dir.filePath(QStringLiteral("program"));
-    ASSERT_TRUE(writeFile(folder, "in the way"));
-    path = settingsFilePath(folder);
-    auto window = openWindow();
-    ASSERT_TRUE(dialogs.shown.empty());
-
-    EXPECT_FALSE(window->close());
-
-    EXPECT_TRUE(window->isVisible());
-    ASSERT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::Error);
-    EXPECT_TRUE(dialogs.shown[0].text.contains(path)) << dialogs.shown[0].text.toStdString();
-    EXPECT_TRUE(dialogs.shown[0].text.contains("Not a directory")) << dialogs.shown[0].text.toStdString();
-    EXPECT_EQ(window->logText(), QString::fromLatin1(kDesignFile));
-
-    ASSERT_TRUE(QFile::remove(folder));
-    ASSERT_TRUE(QDir().mkdir(folder));
-    window->Edit1->setText(QStringLiteral("changed meanwhile"));
-
-    EXPECT_TRUE(window->close());
-
-    EXPECT_FALSE(window->isVisible());
-    EXPECT_EQ(dialogs.shown.size(), 1u);
-    EXPECT_EQ(readFile(path),
-              "changed meanwhile\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n");
 }
 
 } // namespace

@@ -96,6 +96,26 @@ QString TestServer::isql(const QString& path, const QString& sql) const
                    sql);
 }
 
+QString TestServer::query(const QString& path, const QString& sql) const
+{
+    return isql(path, QStringLiteral("SET HEADING OFF;\n") + sql + QLatin1Char('\n')).simplified();
+}
+
+void TestServer::createStockDatabase(const QString& path, const QString& moreSql) const
+{
+    createDatabase(path, QStringLiteral("CREATE TABLE stock (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(40));\n"
+                                        "CREATE INDEX stock_title ON stock (title);\n"
+                                        "INSERT INTO stock VALUES (1, 'first');\n"
+                                        "INSERT INTO stock VALUES (2, 'second');\n"
+                                        "INSERT INTO stock VALUES (3, 'third');\n")
+                             + moreSql);
+}
+
+QString TestServer::stockRows(const QString& path) const
+{
+    return query(path, QStringLiteral("SELECT id || ':' || title FROM stock ORDER BY id;"));
+}
+
 void TestServer::gbakBackup(const QString& databasePath, const QString& backupPath) const
 {
     requireAbsolute(databasePath);

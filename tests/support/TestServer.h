@@ -35,6 +35,15 @@ public:
 
     // Runs an isql script against the database and returns what isql printed.
     QString isql(const QString& path, const QString& sql) const;
+    // What one statement prints, heading off, blanks squeezed.
+    QString query(const QString& path, const QString& sql) const;
+
+    // A database for a test to back up and restore: its stock table holds three rows and has an
+    // index of its own; moreSql adds to it.
+    void createStockDatabase(const QString& path, const QString& moreSql = {}) const;
+    // The stock rows, "1:first 2:second 3:third" while they are as made.
+    QString stockRows(const QString& path) const;
+    static QString expectedStockRows() { return QStringLiteral("1:first 2:second 3:third"); }
 
     void gbakBackup(const QString& databasePath, const QString& backupPath) const;
     void gbakRestore(const QString& backupPath, const QString& newDatabasePath) const;

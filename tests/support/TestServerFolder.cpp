@@ -31,6 +31,11 @@ TestServerFolder::TestServerFolder(const TestServer& server, const QString& stem
     openToTheServer(m_dir.path());
 }
 
+QStringList TestServerFolder::backupFiles() const
+{
+    return QDir(m_dir.path()).entryList({QStringLiteral("back_up*.gbk")}, QDir::Files, QDir::Name);
+}
+
 QString TestServerFolder::makeFolder(const QString& relativePath) const
 {
     const QString folder = QDir::cleanPath(filePath(relativePath));

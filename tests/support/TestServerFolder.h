@@ -3,6 +3,7 @@
 #include "support/TestServer.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // A folder of one test's own inside the test server's work folder, so the files a test finds
@@ -15,6 +16,9 @@ public:
 
     QString path() const { return m_dir.path(); }
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
+
+    // The backup files (back_up*.gbk) in this folder itself, by name.
+    QStringList backupFiles() const;
 
     // Makes a folder below this one, and those between, for the server to write; returns its path.
     QString makeFolder(const QString& relativePath) const;

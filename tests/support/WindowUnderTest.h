@@ -1,33 +1,75 @@
 #pragma once
 
+#include "support/ExpectedTexts.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SettingsControls.h"
 
 #include "app/LabeledEdit.h"
 #include "app/TF_Backup.h"
+#include "app/TimePicker.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMetaObject>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStringList>
 #include <QTimer>
 
 #include <memory>
 
-// The real window as the user has it, its boxes answered by a script, with what a fault test
-// looks at: the texts the user was told and whether the window is still fit for work.
+// Whether the hourglass is up at this moment.
+inline bool busyCursorShown()
+{
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+}
+
+// The seven controls the settings file touches, as the settings tests compare them.
+inline Controls controlsOf(const TF_Backup& window)
+{
+    return {window.Edit1->text(),    window.Edit2->text(),      window.DTP_IN->value(),
+            window.DTP_ALL->value(), window.RB_IN->isChecked(), window.RB_ALL->isChecked(),
+            window.edt_field->text()};
+}
+
+// Delivers one timeout of the timer, as the timer itself would, to whatever is connected to it.
+inline void fire(QTimer& timer)
+{
+    QMetaObject::invokeMethod(&timer, "timeout", Qt::DirectConnection);
+}
+
+// The tick count the window's title shows, "count//interval".
+inline int tickCount(const QWidget& window)
+{
+    return window.windowTitle().section(QStringLiteral("//"), 0, 0).toInt();
+}
+
+// The real window as the user has it, its boxes answered by a script, with what a test looks
+// at: the texts the user was told and whether the window is still fit for work.
+//
+// Its timer is stopped once the window stands, so that no scheduled backup comes between a
+// test's steps: a test ticks it with tick(), or lets it run with tickEvery() where the message
+// loop that delivers the ticks is what it is about.
 class WindowUnderTest {
 public:
-    WindowUnderTest(const QString& settingsPath,
-                    TF_Backup::Components components = TF_Backup::defaultComponents())
-        : form(std::make_unique<TF_Backup>(dialogs, settingsPath, std::move(components)))
+    // `script` answers the boxes of the start too: set it up before the window is made.
+    explicit WindowUnderTest(const QString& settingsPath,
+                             TF_Backup::Components components = TF_Backup::defaultComponents(),
+                             ScriptedDialogs script = {})
+        : dialogs(std::move(script))
+        , form(std::make_unique<TF_Backup>(dialogs, settingsPath, std::move(components)))
     {
-        // The schedule would start backups of its own at 22:00:00; every run here is a click.
         form->Timer1->stop();
         form->show();
     }
 
     ~WindowUnderTest() { form->hide(); }
+
+    WindowUnderTest(const WindowUnderTest&) = delete;
+    WindowUnderTest& operator=(const WindowUnderTest&) = delete;
 
     void fillConnection(const QString& server, const QString& database, const QString& login,
                         const QString& password)
@@ -62,6 +104,13 @@ public:
         form->BitBtn2->click();
     }
 
+    // One tick of the window's timer, delivered the way the timer delivers it: through the
+    // window's handler and its general error handler.
+    void tick() { fire(*form->Timer1); }
+
+    // Lets the window's own timer run again, every `ms` milliseconds.
+    void tickEvery(int ms) { form->Timer1->start(ms); }
+
     // What the last click left: the log's lines (CR LF removed) and the boxes by kind.
     QStringList logLines() const
     {
@@ -92,13 +141,3 @@ public:
     ScriptedDialogs dialogs;
     std::unique_ptr<TF_Backup> form;
 };
-
-inline const QString kBackupStartFailed = QStringLiteral(" ошибка бакапа!!!");
-inline const QString kBackupBegins = QStringLiteral(" ==================== Backup begins ====================");
-inline const QString kBackupEnds = QStringLiteral(" =================== Backup ends =======================");
-inline const QString kBackupSaved = QStringLiteral(" фаил сохранен на ");
-inline const QString kRestoreStartFailed = QStringLiteral("ошибка востановления!!!");
-inline const QString kRestoreBegins = QStringLiteral("==================== Restore begins ====================");
-inline const QString kRestoreEnds = QStringLiteral("=================== Restore ends =======================");
-inline const QString kIndexesOff = QStringLiteral("Индексы отключены ");
-inline const QString kIndexesOn = QStringLiteral("Индексы включены ");
