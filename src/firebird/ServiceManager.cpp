@@ -63,7 +63,7 @@ void ServiceManager::attach()
 {
     requireDetached();
     if (m_protocol == Protocol::TCP && m_serverName.empty())
-        throw Error("Server Name Missing");
+        throw Error(kServerNameMissing);
     const std::string spb = blocks::serviceAttach(m_params, m_protocol == Protocol::Local);
     const ClientLibrary& library = ClientLibrary::load(m_libraryName);
     m_attachment = std::make_unique<ServiceAttachment>(library, serviceManagerAddress(m_protocol, m_serverName), spb);
@@ -117,13 +117,13 @@ void ServiceManager::detach()
 void ServiceManager::requireDetached() const
 {
     if (m_attachment)
-        throw Error("Cannot perform operation -- service is attached");
+        throw Error(kServiceAttached);
 }
 
 void ServiceManager::requireAttached() const
 {
     if (!m_attachment)
-        throw Error("Cannot perform operation -- service is not attached");
+        throw Error(kServiceNotAttached);
 }
 
 void ServiceManager::detachIfRefused(const Status& status)

@@ -13,11 +13,11 @@ OutputLine parseLineReply(std::string_view reply)
         return static_cast<unsigned char>(reply[index]);
     };
     if (reply.size() < kHeaderSize || byteAt(0) != isc_info_svc_line)
-        throw Error("Unexpected Output buffer value");
+        throw Error(kUnexpectedOutput);
     const std::size_t length = byteAt(1) | (byteAt(2) << 8);
     const std::size_t endIndex = kHeaderSize + length;
     if (endIndex >= reply.size() || byteAt(endIndex) != isc_info_end)
-        throw Error("Unexpected Output buffer value");
+        throw Error(kUnexpectedOutput);
     return {std::string(reply.substr(kHeaderSize, length)), length == 0};
 }
 

@@ -3,6 +3,7 @@
 #include "firebird/Error.h"
 #include "firebird/ParameterBlocks.h"
 #include "firebird/Service.h"
+#include "firebird/ServiceReply.h"
 
 #include <cstddef>
 #include <functional>
@@ -37,7 +38,7 @@ public:
     // The reply reached us but our parser refused it.
     static ReadFailure unreadableReply(std::size_t read)
     {
-        return {read, false, "Unexpected Output buffer value"};
+        return {read, false, fb::kUnexpectedOutput};
     }
 
     ScriptedService() = default;
@@ -91,7 +92,7 @@ public:
         note("attach");
         refuseWhileAttached();
         if (m_protocol == fb::Protocol::TCP && m_serverName.empty())
-            throw fb::Error("Server Name Missing");
+            throw fb::Error(fb::kServerNameMissing);
         fb::blocks::serviceAttach(params, m_protocol == fb::Protocol::Local);
         if (attachRefusal)
             throw fb::Error(*attachRefusal);
@@ -147,12 +148,12 @@ private:
     void refuseWhileAttached() const
     {
         if (m_attached)
-            throw fb::Error("Cannot perform operation -- service is attached");
+            throw fb::Error(fb::kServiceAttached);
     }
     void refuseWhileDetached() const
     {
         if (!m_attached)
-            throw fb::Error("Cannot perform operation -- service is not attached");
+            throw fb::Error(fb::kServiceNotAttached);
     }
 
     Journal m_journal;
