@@ -24,6 +24,11 @@ configure_file(${packaging_source}/dbbackup.metainfo.xml.in
 install(FILES ${packaging_build}/${DBBACKUP_APP_ID}.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
+# Templates for a backup without a window, one instance per settings file; none is enabled.
+# systemd reads user units below /usr/lib and /usr/local/lib alike.
+install(FILES "${packaging_source}/dbbackup-backup@.service" "${packaging_source}/dbbackup-backup@.timer"
+    DESTINATION lib/systemd/user)
+
 # The drawing is the SVG; the fixed sizes are rendered from it so that the two never drift apart.
 set(icon_theme ${CMAKE_INSTALL_DATADIR}/icons/hicolor)
 install(FILES ${packaging_source}/dbbackup.svg DESTINATION ${icon_theme}/scalable/apps)
@@ -96,7 +101,10 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Firebird client is opened with dlopen when the program first talks to a server, so no tool can
 # see it and it is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfbclient2")
+# The window's texts fit their designed bounds in Liberation Sans (the metrics of the face the
+# window was drawn with); in the DejaVu Sans that a bare system falls back to they are cut.
+# Debian 13 folds Liberation 2 into fonts-liberation.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libfbclient2, fonts-liberation2 | fonts-liberation (>= 1:2)")
 # A restore goes through the Firebird server of the machine the window runs on.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "firebird3.0-server")
 include(CPack)

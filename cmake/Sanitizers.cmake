@@ -34,14 +34,15 @@ if(DBBACKUP_SANITIZE)
   # below is read by ctest itself before it starts them, so they inherit its environment.
   #
   # lsan.supp: leaks of system libraries that live as long as the process (fontconfig's caches,
-  # the Firebird client's), not ours.
+  # the Firebird client's, and D-Bus's, which a window on a real X display reaches), not ours.
   # ubsan.supp: the tests that use up every file descriptor on purpose; there the runtime cannot
   # read an object's type (it probes memory through a pipe) and takes a sound object for a
   # broken one.
   set(DBBACKUP_SANITIZER_DIR ${CMAKE_BINARY_DIR}/sanitizer)
   file(WRITE ${DBBACKUP_SANITIZER_DIR}/lsan.supp
     "leak:libfontconfig.so\n"
-    "leak:libfbclient.so\n")
+    "leak:libfbclient.so\n"
+    "leak:libdbus-1.so\n")
   file(WRITE ${DBBACKUP_SANITIZER_DIR}/ubsan.supp
     "vptr_check:SettingsLoadTest.cpp\n"
     "vptr_check:SettingsSaveTest.cpp\n")

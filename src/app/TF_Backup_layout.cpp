@@ -2,6 +2,7 @@
 #include "app/TF_Backup.h"
 
 #include "app/ClockWidget.h"
+#include "common/DefaultLogin.h"
 #include "common/DefaultPassword.h"
 #include "app/LabeledEdit.h"
 #include "app/TimePicker.h"
@@ -124,7 +125,7 @@ void TF_Backup::createControls()
     LE_PASS->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
     LE_PASS->setText(QString::fromLocal8Bit(kDefaultPassword));
     LE_Login = place<LabeledEdit>(GroupBox5, "LE_Login", {64, 16, 121, 21}, QStringLiteral("Логин"));
-    LE_Login->setText(QStringLiteral("SYSDBA"));
+    LE_Login->setText(QString::fromLocal8Bit(kDefaultLogin));
 
     // Pictures and labels take no keyboard focus; buttons do, as on the platform the tool
     // was designed for.

@@ -41,7 +41,7 @@ BackupRun::BackupRun(fb::Service& service, BackupView& view, const Clock& clock,
 {
 }
 
-void BackupRun::run()
+bool BackupRun::run()
 {
     const BusyCursor busy(m_view);
     const QString databaseName = serverDatabasePath(m_view.databaseFile());
@@ -55,7 +55,7 @@ void BackupRun::run()
     if (!started(databaseName, backupFile)) {
         appendStamped(kStartFailedText);
         m_service.detach();
-        return;
+        return false;
     }
 
     appendStamped(kBeginsBanner);
@@ -71,10 +71,12 @@ void BackupRun::run()
     m_service.detach();
     appendStamped(kEndsBanner);
     appendStamped(kSavedText + backupFile + QStringLiteral("\r\n"));
+    return true;
 }
 
-// The server's own description of a refusal is not shown; the log line says it all. A value
-// too long for its length field is refused by the block builders before anything is sent.
+// The server's own description of a refusal is not logged; the log line says it all, and the
+// view alone hears the reason. A value too long for its length field is refused by the block
+// builders before anything is sent.
 bool BackupRun::started(const QString& databaseName, const QString& backupFile)
 {
     try {
@@ -82,7 +84,8 @@ bool BackupRun::started(const QString& databaseName, const QString& backupFile)
         m_service.attach();
         m_service.start(request);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& refusal) {
+        m_view.startRefused(QString::fromLocal8Bit(refusal.what()));
         return false;
     }
 }

@@ -20,11 +20,12 @@ public:
     BackupRun(fb::Service& service, BackupView& view, const Clock& clock,
               regional::FormatsSource formats = regional::currentFormats);
 
-    // A refused attach or start is reported in the log only. A failure while reading the
-    // server's output escapes (for the general error handler), after the service has been
-    // detached and the busy cursor ended; the lines that say the file was saved are then not
-    // written.
-    void run();
+    // A refused attach or start is reported in the log only (and its reason to the view's
+    // startRefused). A failure while reading the server's output escapes (for the general error
+    // handler), after the service has been detached and the busy cursor ended; the lines that
+    // say the file was saved are then not written. True when the run got as far as the line
+    // " фаил сохранен на ".
+    bool run();
 
 private:
     bool started(const QString& databaseName, const QString& backupFile);

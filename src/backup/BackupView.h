@@ -18,4 +18,8 @@ public:
     virtual void setCaption(const QString& caption) = 0;
     // Appends the text followed by CR LF at the very end of the activity log.
     virtual void appendLog(const QString& line) = 0;
+    // The server's (or the request builder's) own text for a refused attach or start, just
+    // before the run logs its " ошибка бакапа!!!" line. The window shows only that line, so
+    // its view ignores this; a view without a window may pass the reason on.
+    virtual void startRefused(const QString& reason) { (void)reason; }
 };

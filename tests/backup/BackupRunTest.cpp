@@ -51,7 +51,7 @@ TEST_F(BackupRunTest, GoodRunSetsUpTheServiceThenLogsBannersAndTheFile)
     view.folder = QStringLiteral("d:\\backup\\");
     view.server = QStringLiteral("db-host/3051");
 
-    backup.run();
+    EXPECT_TRUE(backup.run());
 
     const QStringList expected{
         QStringLiteral("busy on"),
@@ -117,6 +117,8 @@ struct StartFailure {
     const char* name;
     std::function<void(ScriptedService&, RecordingBackupView&)> arrange;
     bool reachesTheServer;
+    // What the view is told, or empty where our own layers word the refusal.
+    const char* reason = "";
 };
 
 void PrintTo(const StartFailure& c, std::ostream* out)
@@ -128,14 +130,21 @@ class BackupStartFailureTest : public BackupRunTest,
                                public ::testing::WithParamInterface<StartFailure> {};
 
 // Whatever stops the attach or the start, the log gets one line, the service is left detached
-// and the cursor is back; the next run with good settings works.
+// and the cursor is back; the view alone hears the reason, just before that line. The next run
+// with good settings works.
 TEST_P(BackupStartFailureTest, LogsOnlyTheErrorLineAndLeavesNothingAttached)
 {
     GetParam().arrange(service, view);
 
-    backup.run();
+    EXPECT_FALSE(backup.run());
 
     EXPECT_EQ(view.log, QStringList{QStringLiteral("27.10.2011 18:28:00") + kBackupStartFailed});
+    ASSERT_EQ(view.refusals.size(), 1);
+    if (*GetParam().reason)
+        EXPECT_EQ(view.refusals.front(), QString::fromUtf8(GetParam().reason));
+    EXPECT_FALSE(view.refusals.front().isEmpty());
+    const qsizetype refused = journal.indexOf(QStringLiteral("refused ") + view.refusals.front());
+    EXPECT_EQ(journal.at(refused + 1), QStringLiteral("log 27.10.2011 18:28:00") + kBackupStartFailed);
     EXPECT_EQ(view.caption, QStringLiteral("/BASE.GDB  ") + view.server);
     EXPECT_FALSE(service.active());
     EXPECT_EQ(journal.contains(QStringLiteral("attach")), GetParam().reachesTheServer);
@@ -156,7 +165,7 @@ const StartFailure kStartFailures[] = {
      [](ScriptedService& s, RecordingBackupView&) {
          s.attachRefusal = "Your user name and password are not defined.";
      },
-     true},
+     true, "Your user name and password are not defined."},
     {"EmptyServerName", [](ScriptedService&, RecordingBackupView& v) { v.server.clear(); }, true},
     {"UnreachableServer",
      [](ScriptedService& s, RecordingBackupView&) {
@@ -164,7 +173,8 @@ const StartFailure kStartFailures[] = {
      },
      true},
     {"RequestRefused",
-     [](ScriptedService& s, RecordingBackupView&) { s.startRefusal = "request refused"; }, true},
+     [](ScriptedService& s, RecordingBackupView&) { s.startRefusal = "request refused"; }, true,
+     "request refused"},
     {"LoginTooLongForItsByte",
      [](ScriptedService&, RecordingBackupView& v) { v.user = QString(256, QLatin1Char('u')); },
      true},
@@ -205,6 +215,7 @@ TEST_P(BackupReadFailureTest, ErrorEscapesAfterDetachAndCursorOff)
     service.failingRead = GetParam().failure;
 
     EXPECT_THROW(backup.run(), fb::Error);
+    EXPECT_TRUE(view.refusals.isEmpty()) << "a read failure is no refusal at the start";
 
     QStringList expectedLog{kBackupBegins};
     if (GetParam().failure.read > 0)

@@ -18,6 +18,7 @@ public:
 
     QString caption;
     QStringList log;
+    QStringList refusals;
     int busyDepth = 0;
 
     QString serverName() const override { return server; }
@@ -35,6 +36,11 @@ public:
     {
         log << line;
         m_journal << QStringLiteral("log ") + line;
+    }
+    void startRefused(const QString& reason) override
+    {
+        refusals << reason;
+        m_journal << QStringLiteral("refused ") + reason;
     }
     void beginBusy() override
     {

@@ -50,7 +50,7 @@ in_categories() {
 
 check "package is named dbbackup" test "$(field Package)" = dbbackup
 # The Firebird client is opened at run time, so only the package can ask for it.
-for dependency in libfbclient2 libqt6widgets6; do
+for dependency in libfbclient2 libqt6widgets6 fonts-liberation2; do
     check "Depends names $dependency" depends_on "$dependency"
 done
 check "its dependencies resolve on this system" installable_here

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the program was asked to do on its command line. Parsing needs no application object
+// and no display, so it runs before anything else is made.
+struct CommandLine {
+    enum class Action {
+        Window,     // no action option: the window, as designed
+        Backup,     // --backup: one backup run without a window
+        Help,       // -h, --help
+        Version,    // -v, --version
+        UsageError, // an unknown option, a missing value, a stray argument
+    };
+
+    Action action = Action::Window;
+    // --settings FILE, made absolute against the current folder; empty when not given.
+    QString settingsFile;
+    // For UsageError: one line that says what is wrong, without the program's name.
+    QString error;
+};
+
+// `arguments` as main() received them, the program first.
+CommandLine parseCommandLine(const QStringList& arguments);
+
+// Texts for standard output and standard error, each ending in a line break.
+QString helpText();
+QString versionText();
+QString usageErrorText(const QString& error);

@@ -1,0 +1,42 @@
+#include "cli/Commands.h"
+
+#include "cli/BackupCommand.h"
+#include "cli/Console.h"
+#include "cli/EnvironmentCredentials.h"
+#include "settings/SettingsLocation.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+constexpr int kUsageError = 2;
+
+} // namespace
+
+std::optional<int> runWithoutWindow(const CommandLine& command, int& argc, char** argv)
+{
+    switch (command.action) {
+    case CommandLine::Action::Window:
+        return std::nullopt;
+    case CommandLine::Action::Help:
+        printOut(helpText());
+        return 0;
+    case CommandLine::Action::Version:
+        printOut(versionText());
+        return 0;
+    case CommandLine::Action::UsageError:
+        printError(usageErrorText(command.error));
+        return kUsageError;
+    case CommandLine::Action::Backup: {
+        // Qt Core only: the program's folder (for the usual settings place) and the locale.
+        const QCoreApplication application(argc, argv);
+        return BackupCommand(settingsPathFor(command), credentialsFromEnvironment()).run();
+    }
+    }
+    return kUsageError;
+}
+
+QString settingsPathFor(const CommandLine& command)
+{
+    return command.settingsFile.isEmpty() ? settingsLocationForThisProgram() : command.settingsFile;
+}

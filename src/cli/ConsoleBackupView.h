@@ -1,0 +1,31 @@
+#pragma once
+
+#include "backup/BackupView.h"
+#include "cli/EnvironmentCredentials.h"
+
+class PlainSettings;
+
+// The backup run's view of a run without a window: the fields come from the settings file and
+// the credentials from the environment; each log line goes to standard output, with LF where
+// the window's log has CR LF, and the reason of a refused start to standard error. There is
+// no caption and no cursor to change.
+class ConsoleBackupView : public BackupView {
+public:
+    ConsoleBackupView(const PlainSettings& settings, Credentials credentials);
+
+    QString serverName() const override;
+    QString databaseFile() const override;
+    QString backupFolder() const override;
+    QString login() const override;
+    QString password() const override;
+
+    void setCaption(const QString& caption) override;
+    void appendLog(const QString& line) override;
+    void startRefused(const QString& reason) override;
+    void beginBusy() override {}
+    void endBusy() override {}
+
+private:
+    const PlainSettings& m_settings;
+    Credentials m_credentials;
+};

@@ -1,0 +1,236 @@
+// --backup through the real program against the real test server, with no display.
+#include "ProgramRun.h"
+#include "support/ExpectedTexts.h"
+#include "support/QtPrinters.h"
+#include "support/TestServer.h"
+#include "support/TestServerFolder.h"
+
+#include "common/DefaultLogin.h"
+#include "common/DefaultPassword.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// The stamp in the C locale: the date, and the time unless it is exactly midnight.
+const QString kStamp = QStringLiteral("\\d{4}-\\d\\d-\\d\\d(?: \\d\\d:\\d\\d:\\d\\d)?");
+
+bool matches(const QString& line, const QString& pattern)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(line).hasMatch();
+}
+
+// A port on 127.0.0.1 that nothing listens on: one the system just gave out and took back.
+int closedPort()
+{
+    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0
+        || ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("no free port");
+    ::close(socket);
+    return ntohs(address.sin_port);
+}
+
+QProcessEnvironment credentials(const QString& user, const QString& password)
+{
+    QProcessEnvironment environment = headlessEnvironment();
+    environment.insert(QStringLiteral("ISC_USER"), user);
+    environment.insert(QStringLiteral("ISC_PASSWORD"), password);
+    return environment;
+}
+
+class BackupCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(settingsFolder.isValid());
+        database = folder.filePath(QStringLiteral("SALES.GDB"));
+        testServer.createDatabase(database, QStringLiteral("create table t (id integer);\n"
+                                                           "insert into t values (1);\n"));
+        backupFolder = folder.makeFolder(QStringLiteral("copies")) + QLatin1Char('/');
+    }
+
+    // The six lines in the C locale's formats, LF-ended as a person may write them.
+    void writeSettings(const QString& server, const QString& databaseFile)
+    {
+        const QString text = QStringLiteral("%1\n%2\n2009-04-23 22:00:00\n2009-04-23 12:00:00\nIN\n%3\n")
+                                 .arg(server, databaseFile, backupFolder);
+        QFile file(settingsPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        settingsBytes = text.toUtf8();
+        file.write(settingsBytes);
+    }
+
+    QString settingsPath() const { return settingsFolder.filePath(QStringLiteral("sales.ini")); }
+
+    ProgramRun backup(const QProcessEnvironment& environment)
+    {
+        const ProgramRun run = runProgram({QStringLiteral("--backup"), QStringLiteral("--settings"), settingsPath()},
+                                          environment);
+        EXPECT_FALSE(run.crashed) << run.err.toStdString();
+        return run;
+    }
+
+    QStringList backupFiles() const
+    {
+        return QDir(backupFolder).entryList({QStringLiteral("*.gbk")}, QDir::Files);
+    }
+
+    // Never written, not even in place with the same bytes, and no file left beside it.
+    void expectSettingsUntouched() const
+    {
+        QFile file(settingsPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), settingsBytes);
+        EXPECT_EQ(QDir(settingsFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{QStringLiteral("sales.ini")});
+    }
+
+    TestServer testServer;
+    TestServerFolder folder{testServer, QStringLiteral("cli")};
+    QTemporaryDir settingsFolder;
+    QString database;
+    QString backupFolder;
+    QByteArray settingsBytes;
+};
+
+// The same lines as the window's log, each ended by LF; the line that names the file carries a
+// line break of its own, so an empty line follows it.
+TEST_F(BackupCommandTest, AGoodBackupPrintsTheLogLinesAndLeavesTheFileOnTheServer)
+{
+    writeSettings(testServer.server(), database);
+
+    const ProgramRun run = backup(credentials(testServer.user(), testServer.password()));
+
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, QByteArray());
+    EXPECT_FALSE(run.out.contains('\r'));
+    const QStringList lines = run.outLines();
+    ASSERT_EQ(lines.size(), 6) << run.out.toStdString();
+    EXPECT_TRUE(matches(lines[0], kStamp + kBackupBegins));
+    EXPECT_TRUE(matches(lines[1], kStamp));
+    EXPECT_TRUE(matches(lines[2], kStamp + kBackupEnds));
+    EXPECT_TRUE(matches(lines[3], kStamp + kBackupSaved
+                                      + QRegularExpression::escape(backupFolder)
+                                      + QStringLiteral("back_up\\d{4}-\\d\\d-\\d\\d_\\d{1,2}-\\d{1,2}\\.gbk")))
+        << lines[3].toStdString();
+    EXPECT_EQ(lines[4], QString());
+    EXPECT_EQ(lines[5], QString());
+
+    const QStringList files = backupFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(lines[3].endsWith(kBackupSaved + backupFolder + files.first()));
+    EXPECT_GT(QFileInfo(backupFolder + files.first()).size(), 0);
+    expectSettingsUntouched();
+}
+
+struct Refusal {
+    const char* name;
+    // What the settings name in place of the test server and its database, when they do.
+    std::function<QString(const TestServer&)> server;
+    bool databaseMissing;
+    std::function<QProcessEnvironment(const TestServer&)> environment;
+    // The server's own words, which the window never shows, on standard error.
+    const char* reason;
+};
+
+void PrintTo(const Refusal& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+QString ownServer(const TestServer& s)
+{
+    return s.server();
+}
+
+QProcessEnvironment rightCredentials(const TestServer& s)
+{
+    return credentials(s.user(), s.password());
+}
+
+const Refusal kRefusals[] = {
+    {"ClosedPort", [](const TestServer&) { return QStringLiteral("localhost/%1").arg(closedPort()); }, false,
+     rightCredentials, "Unable to complete network request"},
+    {"WrongPassword", ownServer, false,
+     [](const TestServer& s) { return credentials(s.user(), s.password() + QStringLiteral("-wrong")); },
+     "Your user name and password are not defined"},
+    {"WrongUser", ownServer, false,
+     [](const TestServer& s) { return credentials(QStringLiteral("NOBODY"), s.password()); },
+     "Your user name and password are not defined"},
+};
+
+class BackupCommandRefusalTest : public BackupCommandTest, public ::testing::WithParamInterface<Refusal> {};
+
+// A start the server refuses: the log's one line on standard output, the server's own text on
+// standard error, status 1, no file.
+TEST_P(BackupCommandRefusalTest, PrintsTheErrorLineAndTheServersReason)
+{
+    const Refusal& c = GetParam();
+    writeSettings(c.server(testServer), database);
+
+    const ProgramRun run = backup(c.environment(testServer));
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(matches(QString::fromUtf8(run.out), kStamp + kBackupStartFailed + QLatin1Char('\n')))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.err.startsWith("dbbackup: ")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(c.reason)) << run.err.toStdString();
+    EXPECT_TRUE(backupFiles().isEmpty());
+    expectSettingsUntouched();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BackupCommandRefusalTest, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A database the server cannot open: Firebird 3 says so at the first read, Firebird 4 at the
+// start. Either way status 1, the server's text on standard error, and never the saved line.
+TEST_F(BackupCommandTest, AMissingDatabaseFailsWithTheServersText)
+{
+    const QString missing = folder.filePath(QStringLiteral("NONE.GDB"));
+    writeSettings(testServer.server(), missing);
+
+    const ProgramRun run = backup(credentials(testServer.user(), testServer.password()));
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(missing.toUtf8())) << run.err.toStdString();
+    const QString out = QString::fromUtf8(run.out);
+    EXPECT_FALSE(out.contains(kBackupSaved)) << out.toStdString();
+    EXPECT_TRUE(out.contains(kBackupBegins)
+                || out.contains(kBackupStartFailed))
+        << out.toStdString();
+    expectSettingsUntouched();
+}
+
+// Without ISC_USER and ISC_PASSWORD the run logs in as the window starts: SYSDBA and the
+// built-in password. That works exactly when the test server has those.
+TEST_F(BackupCommandTest, WithoutCredentialsInTheEnvironmentTheWindowsStartValuesLogIn)
+{
+    writeSettings(testServer.server(), database);
+
+    const ProgramRun run = backup(headlessEnvironment());
+
+    const bool serverTakesDefaults = testServer.user() == QLatin1String(kDefaultLogin)
+        && testServer.password() == QLatin1String(kDefaultPassword);
+    EXPECT_EQ(run.status, serverTakesDefaults ? 0 : 1) << run.err.toStdString();
+    EXPECT_EQ(backupFiles().size(), serverTakesDefaults ? 1 : 0);
+    EXPECT_FALSE(run.out.contains(kDefaultPassword));
+    EXPECT_FALSE(run.err.contains(kDefaultPassword));
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The systemd user units of the package: where they are, what they run, that systemd's own
+# checker passes them, and that nothing turns them on by itself.
+# Usage: check_units.sh <package folder>
+set -uo pipefail
+# shellcheck source-path=SCRIPTDIR
+source "$(dirname "$0")/lib.sh"
+
+deb=$(package_in "$1") || exit $?
+command -v systemd-analyze >/dev/null || skip "systemd-analyze is not installed (Debian package systemd)"
+
+unpack_into_scratch_root "$deb" || exit 1
+units=$root/usr/lib/systemd/user
+service=$units/dbbackup-backup@.service
+timer=$units/dbbackup-backup@.timer
+
+for unit in "$service" "$timer"; do
+    check "holds ${unit#"$root"}" test -f "$unit"
+done
+check "the service runs one backup of the instance's settings file" \
+    grep -qxF 'ExecStart=dbbackup --backup --settings %h/.config/dbbackup/%i.ini' "$service"
+check "the service is a one-shot" grep -qxF 'Type=oneshot' "$service"
+check "the service has no [Install] section (the timer starts it)" \
+    sh -c '! grep -qxF "[Install]" "$1"' sh "$service"
+check "the timer fires daily" grep -qxF 'OnCalendar=daily' "$timer"
+check "the timer makes up a day the machine was off" grep -qxF 'Persistent=true' "$timer"
+check "the timer can be enabled for timers.target" grep -qxF 'WantedBy=timers.target' "$timer"
+
+# Disabled by default: no unit is linked into a .wants folder, and the package has no script
+# that could enable one at install.
+check "no unit is enabled in the package" \
+    test -z "$(find "$root" -path '*.wants/*' -o -path '*/etc/systemd/*' -type f)"
+scripts=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E '(pre|post)(inst|rm)$')
+check "the package runs no maintainer script" test -z "$scripts"
+
+# systemd-analyze checks an instance. The program must exist where the unit runs it: the copy
+# is pointed at the unpacked program, and man pages are looked up in the unpacked tree, so that
+# the unit's Documentation= is checked against the package's own manual. Warnings fail too.
+instances=$(mktemp -d)
+runtime=$(mktemp -d)
+trap 'rm -rf "$root" "$instances" "$runtime"' EXIT
+sed "s|^ExecStart=dbbackup |ExecStart=$root/usr/bin/dbbackup |" "$service" >"$instances/dbbackup-backup@sales.service"
+cp "$timer" "$instances/dbbackup-backup@sales.timer"
+verify() {
+    local output
+    output=$(XDG_RUNTIME_DIR=$runtime MANPATH=$root/usr/share/man \
+        systemd-analyze --user verify "$instances/dbbackup-backup@sales.service" \
+        "$instances/dbbackup-backup@sales.timer" 2>&1)
+    local status=$?
+    [ -n "$output" ] && echo "$output"
+    [ "$status" -eq 0 ] && [ -z "$output" ]
+}
+check "systemd-analyze verify passes both units, without a warning" verify
+
+finish
