@@ -51,6 +51,7 @@ bool BackupRun::run()
     m_service.setProtocol(fb::Protocol::TCP);
     m_service.setParams(credentialLines(m_view.login(), m_view.password()));
     const QString backupFile = backupFileName(m_view.backupFolder(), m_clock.now(), m_formats());
+    m_backupFile = backupFile;
 
     if (!started(databaseName, backupFile)) {
         appendStamped(kStartFailedText);

@@ -26,9 +26,11 @@ void ConsoleBackupView::appendLog(const QString& line)
     QString text = line + QStringLiteral("\r\n");
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     printOut(text);
+    m_lastLine = line.trimmed();
 }
 
 void ConsoleBackupView::startRefused(const QString& reason)
 {
     printError(errorLine(reason));
+    m_refusal = reason;
 }
