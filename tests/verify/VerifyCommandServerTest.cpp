@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -199,6 +201,102 @@ TEST_F(VerifyCommandTest, CutCopiesAreRefusedBeforeAnyServiceCall)
         EXPECT_EQ(lines[1], QStringLiteral("verify of %1 failed").arg(cut));
     }
     EXPECT_EQ(leftovers(backupFolder), QStringList());
+}
+
+// Bytes of a record's structure overwritten in the middle of the file (the many small rows of
+// MANY make records dense there): the check refuses it. Where this machine cannot read the file
+// (a folder private to the server's user), the server gets it, fails it, and the scratch goes.
+TEST_F(VerifyCommandTest, AFileDamagedInTheMiddleOfItsStructureFailsAndLeavesNoScratch)
+{
+    const qint64 size = QFileInfo(backupFile).size();
+    const QString damaged = copyOf(QStringLiteral("damaged.gbk"), size);
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(size / 2));
+        file.write(QByteArray(64, '\x55'));
+    }
+    const ProgramRun checked = verify(damaged);
+    EXPECT_EQ(checked.status, 1);
+    const QStringList refused = verifyLines(checked);
+    ASSERT_EQ(refused.size(), 2) << checked.out.toStdString();
+    EXPECT_TRUE(refused[0].startsWith(damaged + QStringLiteral(" refused: "))) << refused[0].toStdString();
+
+    const QString hidden = folder.makeFolder(QStringLiteral("private"));
+    const QString unreadable = hidden + QStringLiteral("/damaged.gbk");
+    ASSERT_TRUE(QFile::copy(damaged, unreadable));
+    ASSERT_EQ(::system(QStringLiteral("chown -R firebird:firebird '%1' && chmod 0700 '%1'").arg(hidden).toUtf8().constData()), 0);
+    ASSERT_TRUE(QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                       | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+    QFile::setPermissions(settingsPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    // As root this process could read the file all the same: the program runs as nobody.
+    const QStringList arguments{QStringLiteral("--verify"), unreadable, QStringLiteral("--settings"), settingsPath()};
+    const ProgramRun run = ::geteuid() != 0
+        ? runProgram(arguments, environment())
+        : runProgram(QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                 QStringLiteral("--clear-groups"), QStringLiteral(DBBACKUP_EXECUTABLE)}
+                         + arguments,
+                     environment(), QStringLiteral("setpriv"));
+    ASSERT_FALSE(run.crashed) << run.err.toStdString();
+    EXPECT_EQ(run.status, 1) << run.out.toStdString();
+    const QStringList lines = verifyLines(run);
+    ASSERT_GE(lines.size(), 4) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("structure of %1 not checked: the file cannot be read from this machine").arg(unreadable));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("trial restore of %1 into ").arg(unreadable))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(": failed: ")) || lines[1].contains(QStringLiteral("skipped parts")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(matches(lines[lines.size() - 2], QStringLiteral("scratch database .* dropped"))) << run.out.toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral("verify of %1 failed").arg(unreadable));
+    EXPECT_EQ(leftovers(hidden), QStringList());
+    EXPECT_EQ(leftovers(backupFolder), QStringList());
+}
+
+class BackupAndVerifyTest : public VerifyCommandTest {
+protected:
+    ProgramRun backupAndVerify()
+    {
+        const ProgramRun run = runProgram({QStringLiteral("--backup"), QStringLiteral("--verify"), QStringLiteral("--settings"),
+                                           settingsPath()},
+                                          environment());
+        EXPECT_FALSE(run.crashed) << run.err.toStdString();
+        return run;
+    }
+};
+
+// The backup's own lines come first, exactly as --backup prints them; the verify of the file they
+// name follows.
+TEST_F(BackupAndVerifyTest, VerifiesTheFileTheBackupWrote)
+{
+    const ProgramRun run = backupAndVerify();
+
+    EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    const QStringList lines = run.outLines();
+    ASSERT_GE(lines.size(), 6) << run.out.toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" ==================== Backup begins ====================")));
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(" =================== Backup ends =======================")));
+    const QString saved = lines[3].section(QStringLiteral(" фаил сохранен на "), 1);
+    ASSERT_TRUE(saved.startsWith(backupFolder + QStringLiteral("back_up"))) << lines[3].toStdString();
+    EXPECT_EQ(lines[4], QString());
+    const QStringList verified = verifyLines(run);
+    EXPECT_EQ(lines.mid(5, verified.size()).size(), verified.size());
+    ASSERT_EQ(verified.size(), 8) << run.out.toStdString();
+    EXPECT_EQ(verified[0], QStringLiteral("structure of %1 checked: whole, backup format 10").arg(saved));
+    EXPECT_EQ(verified.mid(3, 3).join(QLatin1Char(' ')),
+              QStringLiteral("table ALPHA: 3 rows table EMPTY_ONE: 0 rows table MANY: 12345 rows"));
+    EXPECT_EQ(verified.last(), QStringLiteral("%1 verified").arg(saved));
+    EXPECT_EQ(leftovers(backupFolder), QStringList());
+}
+
+TEST_F(BackupAndVerifyTest, ABackupThatFailsIsNotVerified)
+{
+    writeSettings(QStringLiteral("localhost/%1").arg(closedPort()));
+    const ProgramRun run = backupAndVerify();
+
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(matches(QString::fromUtf8(run.out), QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ошибка бакапа!!!\n")))
+        << run.out.toStdString();
+    EXPECT_EQ(verifyLines(run), QStringList());
+    EXPECT_TRUE(run.err.contains("Unable to complete network request")) << run.err.toStdString();
 }
 
 } // namespace
