@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
@@ -30,6 +31,7 @@ TF_Backup::Components TF_Backup::defaultComponents()
     components.restoreService = std::make_unique<fb::ServiceManager>("fbclient.dll");
     components.database = std::make_unique<fb::ClientSqlConnection>("gds32.dll");
     components.clock = std::make_unique<SystemClock>();
+    components.journal = std::make_unique<ActivityJournal>(ActivityJournal::defaultPath());
     return components;
 }
 
@@ -45,6 +47,7 @@ TF_Backup::TF_Backup(Dialogs& dialogs, const QString& settingsPath, Components c
     , m_settingsPath(settingsPath)
     , m_clock(std::move(components.clock))
     , m_views(std::make_unique<WindowViews>(*this))
+    , m_journal(std::move(components.journal))
 {
     setObjectName(QStringLiteral("F_Backup"));
     createControls();
@@ -92,7 +95,45 @@ void TF_Backup::runGuarded(const std::function<void()>& handler)
     } catch (...) {
         message = QStringLiteral("Unknown error");
     }
+    if (m_journal)
+        m_journal->append(message);
     m_dialogs.error(this, message);
+}
+
+void TF_Backup::closeWhenIdle()
+{
+    m_closeRequested = true;
+    if (m_runsUnderWay == 0)
+        postCloseRequest();
+}
+
+void TF_Backup::runBegins()
+{
+    ++m_runsUnderWay;
+}
+
+void TF_Backup::runEnds()
+{
+    --m_runsUnderWay;
+    if (m_runsUnderWay == 0 && m_closeRequested)
+        postCloseRequest();
+}
+
+// Posted, so that the close comes from the event loop: after the run's handler has returned, or
+// inside the loop of a box that waits for a person who is not there.
+void TF_Backup::postCloseRequest()
+{
+    QMetaObject::invokeMethod(this, &TF_Backup::closeAsRequested, Qt::QueuedConnection);
+}
+
+// A close that fails (the settings cannot be written) leaves the window open, as its close
+// button does; the next request tries again.
+void TF_Backup::closeAsRequested()
+{
+    if (!m_closeRequested || m_runsUnderWay > 0)
+        return;
+    m_closeRequested = false;
+    close();
 }
 
 void TF_Backup::closeEvent(QCloseEvent* event)
@@ -115,6 +156,8 @@ void TF_Backup::FormCreate()
 
 void TF_Backup::FormClose()
 {
+    // The settings lines pass through the log on their way to the file; they are no activity.
+    const QScopedValueRollback<bool> settingsLines(m_journalsLog, false);
     saveSettings(*m_views, m_settingsPath);
 }
 
@@ -166,6 +209,11 @@ void TF_Backup::appendLog(const QString& line)
     QTextCursor cursor(Memo1->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(line + QStringLiteral("\r\n"));
+    // The newest line is always in sight, wherever the user scrolled or typed.
+    Memo1->moveCursor(QTextCursor::End);
+    Memo1->ensureCursorVisible();
+    if (m_journal && m_journalsLog)
+        m_journal->append(line);
 }
 
 void TF_Backup::setLogText(const QString& text)

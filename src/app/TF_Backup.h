@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Dialogs.h"
+#include "common/ActivityJournal.h"
 #include "common/Clock.h"
 #include "firebird/Service.h"
 #include "firebird/SqlConnection.h"
@@ -39,6 +40,8 @@ public:
         std::unique_ptr<fb::Service> restoreService;
         std::unique_ptr<fb::SqlConnection> database;
         std::unique_ptr<Clock> clock;
+        // Where the log lines of the runs and the error handler's texts are kept; none when null.
+        std::unique_ptr<ActivityJournal> journal;
     };
     static Components defaultComponents();
 
@@ -49,6 +52,13 @@ public:
     // The general error handler: whatever escapes the handler is shown in a box, and the
     // program goes on.
     void runGuarded(const std::function<void()>& handler);
+
+    // Closes the window as its close button does; while a backup or restore run is under way,
+    // as soon as it has ended.
+    void closeWhenIdle();
+    // A backup or restore run holds the window from its busy cursor on to the cursor's end.
+    void runBegins();
+    void runEnds();
 
     void FormCreate();
     void FormClose();
@@ -61,7 +71,9 @@ public:
 
     // The activity log's whole text, CR LF between lines.
     QString logText() const;
-    // Appends the text followed by CR LF at the very end of the log.
+    // Appends the text followed by CR LF at the very end of the log, and shows it: the view
+    // and the caret move to the end. The line goes to the journal too, unless it is one of the
+    // settings lines of a close.
     void appendLog(const QString& line);
     void setLogText(const QString& text);
 
@@ -113,10 +125,16 @@ private:
     void createControls();
     void setTabOrder();
     void connectHandlers();
+    void closeAsRequested();
+    void postCloseRequest();
 
     Dialogs& m_dialogs;
     QString m_settingsPath;
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<WindowViews> m_views;
     std::unique_ptr<Schedule> m_schedule;
+    std::unique_ptr<ActivityJournal> m_journal;
+    bool m_journalsLog = true;
+    int m_runsUnderWay = 0;
+    bool m_closeRequested = false;
 };

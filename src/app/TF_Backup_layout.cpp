@@ -102,6 +102,8 @@ void TF_Backup::createControls()
     Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab moves on to the next control, as in every other field; it types nothing into the log.
+    Memo1->setTabChangesFocus(true);
 
     GroupBox3 = place<QGroupBox>(this, "GroupBox3", {225, 0, 205, 252}, QStringLiteral("Востановить"));
     Label3 = place<QLabel>(GroupBox3, "Label3", {8, 16, 57, 13}, QStringLiteral("Источник..."));

@@ -59,8 +59,17 @@ void WindowViews::setLogText(const QString& text) { m_window.setLogText(text); }
 void WindowViews::clearLog() { m_window.Memo1->clear(); }
 void WindowViews::appendLog(const QString& line) { m_window.appendLog(line); }
 
-void WindowViews::beginBusy() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-void WindowViews::endBusy() { QGuiApplication::restoreOverrideCursor(); }
+void WindowViews::beginBusy()
+{
+    m_window.runBegins();
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+void WindowViews::endBusy()
+{
+    QGuiApplication::restoreOverrideCursor();
+    m_window.runEnds();
+}
 
 void WindowViews::message(const QString& text) { m_window.dialogs().message(&m_window, text); }
 

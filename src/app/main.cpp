@@ -1,3 +1,4 @@
+#include "app/ProgramEnd.h"
 #include "app/QtDialogs.h"
 #include "app/TF_Backup.h"
 #include "cli/CommandLine.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QtDialogs dialogs;
     TF_Backup F_Backup(dialogs, settingsPathFor(command));
+    const ProgramEnd end(F_Backup);
     F_Backup.show();
     return application.exec();
 }

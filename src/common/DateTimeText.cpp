@@ -1,6 +1,7 @@
 #include "common/DateTimeText.h"
 
 #include <QLocale>
+#include <QStringList>
 
 namespace regional {
 namespace {
@@ -89,6 +90,113 @@ QDateTime wallClock(const QDate& date, const QTime& time)
     return QDateTime(date, time, Qt::UTC);
 }
 
+
+// Two-letter day, month and hour fields relaxed to one letter: Qt then reads one digit or two,
+// as a person writes them ("1.2.2020 9:05:00").
+QString withOneDigitFields(QString pattern)
+{
+    for (const QChar letter : {QLatin1Char('d'), QLatin1Char('M'), QLatin1Char('H'), QLatin1Char('h')}) {
+        QString result;
+        bool quoted = false;
+        for (qsizetype i = 0; i < pattern.size();) {
+            const QChar c = pattern.at(i);
+            if (c == QLatin1Char('\'')) {
+                quoted = !quoted;
+            } else if (!quoted && c == letter) {
+                qsizetype run = 0;
+                while (i + run < pattern.size() && pattern.at(i + run) == letter)
+                    ++run;
+                result += run == 2 ? QString(letter) : QString(run, letter);
+                i += run;
+                continue;
+            }
+            result += c;
+            ++i;
+        }
+        pattern = result;
+    }
+    return pattern;
+}
+
+// The time pattern without its seconds and the one separator before them ("H:mm:ss" gives
+// "H:mm"); empty when the pattern has no such field.
+QString withoutSeconds(const QString& pattern)
+{
+    const qsizetype seconds = pattern.indexOf(QStringLiteral("ss"));
+    if (seconds < 2 || (pattern.at(seconds - 1) != u':' && pattern.at(seconds - 1) != u'.')
+        || pattern.mid(seconds, 3) == QStringLiteral("sss"))
+        return {};
+    return pattern.left(seconds - 1) + pattern.mid(seconds + 2);
+}
+
+QStringList handWrittenDates(const QString& shortDate)
+{
+    return {withOneDigitFields(shortDate)};
+}
+
+QStringList handWrittenTimes(const QString& longTime)
+{
+    QStringList times = {withOneDigitFields(longTime)};
+    const QString noSeconds = withoutSeconds(times.first());
+    if (!noSeconds.isEmpty())
+        times.append(noSeconds);
+    return times;
+}
+
+// What the program writes under the locales it is most often met with: ru_RU, de_DE and the
+// like (dd.MM.yyyy), C and POSIX (ISO dates), and 24-hour times.
+QStringList otherLocaleDates()
+{
+    return {withOneDigitFields(QStringLiteral("dd.MM.yyyy")), withOneDigitFields(QStringLiteral("yyyy-MM-dd"))};
+}
+
+QStringList otherLocaleTimes()
+{
+    return handWrittenTimes(QStringLiteral("HH:mm:ss"));
+}
+
+std::optional<QDate> readDate(const QString& text, const QStringList& patterns)
+{
+    for (const QString& pattern : patterns) {
+        const QDate date = patternLocale().toDate(text, pattern);
+        if (date.isValid())
+            return date;
+    }
+    return std::nullopt;
+}
+
+std::optional<QTime> readTime(const QString& text, const QStringList& patterns)
+{
+    for (const QString& pattern : patterns) {
+        const QTime time = patternLocale().toTime(text, pattern);
+        if (time.isValid())
+            return time;
+    }
+    return std::nullopt;
+}
+
+// A date alone, a date, one blank and a time, or a time alone.
+std::optional<QDateTime> parseWithPatterns(const QString& text, const QStringList& dates, const QStringList& times)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    if (const auto date = readDate(text, dates))
+        return wallClock(*date, QTime(0, 0));
+
+    // Either format may hold blanks itself, so every blank is tried as the one between them.
+    for (qsizetype blank = text.indexOf(QLatin1Char(' ')); blank >= 0;
+         blank = text.indexOf(QLatin1Char(' '), blank + 1)) {
+        const auto date = readDate(text.left(blank), dates);
+        const auto time = date ? readTime(text.mid(blank + 1), times) : std::nullopt;
+        if (date && time)
+            return wallClock(*date, *time);
+    }
+
+    if (const auto time = readTime(text, times))
+        return wallClock(dayZero(), *time);
+    return std::nullopt;
+}
+
 } // namespace
 
 Formats currentFormats()
@@ -128,27 +236,21 @@ QString timeText(const QTime& time, const Formats& formats)
 
 std::optional<QDateTime> parseDateTimeText(const QString& text, const Formats& formats)
 {
-    if (text.isEmpty())
-        return std::nullopt;
-    const QLocale& locale = patternLocale();
+    const QString trimmed = text.trimmed();
+    if (const auto value = parseWithPatterns(trimmed, handWrittenDates(formats.shortDate),
+                                             handWrittenTimes(formats.longTime)))
+        return value;
 
-    const QDate dateAlone = locale.toDate(text, formats.shortDate);
-    if (dateAlone.isValid())
-        return wallClock(dateAlone, QTime(0, 0));
-
-    // Either format may hold blanks itself, so every blank is tried as the one between them.
-    for (qsizetype blank = text.indexOf(QLatin1Char(' ')); blank >= 0;
-         blank = text.indexOf(QLatin1Char(' '), blank + 1)) {
-        const QDate date = locale.toDate(text.left(blank), formats.shortDate);
-        const QTime time = locale.toTime(text.mid(blank + 1), formats.longTime);
-        if (date.isValid() && time.isValid())
-            return wallClock(date, time);
-    }
-
-    const QTime timeAlone = locale.toTime(text, formats.longTime);
-    if (timeAlone.isValid())
-        return wallClock(dayZero(), timeAlone);
-    return std::nullopt;
+    // Only when the regional formats of the moment fail: the file may come from another locale.
+    QStringList dates = handWrittenDates(formats.shortDate);
+    QStringList times = handWrittenTimes(formats.longTime);
+    for (const QString& date : otherLocaleDates())
+        if (!dates.contains(date))
+            dates.append(date);
+    for (const QString& time : otherLocaleTimes())
+        if (!times.contains(time))
+            times.append(time);
+    return parseWithPatterns(trimmed, dates, times);
 }
 
 } // namespace regional

@@ -32,7 +32,11 @@ QString dateText(const QDate& date, const Formats& formats);
 QString timeText(const QTime& time, const Formats& formats);
 
 // Accepts a date alone (at 00:00:00), a date, one blank and a time, or a time alone (on
-// 30 December 1899). Anything else, the empty text included, gives nothing.
+// 30 December 1899), in the given formats or as a person writes them: blanks around the text,
+// one digit for the day, the month and the hour, a time without its seconds. When that fails,
+// the forms written under other locales are tried as well: dd.MM.yyyy, yyyy-MM-dd and the
+// 24-hour HH:mm:ss, each also as a person writes it. Anything else, the empty text included,
+// gives nothing.
 std::optional<QDateTime> parseDateTimeText(const QString& text, const Formats& formats);
 
 } // namespace regional

@@ -1,11 +1,42 @@
 #include "firebird/ClientHandles.h"
 
+#include <signal.h>
+
 namespace fb {
+namespace {
+
+// At the first attach of a process the client library sets handlers of its own for SIGINT and
+// SIGTERM, which shut the library down and leave the program running: it would no longer end on
+// `kill`, and a run under way would lose its connection. Whatever the program had in force
+// before an attach (its own handlers, or the default action) is put back after it.
+class ProgramSignalActions {
+public:
+    ProgramSignalActions()
+    {
+        for (int i = 0; i < kCount; ++i)
+            ::sigaction(kTaken[i], nullptr, &m_saved[i]);
+    }
+    ~ProgramSignalActions()
+    {
+        for (int i = 0; i < kCount; ++i)
+            ::sigaction(kTaken[i], &m_saved[i], nullptr);
+    }
+    ProgramSignalActions(const ProgramSignalActions&) = delete;
+    ProgramSignalActions& operator=(const ProgramSignalActions&) = delete;
+
+private:
+    static constexpr int kTaken[] = {SIGINT, SIGTERM};
+    static constexpr int kCount = sizeof kTaken / sizeof kTaken[0];
+    struct sigaction m_saved[kCount] {};
+};
+
+} // namespace
 
 ServiceAttachment::ServiceAttachment(const ClientLibrary& library, const std::string& address,
                                      const std::string& spb)
     : m_library(library)
 {
+    const ProgramSignalActions kept;
     Status status;
     m_library.serviceAttach(status.get(), lengthArgument<unsigned short>(address, "Service address"),
                            address.data(), &m_handle,
@@ -33,6 +64,7 @@ DatabaseAttachment::DatabaseAttachment(const ClientLibrary& library, const std::
                                        const std::string& dpb)
     : m_library(library)
 {
+    const ProgramSignalActions kept;
     Status status;
     m_library.attachDatabase(status.get(), lengthArgument<short>(connectionString, "Connection string"),
                             connectionString.data(), &m_handle,

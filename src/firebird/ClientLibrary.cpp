@@ -38,15 +38,31 @@ std::string clientLibraryFile(const std::string& configuredName)
     return configuredName;
 }
 
+namespace {
+
+using LoadedLibraries = std::map<std::string, std::unique_ptr<ClientLibrary>>;
+
+// Never freed: a library stays loaded until the program ends, and handles destroyed during
+// static destruction may still call into it.
+LoadedLibraries& loadedLibraries()
+{
+    static auto* loaded = new LoadedLibraries;
+    return *loaded;
+}
+
+std::mutex& loadingMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
 const ClientLibrary& ClientLibrary::load(const std::string& configuredName)
 {
-    // Never freed: a library stays loaded until the program ends, and handles destroyed during
-    // static destruction may still call into it.
-    static auto* loaded = new std::map<std::string, std::unique_ptr<ClientLibrary>>;
-    static std::mutex mutex;
-
     const std::string file = clientLibraryFile(configuredName);
-    const std::lock_guard<std::mutex> lock(mutex);
+    const std::lock_guard<std::mutex> lock(loadingMutex());
+    LoadedLibraries* loaded = &loadedLibraries();
     const auto found = loaded->find(file);
     if (found != loaded->end())
         return *found->second;
@@ -59,6 +75,16 @@ const ClientLibrary& ClientLibrary::load(const std::string& configuredName)
         throw Error("Can't load library " + configuredName + " ");
     }
     return *loaded->emplace(file, std::move(library)).first->second;
+}
+
+void ClientLibrary::shutDownAll()
+{
+    // The time the library itself allows when it shuts down on a signal; the end of the program
+    // waits no longer for a server that does not answer.
+    constexpr unsigned int kTimeoutMs = 5000;
+    const std::lock_guard<std::mutex> lock(loadingMutex());
+    for (const auto& entry : loadedLibraries())
+        entry.second->shutdown(kTimeoutMs, fb_shutrsn_app_stopped);
 }
 
 bool ClientLibrary::resolve(void* handle)
@@ -80,7 +106,8 @@ bool ClientLibrary::resolve(void* handle)
         && lookUp(handle, "isc_dsql_fetch", fetch)
         && lookUp(handle, "isc_dsql_free_statement", freeStatement)
         && lookUp(handle, "isc_dsql_execute_immediate", executeImmediate)
-        && lookUp(handle, "fb_interpret", interpret);
+        && lookUp(handle, "fb_interpret", interpret)
+        && lookUp(handle, "fb_shutdown", shutdown);
 }
 
 std::string ClientLibrary::describe(const ISC_STATUS* status) const

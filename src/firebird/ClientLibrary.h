@@ -22,6 +22,11 @@ public:
     // The client library's own description of a failed call, its messages joined by newlines.
     std::string describe(const ISC_STATUS* status) const;
 
+    // fb_shutdown for every library loaded so far: what is still attached is detached, and the
+    // library's threads end. For the very end of the program: a library shut down takes no
+    // further attach.
+    static void shutDownAll();
+
     decltype(&isc_service_attach) serviceAttach = nullptr;
     decltype(&isc_service_start) serviceStart = nullptr;
     decltype(&isc_service_query) serviceQuery = nullptr;
@@ -40,6 +45,7 @@ public:
     decltype(&isc_dsql_free_statement) freeStatement = nullptr;
     decltype(&isc_dsql_execute_immediate) executeImmediate = nullptr;
     decltype(&fb_interpret) interpret = nullptr;
+    decltype(&fb_shutdown) shutdown = nullptr;
 
 private:
     ClientLibrary() = default;

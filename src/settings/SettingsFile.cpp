@@ -14,6 +14,10 @@ namespace {
 const QString kReadFailureMessage =
     QStringLiteral("Ошибка чтения настроек , после закрытия настройки пересохранятся");
 
+// Six lines never come near this; a file past it is no settings file, and its text would take
+// the log's layout minutes or the whole memory.
+constexpr qint64 kLargestFile = 1024 * 1024;
+
 [[noreturn]] void fail(const QString& what, const QString& path, const QString& reason)
 {
     const QString fullPath = QFileInfo(path).absoluteFilePath();
@@ -75,8 +79,14 @@ void loadSettings(SettingsView& view, const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Не удаётся открыть файл"), path, file.errorString());
-    view.setLogText(QString::fromLocal8Bit(file.readAll()));
+    // Read to one byte past the limit rather than trusting the size the system gives.
+    const QByteArray content = file.read(kLargestFile + 1);
     file.close();
+    if (content.size() > kLargestFile) {
+        view.message(kReadFailureMessage);
+        return;
+    }
+    view.setLogText(QString::fromLocal8Bit(content));
 
     if (!applyLines(view, splitLines(view.logText()), regional::currentFormats()))
         view.message(kReadFailureMessage);
@@ -90,6 +100,13 @@ void saveSettings(SettingsView& view, const QString& path)
         view.appendLog(line);
 
     const QByteArray content = view.logText().toLocal8Bit();
+    // A settings file the user may not write stays as it is, even where the folder would let a
+    // new file take its place.
+    if (QFileInfo(path).isFile()) {
+        QFile existing(path);
+        if (!existing.open(QIODevice::WriteOnly | QIODevice::Append))
+            fail(QStringLiteral("Не удаётся создать файл"), path, existing.errorString());
+    }
     QSaveFile file(path);
     // The settings file of a folder that takes no new files but lets this one be written is
     // written in place; only that case gives up the one-step replacement.

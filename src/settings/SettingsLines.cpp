@@ -2,6 +2,7 @@
 
 #include "settings/SettingsView.h"
 #include "common/DateTimeText.h"
+#include "common/LineBreaks.h"
 
 QStringList splitLines(const QString& text)
 {
@@ -30,17 +31,19 @@ QString lineAt(const QStringList& lines, int number)
     return number >= 1 && number <= lines.size() ? lines.at(number - 1) : QString();
 }
 
+// A line break pasted into a field would split the file, and the next start would read every
+// line after it in the wrong place.
 QStringList composeSettingsLines(const SettingsView& view, const regional::Formats& formats)
 {
     QStringList lines;
-    lines.append(view.serverName());
-    lines.append(view.databaseFile());
+    lines.append(breaksAsBlanks(view.serverName()));
+    lines.append(breaksAsBlanks(view.databaseFile()));
     lines.append(regional::dateTimeText(view.dailyTime(), formats));
     lines.append(regional::dateTimeText(view.interval(), formats));
     if (view.dailySelected())
         lines.append(QStringLiteral("IN"));
     if (view.intervalSelected())
         lines.append(QStringLiteral("ALL"));
-    lines.append(view.backupFolder());
+    lines.append(breaksAsBlanks(view.backupFolder()));
     return lines;
 }

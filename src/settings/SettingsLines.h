@@ -17,5 +17,6 @@ QStringList splitLines(const QString& text);
 QString lineAt(const QStringList& lines, int number);
 
 // The lines a close writes, in their order: server, database, daily time, interval, the mode
-// ("IN", "ALL", or no line when neither is selected) and the backup folder.
+// ("IN", "ALL", or no line when neither is selected) and the backup folder. A line break in a
+// field's text is written as a blank.
 QStringList composeSettingsLines(const SettingsView& view, const regional::Formats& formats);

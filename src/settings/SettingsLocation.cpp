@@ -4,13 +4,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 #include <unistd.h>
 
-QString settingsFolder(const QString& programFolder, bool programFolderWritable,
+QString settingsFolder(const QString& programFolder, bool fileBesideProgram, bool programFolderWritable,
                        const QString& xdgConfigHome, const QString& home)
 {
-    if (programFolderWritable)
+    if (fileBesideProgram || programFolderWritable)
         return programFolder;
     // Only an absolute XDG_CONFIG_HOME counts; a relative one is to be ignored.
     const QString configHome = QDir::isAbsolutePath(xdgConfigHome)
@@ -22,10 +23,11 @@ QString settingsFolder(const QString& programFolder, bool programFolderWritable,
 QString settingsLocationForThisProgram()
 {
     const QString programFolder = QCoreApplication::applicationDirPath();
+    const bool fileBeside = QFileInfo(settingsFilePath(programFolder)).isFile();
     const bool writable = ::access(QFile::encodeName(programFolder).constData(), W_OK) == 0;
-    const QString folder = settingsFolder(programFolder, writable,
+    const QString folder = settingsFolder(programFolder, fileBeside, writable,
                                           qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
-    if (!writable)
+    if (folder != programFolder)
         QDir().mkpath(folder);
     return settingsFilePath(folder);
 }

@@ -1,4 +1,6 @@
+#include "support/CapturedOutput.h"
 #include "support/ExpectedTexts.h"
+#include "support/FileContent.h"
 #include "support/ScriptedClock.h"
 #include "support/ScriptedService.h"
 #include "support/WindowUnderTest.h"
@@ -20,6 +22,7 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTest>
 #include <QTimer>
 
@@ -360,6 +363,256 @@ TEST_F(WindowTest, TicksDoNotPileUpWhileTheThreadIsBusy)
     EXPECT_GT(window->Timer1->remainingTime(), beat / 2);
     QCoreApplication::processEvents();
     EXPECT_EQ(tickCount(*window), 2);
+}
+
+// Where the text sits in the log's view; an empty rectangle when the log does not hold it.
+QRect shownAt(const QPlainTextEdit& log, const QString& text)
+{
+    const QTextCursor found = log.document()->find(text);
+    return found.isNull() ? QRect() : log.cursorRect(found);
+}
+
+TEST_F(WindowTest, TheLogShowsItsNewestLineWhereverTheUserScrolledOrTyped)
+{
+    auto window = makeWindow();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QPlainTextEdit& log = *window->Memo1;
+    const QRect view = log.viewport()->rect();
+    const auto inSight = [&](const QString& text) { return view.contains(shownAt(log, text)); };
+
+    for (int i = 1; i <= 30; ++i)
+        window->appendLog(QStringLiteral("line %1.").arg(i));
+    EXPECT_TRUE(inSight(QStringLiteral("line 30.")));
+    EXPECT_FALSE(inSight(QStringLiteral("line 1.")));
+
+    // The user goes back to the top and types there.
+    log.moveCursor(QTextCursor::Start);
+    log.ensureCursorVisible();
+    QTest::keyClicks(&log, QStringLiteral("typed "));
+    ASSERT_TRUE(inSight(QStringLiteral("typed line 1.")));
+
+    window->appendLog(QStringLiteral("line 31."));
+    EXPECT_TRUE(inSight(QStringLiteral("line 31.")));
+    EXPECT_FALSE(inSight(QStringLiteral("typed line 1.")));
+    EXPECT_TRUE(log.textCursor().atEnd());
+    EXPECT_TRUE(window->logText().startsWith(QStringLiteral("typed line 1.\r\n")));
+}
+
+// The focus after each press of `key`, starting from `start`.
+QList<QWidget*> focusChain(QWidget* start, Qt::Key key, int presses)
+{
+    start->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> chain;
+    for (int i = 0; i < presses; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        chain << QApplication::focusWidget();
+    }
+    return chain;
+}
+
+TEST_F(WindowTest, TabAndShiftTabLeaveTheLogAndTheTimePickersInTheDesignedOrder)
+{
+    auto window = makeWindow();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    TF_Backup& w = *window;
+    // The designed order; of the two radio buttons only the selected one is a stop.
+    const QList<QWidget*> fromLog = {w.BB_Restore, w.Ed_in, w.Ed_out, w.BB_IN, w.BB_OUT, w.BitBtn2,
+                                     w.LE_PASS, w.LE_Login, w.BitBtn1, w.RB_IN, w.DTP_IN, w.DTP_ALL,
+                                     w.Edit1, w.Edit2, w.DB_BackUp, w.edt_field, w.Memo1};
+    EXPECT_EQ(focusChain(w.Memo1, Qt::Key_Tab, fromLog.size()), fromLog);
+    EXPECT_EQ(focusChain(w.DTP_IN, Qt::Key_Tab, 3), (QList<QWidget*>{w.DTP_ALL, w.Edit1, w.Edit2}));
+
+    QList<QWidget*> backwards(fromLog.rbegin() + 1, fromLog.rend());
+    backwards << w.Memo1;
+    EXPECT_EQ(focusChain(w.Memo1, Qt::Key_Backtab, backwards.size()), backwards);
+    EXPECT_EQ(focusChain(w.DTP_ALL, Qt::Key_Backtab, 3), (QList<QWidget*>{w.DTP_IN, w.RB_IN, w.BitBtn1}));
+
+    EXPECT_EQ(w.logText(), QString());
+    EXPECT_EQ(w.DTP_IN->time(), QTime(22, 0));
+    EXPECT_EQ(w.DTP_ALL->time(), QTime(12, 0));
+}
+
+TEST_F(WindowTest, ArrowKeysMoveBetweenHoursMinutesAndSecondsOfATimePickerAndChangeThem)
+{
+    auto window = makeWindow();
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    TimePicker* picker = window->DTP_IN;
+    // Entered by Tab, the hours are selected.
+    window->RB_IN->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(window->RB_IN, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), picker);
+
+    const struct {
+        QList<Qt::Key> keys;
+        QTime expected;
+    } steps[] = {
+        {{Qt::Key_Up}, QTime(23, 0, 0)},
+        {{Qt::Key_Right, Qt::Key_Up}, QTime(23, 1, 0)},
+        {{Qt::Key_Right, Qt::Key_Up, Qt::Key_Up}, QTime(23, 1, 2)},
+        // The seconds are the last field: Right stays there.
+        {{Qt::Key_Right, Qt::Key_Down}, QTime(23, 1, 1)},
+        {{Qt::Key_Left, Qt::Key_Left, Qt::Key_Down}, QTime(22, 1, 1)},
+        {{Qt::Key_Left, Qt::Key_Down}, QTime(21, 1, 1)},
+    };
+    for (const auto& step : steps) {
+        for (const Qt::Key key : step.keys)
+            QTest::keyClick(picker, key);
+        EXPECT_EQ(picker->time(), step.expected);
+        EXPECT_EQ(QApplication::focusWidget(), picker);
+    }
+    EXPECT_EQ(picker->value(), QDateTime(QDate(2009, 4, 23), QTime(21, 1, 1), Qt::UTC));
+}
+
+// One window's day: a backup, a restore, a backup whose server fails while it writes, text typed
+// into the log, and the close. What the user saw is kept for comparison.
+struct Day {
+    QString log;
+    QStringList boxes;
+    QByteArray settings;
+};
+
+Day liveADay(std::unique_ptr<ActivityJournal> journal, ScriptedDialogs& dialogs,
+             const QString& settingsPath, const QString& folder)
+{
+    TF_Backup::Components components = TF_Backup::defaultComponents();
+    auto backup = std::make_unique<ScriptedService>();
+    backup->outputLines = {"gbak: writing", ""};
+    ScriptedService* backupScript = backup.get();
+    auto restore = std::make_unique<ScriptedService>();
+    restore->outputLines = {"gbak: restoring data\r\nfor table T"};
+    components.backupService = std::move(backup);
+    components.restoreService = std::move(restore);
+    components.clock = std::make_unique<ScriptedClock>(QDateTime(QDate(2020, 2, 1), QTime(3, 4, 5), Qt::UTC));
+    components.journal = std::move(journal);
+    const QString source = folder + QStringLiteral("/source.gbk");
+    writeContent(source, "backup");
+
+    TF_Backup window(dialogs, settingsPath, std::move(components));
+    window.show();
+    QTest::keyClicks(window.Memo1, QStringLiteral("typed by hand "));
+    window.DB_BackUp->click();
+    window.Ed_in->setText(source);
+    window.Ed_out->setText(folder + QStringLiteral("/target.gdb"));
+    dialogs.confirmAnswers = {true};
+    window.BB_Restore->click();
+    backupScript->failingRead = ScriptedService::refusedRead(0, "connection lost");
+    window.DB_BackUp->click();
+    Day day;
+    day.log = window.logText();
+    for (const ScriptedDialogs::Shown& box : dialogs.shown)
+        day.boxes << box.text;
+    EXPECT_TRUE(window.close());
+    day.settings = contentOf(settingsPath);
+    return day;
+}
+
+// The journal's lines without their stamps.
+QStringList journalLines(const QString& path)
+{
+    QStringList lines = QString::fromUtf8(contentOf(path)).split(u'\n', Qt::SkipEmptyParts);
+    for (QString& line : lines)
+        line = line.section(u' ', 1);
+    return lines;
+}
+
+TEST_F(WindowTest, TheJournalKeepsTheRunsLinesAndTheErrorBoxesTextsAndNothingElse)
+{
+    const QString journal = dir.filePath(QStringLiteral("state/activity.log"));
+    const Day day = liveADay(std::make_unique<ActivityJournal>(journal), dialogs, settingsPath(), dir.path());
+
+    const QString stamp = QStringLiteral("01.02.2020 03:04:05");
+    const QStringList expected = {
+        stamp + kBackupBegins,
+        stamp + QStringLiteral("gbak: writing"),
+        stamp,
+        stamp,
+        stamp + kBackupEnds,
+        stamp + kBackupSaved + QStringLiteral("c:\\back_up01-02-2020_3-4.gbk "),
+        kRestoreBegins,
+        QStringLiteral("GBAK: RESTORING DATA FOR TABLE T"),
+        QString(),
+        kRestoreEnds,
+        stamp + kBackupBegins,
+        QStringLiteral("connection lost"),
+    };
+    EXPECT_EQ(journalLines(journal), expected);
+    // The log shows the same lines, after what the user typed; the settings lines of the close
+    // and the typed text are no activity.
+    EXPECT_TRUE(day.log.startsWith(QStringLiteral("typed by hand ") + expected[0] + QStringLiteral("\r\n")));
+    EXPECT_EQ(day.boxes.last(), QStringLiteral("connection lost"));
+    EXPECT_FALSE(contentOf(journal).contains("localhost"));
+}
+
+TEST_F(WindowTest, AJournalThatCannotBeWrittenChangesNothingTheWindowDoesOrShows)
+{
+    ASSERT_TRUE(writeContent(dir.filePath(QStringLiteral("a file")), "not a folder"));
+    ScriptedDialogs otherDialogs;
+    const Day without = liveADay(nullptr, otherDialogs, settingsPath(), dir.path());
+    ASSERT_TRUE(QFile::remove(settingsPath()));
+
+    CapturedOutput output;
+    const QString unwritable = dir.filePath(QStringLiteral("a file/dbbackup/activity.log"));
+    const Day with = liveADay(std::make_unique<ActivityJournal>(unwritable), dialogs, settingsPath(), dir.path());
+    const QByteArray told = output.finish();
+
+    EXPECT_EQ(with.log, without.log);
+    EXPECT_EQ(with.boxes, without.boxes);
+    EXPECT_EQ(with.settings, without.settings);
+    EXPECT_EQ(told.count("dbbackup: cannot write the journal"), 1) << told.toStdString();
+    EXPECT_TRUE(told.contains(unwritable.toUtf8())) << told.toStdString();
+}
+
+TEST_F(WindowTest, ACloseAskedForDuringARunComesAsSoonAsTheRunEnds)
+{
+    TF_Backup::Components components = TF_Backup::defaultComponents();
+    auto backup = std::make_unique<ScriptedService>();
+    backup->outputLines = {"one", "two"};
+    auto restore = std::make_unique<ScriptedService>();
+    restore->outputLines = {"one", "two", "three"};
+    ScriptedService* backupScript = backup.get();
+    ScriptedService* restoreScript = restore.get();
+    components.backupService = std::move(backup);
+    components.restoreService = std::move(restore);
+    auto window = makeWindow(std::move(components));
+    window->show();
+
+    // The restore lets events in between its reads, the posted close among them.
+    QList<bool> shownWhileRunning;
+    restoreScript->onRead = [&](std::size_t read) {
+        if (read == 0)
+            window->closeWhenIdle();
+        shownWhileRunning << window->isVisible();
+    };
+    const QString source = dir.filePath(QStringLiteral("source.gbk"));
+    ASSERT_TRUE(writeContent(source, "backup"));
+    window->Ed_in->setText(source);
+    window->Ed_out->setText(dir.filePath(QStringLiteral("target.gdb")));
+    window->Edit1->setText(QStringLiteral("typed before the close"));
+    dialogs.confirmAnswers = {true};
+    window->BB_Restore->click();
+
+    EXPECT_EQ(shownWhileRunning, (QList<bool>{true, true, true, true}));
+    EXPECT_TRUE(window->logText().endsWith(kRestoreEnds + QStringLiteral("\r\n")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
+    EXPECT_TRUE(contentOf(settingsPath()).startsWith("typed before the close\r\n"));
+
+    // A backup holds the thread: the close comes after it, from the event loop.
+    window->show();
+    backupScript->onRead = [&](std::size_t read) {
+        if (read == 0)
+            window->closeWhenIdle();
+    };
+    window->Edit1->setText(QStringLiteral("second close"));
+    window->DB_BackUp->click();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->logText().contains(kBackupSaved));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));
+    EXPECT_TRUE(contentOf(settingsPath()).startsWith("second close\r\n"));
 }
 
 } // namespace

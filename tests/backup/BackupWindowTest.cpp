@@ -172,7 +172,7 @@ TEST_F(BackupWindowTest, FailedReadReachesTheErrorBoxAndTheTimerGoesOn)
 
     QTest::mouseClick(window->form->DB_BackUp, Qt::LeftButton);
 
-    ASSERT_EQ(window->errors().size(), 1);
+    ASSERT_EQ(window->errors().size(), 1) << window->form->logText().toStdString();
     EXPECT_TRUE(window->errors().front().contains(QStringLiteral("I/O error during \"open\" operation")))
         << window->errors().front().toStdString();
     EXPECT_TRUE(window->form->logText().contains(kBackupBegins));

@@ -143,7 +143,8 @@ TEST(BackupCommandSettings, ATimeLineThatDoesNotReadIsRefused)
     const QString path = folder.filePath(QStringLiteral("sales.ini"));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("localhost/1\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\n/srv/\r\n");
+    // Written under en_US: no form the C locale reads, its own or another locale's.
+    file.write("localhost/1\r\nBASE.GDB\r\n4/23/2009 10:00:00 PM\r\n4/23/2009 12:00:00 PM\r\nIN\r\n/srv/\r\n");
     file.close();
 
     const ProgramRun run = runProgram({QStringLiteral("--backup"), QStringLiteral("--settings"), path});

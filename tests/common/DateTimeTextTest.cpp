@@ -158,7 +158,7 @@ struct ParseCase {
     std::optional<QDateTime> expected;
 };
 
-TEST(ParseDateTimeTextTest, AcceptsDateAloneDateWithTimeAndTimeAlone)
+TEST(ParseDateTimeTextTest, AcceptsDateAloneDateWithTimeAndTimeAloneAsWrittenHereByHandOrElsewhere)
 {
     const Formats hungarian = regional::formatsFor(QStringLiteral("hu_HU"));
     const Formats american = regional::formatsFor(QStringLiteral("en_US"));
@@ -171,6 +171,21 @@ TEST(ParseDateTimeTextTest, AcceptsDateAloneDateWithTimeAndTimeAlone)
         {QStringLiteral("2011. 10. 27. 18:28:05"), hungarian, wallClock(2011, 10, 27, 18, 28, 5)},
         {QStringLiteral("10/27/2011 6:28:05 PM"), american, wallClock(2011, 10, 27, 18, 28, 5)},
         {QStringLiteral("6:28:05 PM"), american, wallClock(1899, 12, 30, 18, 28, 5)},
+        // As a person writes them: blanks around, one digit for day, month and hour, no seconds.
+        {QStringLiteral(" 27.10.2011"), kRussian, wallClock(2011, 10, 27, 0, 0, 0)},
+        {QStringLiteral("27.10.2011 \t"), kRussian, wallClock(2011, 10, 27, 0, 0, 0)},
+        {QStringLiteral("1.2.2020 9:05:00"), kRussian, wallClock(2020, 2, 1, 9, 5, 0)},
+        {QStringLiteral("01.02.2020 9:05"), kRussian, wallClock(2020, 2, 1, 9, 5, 0)},
+        {QStringLiteral("22:00"), kRussian, wallClock(1899, 12, 30, 22, 0, 0)},
+        {QStringLiteral("  22:00:00  "), kRussian, wallClock(1899, 12, 30, 22, 0, 0)},
+        {QStringLiteral("6:28 PM"), american, wallClock(1899, 12, 30, 18, 28, 0)},
+        // Written under another locale, read under this one.
+        {QStringLiteral("2011-10-27 18:28:05"), kRussian, wallClock(2011, 10, 27, 18, 28, 5)},
+        {QStringLiteral("27.10.2011 18:28:05"), kNeutral, wallClock(2011, 10, 27, 18, 28, 5)},
+        {QStringLiteral("27.10.2011 18:28:05"), american, wallClock(2011, 10, 27, 18, 28, 5)},
+        {QStringLiteral("22:00:00"), american, wallClock(1899, 12, 30, 22, 0, 0)},
+        {QStringLiteral("10/27/2011 18:28"), american, wallClock(2011, 10, 27, 18, 28, 0)},
+        {QStringLiteral("2011-10-27"), hungarian, wallClock(2011, 10, 27, 0, 0, 0)},
     };
     for (const ParseCase& c : cases) {
         const std::optional<QDateTime> parsed = regional::parseDateTimeText(c.text, c.formats);
@@ -186,15 +201,19 @@ TEST(ParseDateTimeTextTest, RejectsEverythingElse)
         QString(),
         QStringLiteral(" "),
         QStringLiteral("IN"),
-        QStringLiteral("27.10.2011 "),
-        QStringLiteral(" 27.10.2011"),
         QStringLiteral("27.10.2011  18:28:05"),
         QStringLiteral("18:28:05 27.10.2011"),
         QStringLiteral("27.10.2011 18:28:05 x"),
         QStringLiteral("32.10.2011"),
         QStringLiteral("27.10.2011 25:00:00"),
-        QStringLiteral("2011-10-27 18:28:05"),
         QStringLiteral("27.10.2011T18:28:05"),
+        QStringLiteral("2011-10-27T18:28:05"),
+        QStringLiteral("27.10.2011 18:5:00"),
+        QStringLiteral("27.10.2011 18"),
+        QStringLiteral("10/27/2011 18:28:05"),
+        QStringLiteral("27.10.2011 6:28:05 PM"),
+        QStringLiteral("27/10/2011"),
+        QStringLiteral("2011.10.27"),
     };
     for (const QString& text : junk)
         EXPECT_FALSE(regional::parseDateTimeText(text, kRussian).has_value()) << '"' << text.toStdString() << '"';

@@ -1,3 +1,4 @@
+#include "support/CapturedOutput.h"
 #include "ServerWindowTest.h"
 
 #include <QDir>
@@ -8,58 +9,7 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-#include <iostream>
-
 namespace {
-
-// What the process writes to its standard output and standard error while this lives: the
-// descriptors themselves are redirected, so the client library's and Qt's own writes count.
-// At the end everything is passed on to where it was going.
-class CapturedOutput {
-public:
-    CapturedOutput()
-    {
-        std::fflush(nullptr);
-        for (int i = 0; i < 2; ++i) {
-            m_saved[i] = ::dup(i + 1);
-            m_file[i] = std::tmpfile();
-            ::dup2(::fileno(m_file[i]), i + 1);
-        }
-    }
-    ~CapturedOutput() { finish(); }
-    CapturedOutput(const CapturedOutput&) = delete;
-    CapturedOutput& operator=(const CapturedOutput&) = delete;
-
-    // Both streams as they came; the capture ends here.
-    QByteArray finish()
-    {
-        if (m_file[0] == nullptr)
-            return m_text;
-        std::cout.flush();
-        std::cerr.flush();
-        std::fflush(nullptr);
-        for (int i = 0; i < 2; ++i) {
-            ::dup2(m_saved[i], i + 1);
-            ::close(m_saved[i]);
-            std::rewind(m_file[i]);
-            QByteArray stream;
-            char chunk[4096];
-            for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, m_file[i])) > 0;)
-                stream.append(chunk, qsizetype(n));
-            std::fclose(m_file[i]);
-            m_file[i] = nullptr;
-            [[maybe_unused]] const ssize_t passedOn = ::write(i + 1, stream.constData(), std::size_t(stream.size()));
-            m_text += stream;
-        }
-        return m_text;
-    }
-
-private:
-    int m_saved[2] = {-1, -1};
-    std::FILE* m_file[2] = {nullptr, nullptr};
-    QByteArray m_text;
-};
 
 class SecretsTest : public ServerWindowTest {
 protected:
@@ -74,8 +24,12 @@ protected:
     QStringList shown;
 };
 
-TEST_F(SecretsTest, ThePasswordIsShownMaskedAndNeverReachesTheSettingsFileTheLogOrTheOutput)
+TEST_F(SecretsTest, ThePasswordIsShownMaskedAndNeverReachesTheSettingsFileTheLogTheJournalOrTheOutput)
 {
+    const QString journal = folder->filePath(QStringLiteral("state/activity.log"));
+    TF_Backup::Components components = TF_Backup::defaultComponents();
+    components.journal = std::make_unique<ActivityJournal>(journal);
+    openWindow(std::move(components));
     const QString refused = QStringLiteral("Wr0ng=Пароль-%1").arg(::getpid());
     const QStringList passwords = {server->password(), refused};
     const QString backups = folder->makeFolder(QStringLiteral("backups"));
@@ -120,9 +74,14 @@ TEST_F(SecretsTest, ThePasswordIsShownMaskedAndNeverReachesTheSettingsFileTheLog
     EXPECT_TRUE(everything.contains(QStringLiteral("Your user name and password are not defined")));
     const QByteArray settingsFile = contentOf(settings);
     ASSERT_FALSE(settingsFile.isEmpty());
+    const QByteArray journalFile = contentOf(journal);
+    EXPECT_TRUE(journalFile.contains(kBackupSaved.toUtf8()));
+    EXPECT_TRUE(journalFile.contains(kRestoreEnds.toUtf8()));
+    EXPECT_TRUE(journalFile.contains("cannot open backup file"));
     for (const QString& password : passwords) {
         SCOPED_TRACE(password.toStdString());
         EXPECT_FALSE(settingsFile.contains(password.toUtf8()));
+        EXPECT_FALSE(journalFile.contains(password.toUtf8()));
         EXPECT_FALSE(written.contains(password.toUtf8())) << written.toStdString();
         for (const QString& text : shown)
             EXPECT_FALSE(text.contains(password)) << text.toStdString();

@@ -3,7 +3,7 @@
 # server, as a user who may not write the program's folder. Such a copy reads its settings from
 # the user's own folder: one is put there whose interval (01:23:45) the window's title shows from
 # the first tick on, so the title proves that the window is up, its timer runs and it read that
-# file. The program must then keep running until it is told to stop.
+# file. The program must then keep running until it is told to stop, and end cleanly when it is.
 # Usage: run_installed.sh <package folder>
 set -uo pipefail
 # shellcheck source-path=SCRIPTDIR
@@ -78,7 +78,7 @@ kill -TERM "$program"
 wait "$program"
 status=$?
 program=
-check "it ended on SIGTERM, not earlier and not by a crash (exit status $status)" test "$status" -eq 143
+check "SIGTERM closed its window and it ended with status 0 (exit status $status)" test "$status" -eq 0
 
 if [ "$failures" -ne 0 ]; then
     echo "--- its output:"

@@ -188,6 +188,24 @@ TEST_F(SettingsFaultsTest, AFileThatCannotBeWrittenKeepsTheWindowOpen)
              EXPECT_TRUE(QFile::setPermissions(QFileInfo(path).path(), kOpenToLookInto));
          },
          nullptr},
+        // The folder would take a new file in its place; the user's read-only mark still holds.
+        {"read-only file in a folder the user may write",
+         [](const QString& folder) {
+             const QString open = folder + QStringLiteral("/open");
+             EXPECT_TRUE(QDir().mkdir(open));
+             EXPECT_EQ(chmod(QFile::encodeName(open).constData(), 0777), 0);
+             const QString file = open + QStringLiteral("/setings.ini");
+             EXPECT_TRUE(writeContent(file, kSavedFile));
+             EXPECT_TRUE(QFile::setPermissions(file, kReadOnly));
+             return file;
+         },
+         true, kSavedFile, kSavedValues, "Permission denied",
+         [](const QString& path) {
+             EXPECT_EQ(contentOf(path), kSavedFile);
+             EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+                       QStringList("setings.ini"));
+         },
+         nullptr},
         {"folder in place of the file",
          [](const QString& folder) {
              const QString file = folder + QStringLiteral("/setings.ini");
@@ -279,22 +297,33 @@ TEST_F(SettingsFaultsTest, AFileCutOffInTheMiddleOfALineLoadsWhatItHoldsAndTheNe
     }
 }
 
-TEST_F(SettingsFaultsTest, SeveralMegabytesLoadTheirSixLinesAndNoMore)
+TEST_F(SettingsFaultsTest, AFileOfMegabytesIsNotLoadedAndTheNextCloseReplacesIt)
 {
-    const QByteArray junkLines = QByteArray("junk that is not a setting\r\n").repeated(300000);
-    ASSERT_TRUE(writeContent(path, kSavedFile + junkLines));
-    {
+    const struct {
+        const char* name;
+        QByteArray content;
+    } cases[] = {
+        {"lines after the six", kSavedFile + QByteArray("junk that is not a setting\r\n").repeated(300000)},
+        {"one line of megabytes", withServer(kSavedFile, QByteArray(4 * 1024 * 1024, 's'))},
+    };
+    for (const auto& file : cases) {
+        SCOPED_TRACE(file.name);
+        ASSERT_TRUE(writeContent(path, file.content));
         WindowUnderTest window(path);
-        EXPECT_TRUE(window.dialogs.shown.empty());
-        EXPECT_EQ(controlsOf(*window.form), kSavedValues);
+        EXPECT_EQ(window.messages(), QStringList(kSettingsReadFailure));
+        EXPECT_TRUE(window.errors().isEmpty());
+        EXPECT_EQ(controlsOf(*window.form), kDesignValues);
         EXPECT_TRUE(window.form->logText().isEmpty());
+        expectTicking(window);
         EXPECT_TRUE(window.form->close());
+        EXPECT_EQ(contentOf(path), kDesignSettingsFile);
     }
-    EXPECT_EQ(contentOf(path), kSavedFile);
 
-    // One line of megabytes: the field takes what it holds of it, the lines after it load.
-    const QByteArray longServer(4 * 1024 * 1024, 's');
-    ASSERT_TRUE(writeContent(path, longServer + kSavedFile.mid(kSavedFile.indexOf("\r\n"))));
+    // Up to 1 MiB it is a settings file, one long line included: the field takes what it holds
+    // of it, the lines after it load.
+    const QByteArray longServer(1024 * 1024 - kSavedFile.size() + QByteArray("srv/3050").size(), 's');
+    ASSERT_TRUE(writeContent(path, withServer(kSavedFile, longServer)));
+    ASSERT_EQ(QFileInfo(path).size(), 1024 * 1024);
     WindowUnderTest window(path);
     EXPECT_TRUE(window.dialogs.shown.empty());
     Controls rest = kSavedValues;

@@ -12,12 +12,13 @@
 
 namespace {
 
-// A file's content, and what the window shows after loading it.
+// A file's content, and what the window shows after loading it under the given locale.
 struct LoadCase {
     const char* name;
     QByteArray content;
     std::function<void(Controls&)> change; // applied to the design values
     bool failureMessage;
+    const char* locale = "ru_RU.UTF-8";
 };
 
 QDateTime dayZero(const QTime& time) { return wallClock(QDate(1899, 12, 30), time); }
@@ -28,6 +29,16 @@ void loadAll(Controls& c)
 {
     c = {"srv", "db.gdb", wallClock(QDate(2010, 2, 1), QTime(3, 4, 5)),
          wallClock(QDate(2011, 12, 31), QTime(6, 7, 8)), false, true, "d:\\backup\\"};
+}
+
+const QByteArray kRussianFile = "srv\r\ndb.gdb\r\n01.02.2010 03:04:05\r\n31.12.2011 06:07:08\r\nALL\r\nd:\\backup\\\r\n";
+
+// Exactly `size` bytes: the six lines, then lines the loading ignores.
+QByteArray fileOfSize(qsizetype size)
+{
+    QByteArray file = kRussianFile;
+    file += QByteArray(size - file.size() - 2, 'x') + "\r\n";
+    return file;
 }
 
 const LoadCase kLoadCases[] = {
@@ -80,7 +91,7 @@ const LoadCase kLoadCases[] = {
          c.database = "b";
      },
      true},
-    {"BadInterval", "a\r\nb\r\n01.02.2010 03:04:05\r\n12:00\r\nALL\r\ne:\\\r\n",
+    {"BadInterval", "a\r\nb\r\n01.02.2010 03:04:05\r\n12:00:00 PM\r\nALL\r\ne:\\\r\n",
      [](Controls& c) {
          c.server = "a";
          c.database = "b";
@@ -138,13 +149,48 @@ const LoadCase kLoadCases[] = {
          c.folder = "  ";
      },
      false},
-    {"DateOfAnotherRegionalFormat",
-     "a\r\nb\r\n2010-02-01 03:04:05\r\n2010-02-01 06:07:08\r\nALL\r\ne:\\\r\n",
+    // As a person writes them: blanks around, one-digit day, month and hour, no seconds.
+    {"HandWrittenTimes", "srv\r\ndb.gdb\r\n  1.2.2010 3:04:05 \r\n31.12.2011 6:07\r\nALL\r\nd:\\backup\\\r\n",
+     [](Controls& c) {
+         loadAll(c);
+         c.interval = wallClock(QDate(2011, 12, 31), QTime(6, 7));
+     },
+     false},
+    {"HandWrittenTimeAlone", "a\r\nb\r\n22:00\r\n\t1:30:00\r\nIN\r\nc:\\\r\n",
+     [](Controls& c) {
+         c.server = "a";
+         c.database = "b";
+         c.dailyTime = dayZero(QTime(22, 0));
+         c.interval = dayZero(QTime(1, 30));
+     },
+     false},
+    // A file written under another locale: the forms the program writes elsewhere still read.
+    {"RussianFileReadUnderC", kRussianFile, loadAll, false, "C"},
+    {"RussianFileReadUnderEnUs", kRussianFile, loadAll, false, "en_US.UTF-8"},
+    {"CFileReadUnderRussian",
+     "srv\r\ndb.gdb\r\n2010-02-01 03:04:05\r\n2011-12-31 06:07:08\r\nALL\r\nd:\\backup\\\r\n", loadAll, false},
+    {"TimeAloneReadUnderEnUs", "a\r\nb\r\n22:00:00\r\n12:00:00\r\nIN\r\nc:\\\r\n",
+     [](Controls& c) {
+         c.server = "a";
+         c.database = "b";
+         c.dailyTime = dayZero(QTime(22, 0));
+         c.interval = dayZero(QTime(12, 0));
+     },
+     false, "en_US.UTF-8"},
+    // The American form is not among the others: read under ru_RU it still fails.
+    {"AmericanFileReadUnderRussian",
+     "a\r\nb\r\n2/1/2010 3:04:05 AM\r\n12/31/2011 6:07:08 AM\r\nALL\r\ne:\\\r\n",
      [](Controls& c) {
          c.server = "a";
          c.database = "b";
      },
      true},
+    {"AmericanFileReadUnderEnUs",
+     "srv\r\ndb.gdb\r\n2/1/2010 3:04:05 AM\r\n12/31/2011 6:07:08 AM\r\nALL\r\nd:\\backup\\\r\n", loadAll, false,
+     "en_US.UTF-8"},
+    {"OneMiB", fileOfSize(1024 * 1024), loadAll, false},
+    // No settings file is that large; nothing of it is loaded.
+    {"LargerThanOneMiB", fileOfSize(1024 * 1024 + 1), [](Controls&) {}, true},
 };
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
@@ -160,6 +206,7 @@ protected:
 TEST_P(SettingsLoadTest, SetsTheControlsFromTheLinesThenEmptiesTheLog)
 {
     const LoadCase& c = GetParam();
+    const ScopedEnv caseLocale{"LC_ALL", c.locale};
     ASSERT_TRUE(writeContent(path, c.content));
 
     loadSettings(view, path);
@@ -169,8 +216,10 @@ TEST_P(SettingsLoadTest, SetsTheControlsFromTheLinesThenEmptiesTheLog)
     EXPECT_EQ(view.controls, expected);
     if (c.failureMessage) {
         EXPECT_EQ(view.messages, QStringList{kSettingsReadFailure});
-        // The box is shown while the file's text is still in the log.
-        EXPECT_EQ(view.logWhileMessageShown, QStringList{QString::fromUtf8(c.content)});
+        // The box is shown while the file's text is still in the log; a file too large never
+        // reaches it.
+        const QString logged = c.content.size() > 1024 * 1024 ? QString() : QString::fromUtf8(c.content);
+        EXPECT_EQ(view.logWhileMessageShown, QStringList{logged});
     } else {
         EXPECT_TRUE(view.messages.isEmpty());
     }

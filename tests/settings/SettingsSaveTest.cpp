@@ -72,6 +72,25 @@ TEST_F(SettingsSaveTest, WritesTheTextsByteForByteWithoutTrimmingOrEscaping)
                               u8"23.04.2009 12:00:00\r\nIN\r\n\r\n");
 }
 
+TEST_F(SettingsSaveTest, WritesALineBreakPastedIntoAFieldAsABlankSoTheLinesStayInPlace)
+{
+    view.controls.server = QStringLiteral("srv\r\nbackup");
+    view.controls.database = QStringLiteral("/data/\nbase.fdb\n");
+    view.controls.folder = QStringLiteral("\r/backups/");
+    view.controls.dailySelected = false;
+    view.controls.intervalSelected = true;
+    saveSettings(view, path);
+    EXPECT_EQ(contentOf(path), "srv backup\r\n/data/ base.fdb \r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\n"
+                               "ALL\r\n /backups/\r\n");
+
+    RecordingSettingsView next;
+    loadSettings(next, path);
+    EXPECT_TRUE(next.messages.isEmpty());
+    EXPECT_EQ(next.controls.server, QStringLiteral("srv backup"));
+    EXPECT_TRUE(next.controls.intervalSelected);
+    EXPECT_EQ(next.controls.folder, QStringLiteral(" /backups/"));
+}
+
 TEST_F(SettingsSaveTest, ReplacesTheWholeOfALongerFile)
 {
     ASSERT_TRUE(writeContent(path, QByteArray(5000, 'z')));
@@ -188,7 +207,7 @@ TEST_F(SettingsRoundTripTest, WithoutModeTheFolderIsLostAndTheFileKeepsFiveLines
 TEST_F(SettingsRoundTripTest, AnotherRegionalFormatFailsAtTheDailyTimeAndIsRewrittenAtClose)
 {
     {
-        ScopedEnv locale{"LC_ALL", "C"};
+        ScopedEnv locale{"LC_ALL", "en_US.UTF-8"};
         RecordingSettingsView closing;
         closing.controls.server = QStringLiteral("srv");
         closing.controls.database = QStringLiteral("db.gdb");
@@ -197,7 +216,7 @@ TEST_F(SettingsRoundTripTest, AnotherRegionalFormatFailsAtTheDailyTimeAndIsRewri
         closing.controls.intervalSelected = true;
         closing.controls.folder = QStringLiteral("e:\\");
         saveSettings(closing, path);
-        ASSERT_TRUE(contentOf(path).contains("\r\n2010-02-01 03:04:05\r\n"));
+        ASSERT_TRUE(contentOf(path).contains("\r\n2/1/2010 3:04:05 AM\r\n"));
     }
 
     ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};

@@ -85,7 +85,7 @@ TEST_F(SettingsWindowTest, AModeLineOfOtherCaseSelectsNeitherButton)
 
 TEST_F(SettingsWindowTest, AnUnreadableDailyTimeShowsTheMessageOverTheFileTextAndKeepsTheRest)
 {
-    const QByteArray content = "srv\nsome.gdb\n2009-04-23 21:00:00\n2009-04-23 11:00:00\nALL\ne:\\\n";
+    const QByteArray content = "srv\nsome.gdb\n4/23/2009 9:00:00 PM\n4/23/2009 11:00:00 AM\nALL\ne:\\\n";
     ASSERT_TRUE(writeContent(path, content));
     QString logWhileOpen;
     ScriptedDialogs script;
@@ -101,7 +101,7 @@ TEST_F(SettingsWindowTest, AnUnreadableDailyTimeShowsTheMessageOverTheFileTextAn
     ASSERT_EQ(window->dialogs.shown.size(), 1u);
     EXPECT_EQ(window->dialogs.shown[0].kind, ScriptedDialogs::Kind::Message);
     EXPECT_EQ(window->dialogs.shown[0].text, kSettingsReadFailure);
-    EXPECT_EQ(logWhileOpen, "srv\r\nsome.gdb\r\n2009-04-23 21:00:00\r\n2009-04-23 11:00:00\r\nALL\r\ne:\\\r\n");
+    EXPECT_EQ(logWhileOpen, "srv\r\nsome.gdb\r\n4/23/2009 9:00:00 PM\r\n4/23/2009 11:00:00 AM\r\nALL\r\ne:\\\r\n");
     EXPECT_EQ(window->form->Edit1->text(), "srv");
     EXPECT_EQ(window->form->Edit2->text(), "some.gdb");
     EXPECT_EQ(window->form->DTP_IN->value(), wallClock(QDate(2009, 4, 23), QTime(22, 0)));

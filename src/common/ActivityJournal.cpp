@@ -1,0 +1,141 @@
+#include "common/ActivityJournal.h"
+
+#include "common/LineBreaks.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr QFile::Permissions kOwnerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+QString systemReason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// "2026-12-30T22:00:00+03:00 ": the offset is always written, +00:00 included, so that every line
+// names its moment whatever the zone of the machine that reads it.
+QString stamp()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const int offsetMinutes = now.offsetFromUtc() / 60;
+    const int absolute = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    return QLocale::c().toString(now, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"))
+        + (offsetMinutes < 0 ? u'-' : u'+')
+        + QStringLiteral("%1:%2 ").arg(absolute / 60, 2, 10, QLatin1Char('0')).arg(absolute % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Makes every missing folder of the path, each one 0700 as the folders of a user's state are.
+bool makeFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    if (info.isDir())
+        return true;
+    if (info.exists())
+        return false;
+    const QString parent = info.absolutePath();
+    if (parent == info.absoluteFilePath() || !makeFolder(parent))
+        return false;
+    return QDir().mkdir(folder, kOwnerOnlyFolder) || QFileInfo(folder).isDir();
+}
+
+QString rotatedName(const QString& path, int number)
+{
+    return path + u'.' + QString::number(number);
+}
+
+// A file missing on the way is no failure: another program writing the same journal may have
+// rotated it a moment before.
+bool renameOver(const QString& from, const QString& to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0
+        || errno == ENOENT;
+}
+
+} // namespace
+
+QString ActivityJournal::defaultPath()
+{
+    const QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
+    const QString folder = QDir::isAbsolutePath(stateHome)
+        ? stateHome
+        : QDir::homePath() + QStringLiteral("/.local/state");
+    return folder + QStringLiteral("/dbbackup/activity.log");
+}
+
+ActivityJournal::ActivityJournal(const QString& path)
+    : m_path(path)
+{
+}
+
+void ActivityJournal::append(const QString& line) noexcept
+{
+    try {
+        QString reason;
+        if (write((stamp() + breaksAsBlanks(line) + u'\n').toUtf8(), reason) || m_failureTold)
+            return;
+        m_failureTold = true;
+        const QByteArray told = QStringLiteral("dbbackup: cannot write the journal %1: %2\n")
+                                    .arg(QDir::toNativeSeparators(m_path), reason)
+                                    .toLocal8Bit();
+        std::fwrite(told.constData(), 1, std::size_t(told.size()), stderr);
+        std::fflush(stderr);
+    } catch (...) {
+        // Out of memory at worst: the line is lost, the caller goes on.
+    }
+}
+
+bool ActivityJournal::write(const QByteArray& bytes, QString& reason) const
+{
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!makeFolder(folder)) {
+        reason = QStringLiteral("the folder %1 cannot be made").arg(folder);
+        return false;
+    }
+    // Plain system calls: each line reaches the file before append returns, so a crash keeps
+    // it, and nothing but the one line of append ever goes to standard error.
+    const int file = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (file < 0) {
+        reason = systemReason();
+        return false;
+    }
+    bool written = true;
+    for (qsizetype done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::write(file, bytes.constData() + done, std::size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        done += n;
+    }
+    struct stat status {};
+    const bool full = written && ::fstat(file, &status) == 0 && status.st_size > kRotationSize;
+    if (!written)
+        reason = systemReason();
+    ::close(file);
+    if (full && !rotate()) {
+        reason = QStringLiteral("it cannot be rotated: %1").arg(systemReason());
+        return false;
+    }
+    return written;
+}
+
+bool ActivityJournal::rotate() const
+{
+    for (int number = kKeptFiles - 1; number >= 1; --number) {
+        if (!renameOver(rotatedName(m_path, number), rotatedName(m_path, number + 1)))
+            return false;
+    }
+    return renameOver(m_path, rotatedName(m_path, 1));
+}
