@@ -4,7 +4,9 @@
 #include "cli/FailureNotices.h"
 #include "cli/PlainSettings.h"
 #include "cli/RunSettings.h"
+#include "common/ActivityJournal.h"
 #include "common/Clock.h"
+#include "common/TerminationSignals.h"
 #include "firebird/ServiceManager.h"
 #include "verify/ServerFiles.h"
 #include "verify/VerifyJob.h"
@@ -38,9 +40,13 @@ int VerifyCommand::run()
 
 bool verifyBackupFile(const PlainSettings& settings, const Credentials& credentials, const QString& backupFile)
 {
+    // While the verify runs, a signal stops it with the scratch database dropped, rather than
+    // ending the program and leaving the scratch behind.
+    TerminationSignals terminationSignals;
+    ActivityJournal journal(ActivityJournal::defaultPath());
     fb::ServiceManager service("gds32.dll");
     ServerFiles files(settings.serverName(), credentials.login, credentials.password);
-    ConsoleVerifyView view;
+    ConsoleVerifyView view(journal, terminationSignals);
     const SystemClock clock;
     VerifyJob job(service, files, view, clock, QCoreApplication::applicationPid());
     const VerifyOutcome outcome =

@@ -1,8 +1,10 @@
 // --verify FILE and --backup --verify through the real program against the real test server.
+#include "LargeDatabase.h"
 #include "cli/ProgramRun.h"
 #include "support/TestServer.h"
 #include "support/TestServerFolder.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+
+#include <signal.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -297,6 +302,48 @@ TEST_F(BackupAndVerifyTest, ABackupThatFailsIsNotVerified)
         << run.out.toStdString();
     EXPECT_EQ(verifyLines(run), QStringList());
     EXPECT_TRUE(run.err.contains("Unable to complete network request")) << run.err.toStdString();
+}
+
+// SIGTERM in the middle of the trial restore: the server goes on with it all the same, so the
+// program waits for its end, drops the scratch database and ends with status 1.
+TEST_F(VerifyCommandTest, ASignalDuringTheTrialRestoreStillDropsTheScratch)
+{
+    const QString large = folder.filePath(QStringLiteral("LARGE.GDB"));
+    testServer.createDatabase(large, largeDatabaseSql());
+    const QString largeBackup = backupFolder + QStringLiteral("large.gbk");
+    testServer.gbakBackup(large, largeBackup);
+
+    QProcess program;
+    program.setProcessEnvironment(environment());
+    program.start(QStringLiteral(DBBACKUP_EXECUTABLE),
+                  {QStringLiteral("--verify"), largeBackup, QStringLiteral("--settings"), settingsPath()});
+    ASSERT_TRUE(program.waitForStarted());
+    bool signalled = false;
+    const QDeadlineTimer deadline(std::chrono::minutes(2));
+    while (program.state() != QProcess::NotRunning && !deadline.hasExpired() && !signalled) {
+        for (const QString& name : leftovers(backupFolder)) {
+            if (QFileInfo(backupFolder + name).size() >= kCaughtAfterBytes)
+                signalled = ::kill(static_cast<pid_t>(program.processId()), SIGTERM) == 0;
+        }
+        program.waitForFinished(1);
+    }
+    ASSERT_TRUE(program.waitForFinished(120000));
+    ASSERT_TRUE(signalled) << "the trial restore ended before its first megabytes";
+
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    ProgramRun run;
+    run.out = program.readAllStandardOutput();
+    const QStringList lines = verifyLines(run);
+    ASSERT_EQ(lines.size(), 6) << run.out.toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": stop requested: waiting for the server to end the restore, so that "
+                                                 "the scratch database can be dropped (a second signal leaves it behind)")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(": stopped by a signal"))) << lines[2].toStdString();
+    EXPECT_EQ(lines[3], QStringLiteral("table FILLER: 300000 rows"));
+    EXPECT_TRUE(matches(lines[4], QStringLiteral("scratch database .*large\\.verify-.*\\.fdb dropped"))) << lines[4].toStdString();
+    EXPECT_EQ(lines[5], QStringLiteral("verify of %1 failed").arg(largeBackup));
+    EXPECT_EQ(leftovers(backupFolder), QStringList());
 }
 
 } // namespace

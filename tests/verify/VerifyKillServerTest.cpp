@@ -1,5 +1,6 @@
 // The server killed in the middle of a trial restore, through the real program. Its guardian
 // starts it again; this test runs while no other test does.
+#include "LargeDatabase.h"
 #include "cli/ProgramRun.h"
 #include "faults/FaultServer.h"
 #include "support/TestServerFolder.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr qint64 kKilledAfterBytes = 2 * 1024 * 1024;
-
 QStringList scratchFiles(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.verify-*")}, QDir::Files);
@@ -30,17 +29,7 @@ TEST(VerifyKillServerTest, AServerKilledDuringTheTrialRestoreFailsTheVerifyAndNa
     const FaultServer server;
     const TestServerFolder folder(server, QStringLiteral("verify-kill"));
     const QString database = folder.filePath(QStringLiteral("LARGE.GDB"));
-    // About 40 MB of backup: long enough to be caught in the middle on any machine.
-    server.createDatabase(database, QStringLiteral(
-        "create table filler (id integer, note varchar(100));\n"
-        "commit;\n"
-        "set term ^;\n"
-        "execute block as declare i integer = 0; begin\n"
-        "  while (i < 300000) do begin\n"
-        "    insert into filler values (:i, 'filler text that makes the rows of this table longer ' || :i);\n"
-        "    i = i + 1; end\n"
-        "end^\n"
-        "set term ;^\n"));
+    server.createDatabase(database, largeDatabaseSql());
     const QString backups = folder.makeFolder(QStringLiteral("copies"));
     const QString backupFile = backups + QStringLiteral("/large.gbk");
     server.gbakBackup(database, backupFile);
@@ -71,7 +60,7 @@ TEST(VerifyKillServerTest, AServerKilledDuringTheTrialRestoreFailsTheVerifyAndNa
     const QDeadlineTimer deadline(std::chrono::minutes(2));
     while (program.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         const QStringList scratch = scratchFiles(backups);
-        if (!scratch.isEmpty() && QFileInfo(backups + QLatin1Char('/') + scratch.first()).size() >= kKilledAfterBytes) {
+        if (!scratch.isEmpty() && QFileInfo(backups + QLatin1Char('/') + scratch.first()).size() >= kCaughtAfterBytes) {
             killed = ::kill(victim, SIGKILL) == 0;
             break;
         }
