@@ -95,8 +95,7 @@ void TF_Backup::runGuarded(const std::function<void()>& handler)
     } catch (...) {
         message = QStringLiteral("Unknown error");
     }
-    if (m_journal)
-        m_journal->append(message);
+    noteInJournal(message);
     m_dialogs.error(this, message);
 }
 
@@ -214,6 +213,12 @@ void TF_Backup::appendLog(const QString& line)
     Memo1->ensureCursorVisible();
     if (m_journal && m_journalsLog)
         m_journal->append(line);
+}
+
+void TF_Backup::noteInJournal(const QString& text)
+{
+    if (m_journal)
+        m_journal->append(text);
 }
 
 void TF_Backup::setLogText(const QString& text)

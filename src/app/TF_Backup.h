@@ -76,6 +76,9 @@ public:
     // settings lines of a close.
     void appendLog(const QString& line);
     void setLogText(const QString& text);
+    // A text the log never shows (a box's text, the server's reason for refusing a start) that
+    // the journal keeps all the same.
+    void noteInJournal(const QString& text);
 
     Dialogs& dialogs() const { return m_dialogs; }
     const QString& settingsPath() const { return m_settingsPath; }

@@ -59,6 +59,9 @@ void WindowViews::setLogText(const QString& text) { m_window.setLogText(text); }
 void WindowViews::clearLog() { m_window.Memo1->clear(); }
 void WindowViews::appendLog(const QString& line) { m_window.appendLog(line); }
 
+// The window shows only its own line for a refused start; the reason is for the journal.
+void WindowViews::startRefused(const QString& reason) { m_window.noteInJournal(reason); }
+
 void WindowViews::beginBusy()
 {
     m_window.runBegins();

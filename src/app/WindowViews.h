@@ -43,6 +43,7 @@ public:
     void setLogText(const QString& text) override;
     void clearLog() override;
     void appendLog(const QString& line) override;
+    void startRefused(const QString& reason) override;
     void beginBusy() override;
     void endBusy() override;
 

@@ -7,6 +7,7 @@
 #include "cli/PlainSettings.h"
 #include "cli/RunSettings.h"
 #include "cli/VerifyCommand.h"
+#include "common/ActivityJournal.h"
 #include "common/Clock.h"
 #include "firebird/ServiceManager.h"
 
@@ -34,7 +35,8 @@ int BackupCommand::run()
     if (!loadRunSettings(m_settingsPath, settings))
         return kUnusableSettings;
 
-    ConsoleBackupView view(settings, m_credentials);
+    ActivityJournal journal(ActivityJournal::defaultPath());
+    ConsoleBackupView view(settings, m_credentials, journal);
     fb::ServiceManager service("gds32.dll");
     const SystemClock clock;
     BackupRun backup(service, view, clock);
@@ -47,12 +49,13 @@ int BackupCommand::run()
         // A read the server refused: the window's general error handler would show this text.
         serverText = QString::fromLocal8Bit(error.what());
         printError(errorLine(serverText));
+        journal.append(serverText);
     }
     if (!saved) {
         tellDesktopOfFailure(QStringLiteral("backup"), settings, m_credentials, view.lastLine(), serverText);
         return kFailed;
     }
-    if (m_verifyAfter && !verifyBackupFile(settings, m_credentials, backup.backupFile()))
+    if (m_verifyAfter && !verifyBackupFile(settings, m_credentials, backup.backupFile(), journal))
         return kFailed;
     return kSucceeded;
 }

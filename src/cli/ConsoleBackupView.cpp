@@ -2,12 +2,15 @@
 
 #include "cli/Console.h"
 #include "cli/PlainSettings.h"
+#include "common/ActivityJournal.h"
 
 #include <utility>
 
-ConsoleBackupView::ConsoleBackupView(const PlainSettings& settings, Credentials credentials)
+ConsoleBackupView::ConsoleBackupView(const PlainSettings& settings, Credentials credentials,
+                                     ActivityJournal& journal)
     : m_settings(settings)
     , m_credentials(std::move(credentials))
+    , m_journal(journal)
 {
 }
 
@@ -27,10 +30,12 @@ void ConsoleBackupView::appendLog(const QString& line)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     printOut(text);
     m_lastLine = line.trimmed();
+    m_journal.append(line);
 }
 
 void ConsoleBackupView::startRefused(const QString& reason)
 {
     printError(errorLine(reason));
     m_refusal = reason;
+    m_journal.append(reason);
 }

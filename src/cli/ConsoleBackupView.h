@@ -3,15 +3,16 @@
 #include "backup/BackupView.h"
 #include "cli/EnvironmentCredentials.h"
 
+class ActivityJournal;
 class PlainSettings;
 
 // The backup run's view of a run without a window: the fields come from the settings file and
 // the credentials from the environment; each log line goes to standard output, with LF where
-// the window's log has CR LF, and the reason of a refused start to standard error. There is
-// no caption and no cursor to change.
+// the window's log has CR LF, and the reason of a refused start to standard error; both go to
+// the journal as well. There is no caption and no cursor to change.
 class ConsoleBackupView : public BackupView {
 public:
-    ConsoleBackupView(const PlainSettings& settings, Credentials credentials);
+    ConsoleBackupView(const PlainSettings& settings, Credentials credentials, ActivityJournal& journal);
 
     QString serverName() const override;
     QString databaseFile() const override;
@@ -35,4 +36,5 @@ private:
     Credentials m_credentials;
     QString m_lastLine;
     QString m_refusal;
+    ActivityJournal& m_journal;
 };

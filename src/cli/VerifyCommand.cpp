@@ -35,15 +35,16 @@ int VerifyCommand::run()
     PlainSettings settings;
     if (!loadRunSettings(m_settingsPath, settings))
         return kUnusableSettings;
-    return verifyBackupFile(settings, m_credentials, m_backupFile) ? kSucceeded : kFailed;
+    ActivityJournal journal(ActivityJournal::defaultPath());
+    return verifyBackupFile(settings, m_credentials, m_backupFile, journal) ? kSucceeded : kFailed;
 }
 
-bool verifyBackupFile(const PlainSettings& settings, const Credentials& credentials, const QString& backupFile)
+bool verifyBackupFile(const PlainSettings& settings, const Credentials& credentials, const QString& backupFile,
+                      ActivityJournal& journal)
 {
     // While the verify runs, a signal stops it with the scratch database dropped, rather than
     // ending the program and leaving the scratch behind.
     TerminationSignals terminationSignals;
-    ActivityJournal journal(ActivityJournal::defaultPath());
     fb::ServiceManager service("gds32.dll");
     ServerFiles files(settings.serverName(), credentials.login, credentials.password);
     ConsoleVerifyView view(journal, terminationSignals);

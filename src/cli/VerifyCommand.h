@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class ActivityJournal;
 class PlainSettings;
 
 // --verify FILE: proves that a backup file on the server of the settings restores (see
@@ -22,6 +23,7 @@ private:
     QString m_backupFile;
 };
 
-// The verify of a backup file on the server the settings name, its lines on standard output;
-// a failure is told to the desktop. True when every step passed.
-bool verifyBackupFile(const PlainSettings& settings, const Credentials& credentials, const QString& backupFile);
+// The verify of a backup file on the server the settings name, its lines on standard output and
+// in the journal; a failure is told to the desktop. True when every step passed.
+bool verifyBackupFile(const PlainSettings& settings, const Credentials& credentials, const QString& backupFile,
+                      ActivityJournal& journal);

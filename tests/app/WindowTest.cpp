@@ -468,8 +468,8 @@ TEST_F(WindowTest, ArrowKeysMoveBetweenHoursMinutesAndSecondsOfATimePickerAndCha
     EXPECT_EQ(picker->value(), QDateTime(QDate(2009, 4, 23), QTime(21, 1, 1), Qt::UTC));
 }
 
-// One window's day: a backup, a restore, a backup whose server fails while it writes, text typed
-// into the log, and the close. What the user saw is kept for comparison.
+// One window's day: a backup, a restore, a backup whose server fails while it writes, one whose
+// start the server refuses, text typed into the log, and the close. What the user saw is kept for comparison.
 struct Day {
     QString log;
     QStringList boxes;
@@ -501,6 +501,9 @@ Day liveADay(std::unique_ptr<ActivityJournal> journal, ScriptedDialogs& dialogs,
     dialogs.confirmAnswers = {true};
     window.BB_Restore->click();
     backupScript->failingRead = ScriptedService::refusedRead(0, "connection lost");
+    window.DB_BackUp->click();
+    backupScript->failingRead.reset();
+    backupScript->attachRefusal = "no such server";
     window.DB_BackUp->click();
     Day day;
     day.log = window.logText();
@@ -539,6 +542,9 @@ TEST_F(WindowTest, TheJournalKeepsTheRunsLinesAndTheErrorBoxesTextsAndNothingEls
         kRestoreEnds,
         stamp + kBackupBegins,
         QStringLiteral("connection lost"),
+        // The reason of a refused start, which the window never shows, comes before its line.
+        QStringLiteral("no such server"),
+        stamp + kBackupStartFailed,
     };
     EXPECT_EQ(journalLines(journal), expected);
     // The log shows the same lines, after what the user typed; the settings lines of the close

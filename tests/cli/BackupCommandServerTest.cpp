@@ -78,12 +78,25 @@ protected:
 
     QString settingsPath() const { return settingsFolder.filePath(QStringLiteral("sales.ini")); }
 
-    ProgramRun backup(const QProcessEnvironment& environment)
+    ProgramRun backup(QProcessEnvironment environment)
     {
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), stateFolder.path());
         const ProgramRun run = runProgram({QStringLiteral("--backup"), QStringLiteral("--settings"), settingsPath()},
                                           environment);
         EXPECT_FALSE(run.crashed) << run.err.toStdString();
         return run;
+    }
+
+    // The journal's text without its time stamps, one line each.
+    QStringList journalLines() const
+    {
+        QFile file(stateFolder.filePath(QStringLiteral("dbbackup/activity.log")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            lines.append(line.section(QLatin1Char(' '), 1));
+        return lines;
     }
 
     QStringList backupFiles() const
@@ -104,6 +117,7 @@ protected:
     TestServer testServer;
     TestServerFolder folder{testServer, QStringLiteral("cli")};
     QTemporaryDir settingsFolder;
+    QTemporaryDir stateFolder;
     QString database;
     QString backupFolder;
     QByteArray settingsBytes;
@@ -137,6 +151,13 @@ TEST_F(BackupCommandTest, AGoodBackupPrintsTheLogLinesAndLeavesTheFileOnTheServe
     EXPECT_TRUE(lines[3].endsWith(kBackupSaved + backupFolder + files.first()));
     EXPECT_GT(QFileInfo(backupFolder + files.first()).size(), 0);
     expectSettingsUntouched();
+
+    // The journal keeps the same lines, each after a stamp of its own.
+    const QStringList journal = journalLines();
+    ASSERT_EQ(journal.size(), 4) << journal.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(journal[0].endsWith(kBackupBegins));
+    EXPECT_TRUE(journal[3].contains(kBackupSaved + backupFolder + files.first())) << journal[3].toStdString();
+    EXPECT_FALSE(journal.join(QLatin1Char('\n')).contains(testServer.password()));
 }
 
 struct Refusal {
@@ -191,6 +212,10 @@ TEST_P(BackupCommandRefusalTest, PrintsTheErrorLineAndTheServersReason)
         << run.out.toStdString();
     EXPECT_TRUE(run.err.startsWith("dbbackup: ")) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(c.reason)) << run.err.toStdString();
+    // The journal keeps the reason beside the log's line, as the window's journal does.
+    const QString journal = journalLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(journal.contains(kBackupStartFailed)) << journal.toStdString();
+    EXPECT_TRUE(journal.contains(QLatin1String(c.reason))) << journal.toStdString();
     EXPECT_TRUE(backupFiles().isEmpty());
     expectSettingsUntouched();
 }
