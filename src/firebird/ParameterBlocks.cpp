@@ -20,22 +20,9 @@ constexpr std::size_t kMaxUserNameLength = 31;
 // cut, and the backup then cannot be restored although the server reports success.
 constexpr std::size_t kMaxBackupDatabaseNameLength = 255;
 
-// Blanks and control characters: every byte up to and including the blank. Bytes of UTF-8
-// sequences are all above it, so they are never cut.
 bool isBlankOrControl(char c)
 {
     return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string trimmed(const std::string& text)
-{
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && isBlankOrControl(text[begin]))
-        ++begin;
-    while (end > begin && isBlankOrControl(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
 }
 
 std::string lowerAscii(std::string text)
@@ -100,8 +87,9 @@ void appendInteger(std::string& block, char tag, std::uint32_t value)
 
 void appendPathUnlessBlank(std::string& block, char tag, const std::string& path, const std::string& what)
 {
-    if (!trimmed(path).empty())
-        appendWordString(block, tag, path, what);
+    const std::string value = trimmed(path);
+    if (!value.empty())
+        appendWordString(block, tag, value, what);
 }
 
 std::size_t maxValueLength(const ParamLine& line)
@@ -110,6 +98,17 @@ std::size_t maxValueLength(const ParamLine& line)
 }
 
 } // namespace
+
+std::string trimmed(const std::string& text)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isBlankOrControl(text[begin]))
+        ++begin;
+    while (end > begin && isBlankOrControl(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
 
 std::string serviceAttach(const std::vector<std::string>& paramLines, bool loopbackProvider)
 {

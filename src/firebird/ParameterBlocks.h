@@ -20,14 +20,19 @@ std::string serviceAttach(const std::vector<std::string>& paramLines, bool loopb
 // isc_action_svc_backup, isc_spb_dbname, isc_spb_options 0, isc_spb_bkp_file.
 std::string backupRequest(const std::string& databaseName, const std::string& backupFile);
 
+// Blanks and control characters cut from both ends: every byte up to and including the blank.
+// The bytes of UTF-8 sequences all lie above it, so a multi-byte character is never cut.
+std::string trimmed(const std::string& text);
+
 // isc_action_svc_restore, isc_spb_options, isc_spb_verbose (a lone byte) when verbose,
 // isc_spb_res_page_size and isc_spb_res_buffers when above 0, isc_spb_bkp_file, isc_spb_dbname.
-// A path that is empty once blanks and control characters are cut from both ends gives no item;
-// any other path is sent whole, untrimmed.
+// Each path goes trimmed, and one that is empty once trimmed gives no item: the server trims
+// them itself, so a check of the local file must look at the trimmed path too.
 struct RestoreRequest {
-    std::string backupFile;   // trimmed-empty gives no item
-    std::string databaseFile; // trimmed-empty gives no item
-    unsigned options = 0x3000; // isc_spb_res_replace | isc_spb_res_create
+    std::string backupFile;
+    std::string databaseFile;
+    // isc_spb_res_create alone: the server refuses a target that exists, however it is spelled.
+    unsigned options = 0x2000;
     bool verbose = false;
     int pageSize = 4096;       // sent when > 0
     int pageBuffers = 0;       // sent when > 0

@@ -3,7 +3,9 @@
 #include "common/BusyCursor.h"
 #include "common/ServerText.h"
 #include "firebird/ParameterBlocks.h"
+#include "restore/BackupFileCheck.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -13,6 +15,9 @@ const QString kNoTargetText = QStringLiteral("Укажите фаил БД ку�
 const QString kMissingSourceText = QStringLiteral("Нет файла источника");
 const QString kExistingTargetText =
     QStringLiteral("Фаил базы уже существует\rнужно указать новый фаил");
+const QString kBrokenBackupText =
+    QStringLiteral("Фаил бекапа неполный или битый\rвостанавливать из него нельзя");
+const QString kNoDatabaseText = QStringLiteral("БД не востановлена\rфаил базы не создан");
 const QString kWarningText =
     QStringLiteral("Это опасная операция. Вы должны быть уверены что Бакап не битый ?");
 const QString kStartFailedText = QStringLiteral("ошибка востановления!!!");
@@ -35,6 +40,24 @@ std::string upperLatin(std::string line)
     return line;
 }
 
+// The path as the server gets it: trimmed as the request trims it, and a relative one completed
+// against this process's current folder, the one the file checks resolve it against. The server
+// would resolve it against its own working folder, and so restore or overwrite another file.
+QString serverPath(const QString& field)
+{
+    const QString path = fromServerBytes(fb::blocks::trimmed(toServerBytes(field)));
+    if (path.isEmpty() || QDir::isAbsolutePath(path))
+        return path;
+    return QDir::currentPath() + QLatin1Char('/') + path;
+}
+
+// A file the check cannot judge goes to the server, which has the last word on it.
+bool mayBeWhole(const QString& backup)
+{
+    const BackupFileVerdict::Kind kind = checkBackupFile(backup).kind;
+    return kind == BackupFileVerdict::Kind::Whole || kind == BackupFileVerdict::Kind::CannotJudge;
+}
+
 QString summaryText(const QString& source, const QString& target)
 {
     return QStringLiteral("Сохранить в ") + target + QStringLiteral("\r\n\r")
@@ -51,8 +74,12 @@ RestoreRun::RestoreRun(fb::Service& service, RestoreView& view)
 
 void RestoreRun::run()
 {
-    const QString source = m_view.source();
-    const QString target = m_view.target();
+    const QString sourceField = m_view.source();
+    const QString targetField = m_view.target();
+    if (!fieldsFilled(sourceField, targetField))
+        return;
+    const QString source = serverPath(sourceField);
+    const QString target = serverPath(targetField);
     if (!pathsAccepted(source, target))
         return;
     if (!m_view.confirmWarning(kWarningText))
@@ -79,10 +106,13 @@ void RestoreRun::run()
     detachIfActive();
     m_view.setRestoreEnabled(true);
     m_view.appendLog(kEndsBanner);
+    // The server may end its output as after a good restore and still have made nothing.
+    if (!QFileInfo::exists(target))
+        m_view.message(kNoDatabaseText);
 }
 
-// The fields are tested exactly as typed: a blank is not empty, and a folder is not a file.
-bool RestoreRun::pathsAccepted(const QString& source, const QString& target)
+// A field counts as empty only when it holds no characters at all: a blank is not empty.
+bool RestoreRun::fieldsFilled(const QString& source, const QString& target)
 {
     if (source.isEmpty()) {
         m_view.message(kNoSourceText);
@@ -92,12 +122,23 @@ bool RestoreRun::pathsAccepted(const QString& source, const QString& target)
         m_view.message(kNoTargetText);
         return false;
     }
+    return true;
+}
+
+// The paths the server gets are the paths tested: a folder is not a file, and a backup that
+// cannot be whole is never sent.
+bool RestoreRun::pathsAccepted(const QString& source, const QString& target)
+{
     if (!QFileInfo(source).isFile()) {
         m_view.message(kMissingSourceText);
         return false;
     }
     if (QFileInfo(target).isFile()) {
         m_view.message(kExistingTargetText);
+        return false;
+    }
+    if (!mayBeWhole(source)) {
+        m_view.message(kBrokenBackupText);
         return false;
     }
     return true;

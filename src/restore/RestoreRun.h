@@ -6,8 +6,8 @@
 #include <string>
 
 // One restore of a backup file on this machine into a new database file, done by the Firebird
-// server of this machine: the checks of the two paths, the confirmation, the start, and the
-// server's output copied into the activity log.
+// server of this machine: the checks of the two paths and of the backup file, the confirmation,
+// the start, the server's output copied into the activity log, and a look for the new database.
 class RestoreRun {
 public:
     RestoreRun(fb::Service& service, RestoreView& view);
@@ -18,6 +18,7 @@ public:
     void run();
 
 private:
+    bool fieldsFilled(const QString& source, const QString& target);
     bool pathsAccepted(const QString& source, const QString& target);
     bool started(const QString& source, const QString& target);
     void copyOutputToLog();

@@ -1,3 +1,4 @@
+#include "support/BackupBytes.h"
 #include "support/CapturedOutput.h"
 #include "support/ExpectedTexts.h"
 #include "support/FileContent.h"
@@ -490,7 +491,8 @@ Day liveADay(std::unique_ptr<ActivityJournal> journal, ScriptedDialogs& dialogs,
     components.clock = std::make_unique<ScriptedClock>(QDateTime(QDate(2020, 2, 1), QTime(3, 4, 5), Qt::UTC));
     components.journal = std::move(journal);
     const QString source = folder + QStringLiteral("/source.gbk");
-    writeContent(source, "backup");
+    // Whole, so the restore goes to its server; that makes no database, which a box then says.
+    writeContent(source, BackupBytes::smallestWhole());
 
     TF_Backup window(dialogs, settingsPath, std::move(components));
     window.show();
@@ -595,9 +597,12 @@ TEST_F(WindowTest, ACloseAskedForDuringARunComesAsSoonAsTheRunEnds)
         shownWhileRunning << window->isVisible();
     };
     const QString source = dir.filePath(QStringLiteral("source.gbk"));
-    ASSERT_TRUE(writeContent(source, "backup"));
+    ASSERT_TRUE(writeContent(source, BackupBytes::smallestWhole()));
+    const QString target = dir.filePath(QStringLiteral("target.gdb"));
+    // As the server would: the database named in the request appears.
+    restoreScript->onStart = [&](const std::string&) { writeContent(target, "database"); };
     window->Ed_in->setText(source);
-    window->Ed_out->setText(dir.filePath(QStringLiteral("target.gdb")));
+    window->Ed_out->setText(target);
     window->Edit1->setText(QStringLiteral("typed before the close"));
     dialogs.confirmAnswers = {true};
     window->BB_Restore->click();

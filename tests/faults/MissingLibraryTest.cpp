@@ -1,3 +1,4 @@
+#include "support/BackupBytes.h"
 #include "support/FileContent.h"
 #include "support/WindowUnderTest.h"
 #include "support/ExpectedTexts.h"
@@ -37,7 +38,8 @@ TEST(MissingClientLibraryTest, EachOperationSaysSoInItsOwnWayAndTheProgramGoesOn
     window.fillConnection(QStringLiteral("localhost"), QStringLiteral("/data/base.fdb"), QStringLiteral("SYSDBA"),
                           QStringLiteral("secret"));
     const QString source = dir.filePath(QStringLiteral("base.gbk"));
-    ASSERT_TRUE(writeContent(source, "a backup the server never reads"));
+    // Whole, so the run goes as far as the missing library.
+    ASSERT_TRUE(writeContent(source, BackupBytes::smallestWhole()));
     const QString target = dir.filePath(QStringLiteral("new.gdb"));
 
     for (int attempt = 1; attempt <= 2; ++attempt) {

@@ -1,6 +1,8 @@
 #include "support/CapturedOutput.h"
 #include "ServerWindowTest.h"
 
+#include "support/BackupBytes.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -98,7 +100,8 @@ TEST_F(SecretsTest, NoTextFromAFieldReachesAShell)
     };
     const QString source = folder->filePath(command("$(touch %1).gbk", "source"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(source).path()));
-    ASSERT_TRUE(writeContent(source, "not a backup"));
+    // Whole, so that the restore's fields go as far as the server.
+    ASSERT_TRUE(writeContent(source, BackupBytes::smallestWhole()));
 
     window->form->Edit1->setText(command("localhost;touch %1", "server"));
     window->form->Edit2->setText(command("/a.fdb`touch %1`", "database"));

@@ -1,6 +1,7 @@
 #include "PortForwarder.h"
 #include "ServerWindowTest.h"
 
+#include "support/BackupBytes.h"
 #include "support/ExpectedTexts.h"
 
 #include "common/Clock.h"
@@ -136,9 +137,10 @@ struct BrokenRestore {
     const char* name;
     QString source;
     QString target;
-    // The server's text in the error handler's box; none where the server may report nothing:
-    // through the service manager Firebird 3 restores a backup cut short without a word, into
-    // a database that lacks what was cut off.
+    // The server's text in the error handler's box, when the server refuses at the first read
+    // and not already at the start; none for a backup the window refuses itself because it is
+    // not whole: through the service manager Firebird 3 restores a backup cut short without a
+    // word, into a database that lacks what was cut off.
     const char* serverText;
 };
 
@@ -157,9 +159,9 @@ TEST_F(ServerFaultsTest, BrokenBackupFilesAndAMissingFolderAreReportedAndTheNext
 
     const BrokenRestore cases[] = {
         {"damaged backup", brokenFile("damaged.gbk", damaged), folder->filePath(QStringLiteral("damaged.gdb")),
-         "expected backup description record"},
+         nullptr},
         {"empty backup", brokenFile("empty.gbk", QByteArray()), folder->filePath(QStringLiteral("empty.gdb")),
-         "expected backup description record"},
+         nullptr},
         {"target folder missing", good, folder->filePath(QStringLiteral("no such folder/new.gdb")),
          "Error while trying to create file"},
         // Cut inside the table definitions; the rest of the file is padding.
@@ -173,20 +175,26 @@ TEST_F(ServerFaultsTest, BrokenBackupFilesAndAMissingFolderAreReportedAndTheNext
 
         window->clickRestore(broken.source, broken.target);
 
-        EXPECT_EQ(window->messages(), QStringList(QStringLiteral("Сохранить в ") + broken.target
-                                                  + QStringLiteral("\r\n\r из бекапа ") + broken.source
-                                                  + QStringLiteral("\r\n")));
         const QStringList log = window->logLines();
-        EXPECT_EQ(log.value(0), kRestoreBegins);
-        if (broken.serverText != nullptr || !window->errors().isEmpty()) {
+        if (broken.serverText == nullptr) {
+            EXPECT_EQ(window->messages(), QStringList(kBrokenRestoreSource));
+            EXPECT_TRUE(window->questions().isEmpty());
+            EXPECT_TRUE(window->errors().isEmpty());
+            EXPECT_TRUE(log.isEmpty());
+        } else if (window->errors().isEmpty()) {
+            // The server checks the request in a thread of its own and may refuse it at the start.
+            EXPECT_EQ(window->messages(),
+                      (QStringList{restoreSummary(broken.source, broken.target), kRestoreStartFailed}));
+            EXPECT_TRUE(log.isEmpty());
+        } else {
+            EXPECT_EQ(window->messages(), QStringList(restoreSummary(broken.source, broken.target)));
+            EXPECT_EQ(log.value(0), kRestoreBegins);
             ASSERT_EQ(window->errors().size(), 1u);
             EXPECT_TRUE(window->errors()[0].contains(QString::fromLatin1(broken.serverText)))
                 << window->errors()[0].toStdString();
             EXPECT_FALSE(log.contains(kRestoreEnds));
-            EXPECT_FALSE(QFileInfo::exists(broken.target));
-        } else {
-            EXPECT_EQ(log.last(), kRestoreEnds);
         }
+        EXPECT_FALSE(QFileInfo::exists(broken.target));
         EXPECT_TRUE(window->readyForWork());
         EXPECT_EQ(contentOf(broken.source), sourceBytes);
 
@@ -288,9 +296,10 @@ TEST_F(ServerFaultsTest, ValuesPastTheirLengthFieldsAreRefusedBeforeAnythingIsSe
     const QString pastTwoBytes(32767, QChar(0x20AC));
     const QString pastConnectionString(20000, QChar(0x20AC));
     const QString backups = folder->makeFolder(QStringLiteral("backups"));
-    // Never read: every start below is refused before the server is asked.
+    // Never read: every start below is refused before the server is asked. Whole, so that the
+    // run gets as far as the start.
     const QString anyBackup = folder->filePath(QStringLiteral("any.gbk"));
-    ASSERT_TRUE(writeContent(anyBackup, QByteArray(100, 'g')));
+    ASSERT_TRUE(writeContent(anyBackup, BackupBytes::smallestWhole()));
     const QString target = folder->filePath(QStringLiteral("never.gdb"));
     const auto fresh = [&] {
         window->fillConnection(server->server(), database, server->user(), server->password());

@@ -1,5 +1,7 @@
 #include "ServerWindowTest.h"
 
+#include "support/BackupBytes.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
@@ -91,7 +93,8 @@ TEST_F(ServerKillTest, ALoginLongerThanTheServerTakesIsRefusedBeforeItCanEndTheS
     const int running = server->serverPid();
     ASSERT_GT(running, 0);
     const QString restoreSource = folder->filePath(QStringLiteral("any.gbk"));
-    ASSERT_TRUE(writeContent(restoreSource, "never read"));
+    // Whole, so the run goes as far as the attach; the server never reads it.
+    ASSERT_TRUE(writeContent(restoreSource, BackupBytes::smallestWhole()));
     window->form->LE_Login->setText(QString(32, QLatin1Char('L')));
 
     window->clickBackup(folder->makeFolder(QStringLiteral("backups")) + QLatin1Char('/'));

@@ -100,7 +100,8 @@ RestoreRequest restoreOf(std::string backup, std::string database)
 
 TEST(RestoreRequestTest, SendsOnlyTheItemsItsSettingsCallFor)
 {
-    const std::string options = bytes({108, 0x00, 0x30, 0, 0});
+    // isc_spb_res_create alone.
+    const std::string options = bytes({108, 0x00, 0x20, 0, 0});
     const std::string pageSize = bytes({10, 0x00, 0x10, 0, 0});
     const std::string backupItem = bytes({5, 6, 0}) + "/a.gbk";
     const std::string databaseItem = bytes({106, 6, 0}) + "/b.gdb";
@@ -121,8 +122,8 @@ TEST(RestoreRequestTest, SendsOnlyTheItemsItsSettingsCallFor)
         {"empty target", restoreOf("/a.gbk", ""), bytes({2}) + options + pageSize + backupItem},
         {"blank target", restoreOf("/a.gbk", "  \t"), bytes({2}) + options + pageSize + backupItem},
         {"blank source", restoreOf(" \r\n", "/b.gdb"), bytes({2}) + options + pageSize + databaseItem},
-        {"paths go whole, blanks and = included", restoreOf(" /a=1.gbk ", "/b.gdb"),
-         bytes({2}) + options + pageSize + bytes({5, 10, 0}) + " /a=1.gbk " + databaseItem},
+        {"paths go trimmed, inner blanks and = kept", restoreOf(" /a =1.gbk\t", "\r/b.gdb "),
+         bytes({2}) + options + pageSize + bytes({5, 9, 0}) + "/a =1.gbk" + databaseItem},
     };
     for (const RestoreCase& c : cases)
         EXPECT_EQ(restoreRequest(c.request), c.expected) << c.name;

@@ -1,5 +1,6 @@
 #include "ScriptedRestoreView.h"
 
+#include "support/BackupBytes.h"
 #include "support/ExpectedTexts.h"
 
 #include "firebird/ServiceManager.h"
@@ -62,6 +63,7 @@ TEST(RestoreNoServerTest, NoServerOnThisMachineGivesTheStartMessageEveryTime)
 
     QFile source(root.filePath(QStringLiteral("backup.gbk")));
     ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write(BackupBytes::smallestWhole());
     source.close();
     QStringList journal;
     ScriptedRestoreView view(journal);

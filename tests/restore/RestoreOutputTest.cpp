@@ -1,5 +1,6 @@
 #include "ScriptedRestoreView.h"
 #include "support/ScriptedService.h"
+#include "support/BackupBytes.h"
 #include "support/ExpectedTexts.h"
 
 #include "restore/RestoreRun.h"
@@ -49,12 +50,15 @@ TEST(RestoreOutputTest, LinesAreUpperCasedAndLoggedUntilTheFirstMarker)
         QTemporaryDir dir;
         QFile source(dir.filePath(QStringLiteral("backup.gbk")));
         ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+        source.write(BackupBytes::smallestWhole());
+        source.close();
         QStringList journal;
         ScriptedRestoreView view(journal);
         view.sourceText = source.fileName();
         view.targetText = dir.filePath(QStringLiteral("new.gdb"));
         ScriptedService service([&journal](const std::string& call) { journal << QString::fromStdString(call); });
         service.outputLines = output.lines;
+        service.onStart = [&view](const std::string&) { QFile(view.targetText).open(QIODevice::WriteOnly); };
 
         RestoreRun(service, view).run();
 

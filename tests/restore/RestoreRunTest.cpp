@@ -1,6 +1,8 @@
 #include "ScriptedRestoreView.h"
-#include "support/ScriptedService.h"
+#include "support/BackupBytes.h"
 #include "support/ExpectedTexts.h"
+#include "support/QtPrinters.h"
+#include "support/ScriptedService.h"
 
 #include "restore/RestoreRun.h"
 
@@ -18,11 +20,12 @@ namespace {
 
 const QString kWarningBox = QStringLiteral("warning: ") + kRestoreWarning;
 const QString kStartFailedBox = QStringLiteral("message: ") + kRestoreStartFailed;
+const QString kNoDatabaseBox = QStringLiteral("message: ") + kNoRestoredDatabase;
 
-// Options 0x3000 and page size 4096; no verbose byte, no page buffers.
+// Options 0x2000 (isc_spb_res_create alone) and page size 4096; no verbose byte, no page buffers.
 const std::string kRequestHead = "\x02"
-                                "\x6c\x00\x30\x00\x00"
-                                "\x0a\x00\x10\x00\x00"s;
+                                 "\x6c\x00\x20\x00\x00"
+                                 "\x0a\x00\x10\x00\x00"s;
 
 std::string pathItem(char code, const QString& path)
 {
@@ -44,11 +47,13 @@ protected:
         source = dir.filePath(QStringLiteral("backup.gbk"));
         target = dir.filePath(QStringLiteral("new.gdb"));
         existing = dir.filePath(QStringLiteral("existing.gdb"));
-        writeFile(source, "backup bytes");
+        writeFile(source, BackupBytes::smallestWhole());
         writeFile(existing, existingBytes);
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.gbk")));
         view.sourceText = source;
         view.targetText = target;
+        // As the server would: the database named in the request appears.
+        service.onStart = [this](const std::string&) { writeFile(target, "database"); };
     }
 
     static void writeFile(const QString& path, const QByteArray& bytes)
@@ -74,7 +79,21 @@ protected:
     ScriptedService service{[this](const std::string& call) { journal << QString::fromStdString(call); }};
 };
 
-enum class Path { Empty, Blank, Missing, Folder, ExistingFile, Backup, NewFile };
+enum class Path {
+    Empty,
+    Blank,
+    Missing,
+    Folder,
+    ExistingFile,
+    ExistingWithLeadingBlank,
+    ExistingWithTrailingBlank,
+    ExistingUpAndBack,
+    BackupWithTrailingBlankOnDisk,
+    CutBackup,
+    DamagedBackup,
+    Backup,
+    NewFile
+};
 
 struct CheckCase {
     const char* name;
@@ -83,12 +102,27 @@ struct CheckCase {
     QString message;
 };
 
+// The fields' paths are tested as the server gets them: trimmed, and completed against the
+// current folder, which the table sets to a folder inside the test's own.
 TEST_F(RestoreRunTest, EachCheckShowsOnlyItsMessageAndTouchesNothing)
 {
+    const QString inside = dir.filePath(QStringLiteral("inside"));
+    ASSERT_TRUE(QDir().mkdir(inside));
+    const QString previousFolder = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(inside));
+    const QString blankNamed = dir.filePath(QStringLiteral("blank.gbk "));
+    writeFile(blankNamed, BackupBytes::smallestWhole());
+    const QByteArray whole = BackupBytes::smallestWhole();
+    const QString cut = dir.filePath(QStringLiteral("cut.gbk"));
+    writeFile(cut, whole.left(whole.size() - 1));
+    const QString damaged = dir.filePath(QStringLiteral("damaged.gbk"));
+    writeFile(damaged, QByteArray("x") + whole.mid(1));
+
     const QString noSource = kNoRestoreSource;
     const QString noTarget = kNoRestoreTarget;
     const QString missingSource = kMissingRestoreSource;
     const QString existingTarget = kExistingRestoreTarget;
+    const QString brokenBackup = kBrokenRestoreSource;
     const CheckCase cases[] = {
         {"both empty", Path::Empty, Path::Empty, noSource},
         {"source empty", Path::Empty, Path::NewFile, noSource},
@@ -98,15 +132,29 @@ TEST_F(RestoreRunTest, EachCheckShowsOnlyItsMessageAndTouchesNothing)
         {"source missing", Path::Missing, Path::NewFile, missingSource},
         {"source a folder", Path::Folder, Path::NewFile, missingSource},
         {"source missing, target existing", Path::Missing, Path::ExistingFile, missingSource},
+        {"source a file only with its trailing blank", Path::BackupWithTrailingBlankOnDisk, Path::NewFile,
+         missingSource},
         {"target existing", Path::Backup, Path::ExistingFile, existingTarget},
+        {"target existing, a blank before it", Path::Backup, Path::ExistingWithLeadingBlank, existingTarget},
+        {"target existing, a blank after it", Path::Backup, Path::ExistingWithTrailingBlank, existingTarget},
+        {"target existing, named through ../", Path::Backup, Path::ExistingUpAndBack, existingTarget},
+        {"target existing, backup cut", Path::CutBackup, Path::ExistingFile, existingTarget},
+        {"backup cut short", Path::CutBackup, Path::NewFile, brokenBackup},
+        {"backup damaged", Path::DamagedBackup, Path::NewFile, brokenBackup},
     };
-    const auto pathText = [this](Path path) {
+    const auto pathText = [&](Path path) {
         switch (path) {
         case Path::Empty: return QString();
         case Path::Blank: return QStringLiteral(" ");
         case Path::Missing: return dir.filePath(QStringLiteral("missing.gbk"));
         case Path::Folder: return dir.filePath(QStringLiteral("folder.gbk"));
         case Path::ExistingFile: return existing;
+        case Path::ExistingWithLeadingBlank: return QStringLiteral(" ") + existing;
+        case Path::ExistingWithTrailingBlank: return existing + QStringLiteral(" ");
+        case Path::ExistingUpAndBack: return QStringLiteral("../") + QFileInfo(existing).fileName();
+        case Path::BackupWithTrailingBlankOnDisk: return blankNamed;
+        case Path::CutBackup: return cut;
+        case Path::DamagedBackup: return damaged;
         case Path::Backup: return source;
         case Path::NewFile: return target;
         }
@@ -124,6 +172,42 @@ TEST_F(RestoreRunTest, EachCheckShowsOnlyItsMessageAndTouchesNothing)
         EXPECT_EQ(existingContent(), existingBytes);
         EXPECT_FALSE(QFileInfo::exists(target));
     }
+    ASSERT_TRUE(QDir::setCurrent(previousFolder));
+}
+
+// Only a file the check finds whole, or one it cannot read, goes on to the warning and the server.
+TEST_F(RestoreRunTest, ABackupTheCheckCannotJudgeGoesToTheServerAsBefore)
+{
+    const QString zipped = dir.filePath(QStringLiteral("zipped.gbk"));
+    // att_backup_zip 1, then what would be the zlib stream.
+    writeFile(zipped, BackupBytes(11, true, false, std::string("\x0a\x04\x01\x00\x00\x00", 6)).bytesSoFar()
+                          + QByteArray(700, '\x9c'));
+    const QString newer = dir.filePath(QStringLiteral("newer.gbk"));
+    writeFile(newer, BackupBytes::smallestWhole(12));
+
+    for (const QString& backup : {zipped, newer}) {
+        SCOPED_TRACE(backup.toStdString());
+        journal.clear();
+        QFile::remove(target);
+        view.sourceText = backup;
+
+        RestoreRun(service, view).run();
+
+        EXPECT_EQ(view.boxes(), (QStringList{kWarningBox, summaryBox(backup, target)}));
+        EXPECT_TRUE(journal.contains(QStringLiteral("start")));
+    }
+}
+
+TEST_F(RestoreRunTest, ARunThatEndsWellButLeavesNoDatabaseSaysSo)
+{
+    service.onStart = nullptr;
+
+    RestoreRun(service, view).run();
+
+    ASSERT_GE(journal.size(), 3);
+    EXPECT_EQ(journal.mid(journal.size() - 3),
+              (QStringList{QStringLiteral("log: ") + kRestoreEnds, kNoDatabaseBox, QStringLiteral("busy off")}));
+    EXPECT_EQ(view.log, (QStringList{kRestoreBegins, QString(), kRestoreEnds}));
 }
 
 TEST_F(RestoreRunTest, CancelAtTheWarningEndsTheRunBeforeTheBusyCursor)
@@ -185,39 +269,48 @@ TEST_F(RestoreRunTest, CredentialsReplaceWhatTheServiceHeldBefore)
 
 struct RequestCase {
     const char* name;
-    QString source;
-    QString target;
-    std::string items;
+    QString sourceField;
+    QString targetField;
+    QString sentSource;
+    QString sentTarget; // empty: no database item
 };
 
-TEST_F(RestoreRunTest, RequestCarriesThePathsAsTyped)
+// The request names the files the checks looked at: trimmed, and a relative path completed
+// against the current folder; the summary box names them too.
+TEST_F(RestoreRunTest, RequestCarriesThePathsTheChecksLookedAt)
 {
-    const QString oddSource = dir.filePath(QStringLiteral("бекап=1.gbk "));
-    writeFile(oddSource, "backup bytes");
+    const QString oddSource = dir.filePath(QStringLiteral("бекап = 1.gbk"));
+    writeFile(oddSource, BackupBytes::smallestWhole());
     const QString oddTarget = dir.filePath(QStringLiteral("база=1.gdb"));
-    // A file named by blanks alone is found in the current folder, so the run passes it on.
-    const QString blankName = QStringLiteral("  ");
+    const QString inside = dir.filePath(QStringLiteral("inside"));
+    ASSERT_TRUE(QDir().mkdir(inside));
     const QString previousFolder = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    writeFile(blankName, "backup bytes");
+    ASSERT_TRUE(QDir::setCurrent(inside));
+    const QString here = QDir::currentPath() + QLatin1Char('/');
 
     const RequestCase cases[] = {
-        {"plain paths", source, target, pathItem(5, source) + pathItem(106, target)},
-        {"blank target", source, QStringLiteral("   "), pathItem(5, source)},
-        {"target of a tab and a blank", source, QStringLiteral("\t "), pathItem(5, source)},
-        {"blank-named source", blankName, target, pathItem(106, target)},
-        {"\"=\", Cyrillic and a trailing blank", oddSource, oddTarget,
-         pathItem(5, oddSource) + pathItem(106, oddTarget)},
+        {"plain paths", source, target, source, target},
+        {"blank target", source, QStringLiteral("   "), source, QString()},
+        {"target of a tab and a blank", source, QStringLiteral("\t "), source, QString()},
+        {"blanks and a tab around both", QStringLiteral(" ") + source + QStringLiteral("\t"),
+         QStringLiteral("  ") + target + QStringLiteral(" "), source, target},
+        {"relative paths", QStringLiteral("../backup.gbk"), QStringLiteral("../new.gdb"),
+         here + QStringLiteral("../backup.gbk"), here + QStringLiteral("../new.gdb")},
+        {"\"=\", Cyrillic and inner blanks", oddSource, oddTarget, oddSource, oddTarget},
     };
     for (const RequestCase& request : cases) {
         SCOPED_TRACE(request.name);
-        view.sourceText = request.source;
-        view.targetText = request.target;
+        journal.clear();
+        QFile::remove(target);
+        view.sourceText = request.sourceField;
+        view.targetText = request.targetField;
 
         RestoreRun(service, view).run();
 
         ASSERT_FALSE(service.requests.empty());
-        EXPECT_EQ(service.requests.back(), kRequestHead + request.items);
+        const std::string databaseItem = request.sentTarget.isEmpty() ? std::string() : pathItem(106, request.sentTarget);
+        EXPECT_EQ(service.requests.back(), kRequestHead + pathItem(5, request.sentSource) + databaseItem);
+        EXPECT_EQ(view.boxes().value(1), summaryBox(request.sentSource, request.sentTarget));
     }
     ASSERT_TRUE(QDir::setCurrent(previousFolder));
 }
@@ -239,6 +332,7 @@ TEST_F(RestoreRunTest, RefusedStartShowsOneMessageAndLeavesTheWindowReady)
     for (const StartFailureCase& failure : cases) {
         SCOPED_TRACE(failure.name);
         journal.clear();
+        QFile::remove(target);
         service.attachRefusal = failure.attachRefusal;
         service.startRefusal = failure.startRefusal;
 
@@ -254,6 +348,7 @@ TEST_F(RestoreRunTest, RefusedStartShowsOneMessageAndLeavesTheWindowReady)
         journal.clear();
         service.attachRefusal.reset();
         service.startRefusal.reset();
+        QFile::remove(target);
         RestoreRun(service, view).run();
 
         EXPECT_EQ(view.log, (QStringList{kRestoreBegins, QString(), kRestoreEnds}));
@@ -291,6 +386,7 @@ TEST_F(RestoreRunTest, FailedReadGoesOnAfterTheWindowIsReadyAgain)
 
     service.failingRead.reset();
     view.log.clear();
+    QFile::remove(target);
     RestoreRun(service, view).run();
 
     EXPECT_EQ(view.log, (QStringList{kRestoreBegins, QStringLiteral("GBAK:RESTORING "), QString(), kRestoreEnds}));

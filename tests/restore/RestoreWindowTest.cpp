@@ -1,3 +1,4 @@
+#include "support/BackupBytes.h"
 #include "support/ExpectedTexts.h"
 #include "support/ScriptedService.h"
 #include "support/WindowUnderTest.h"
@@ -19,6 +20,7 @@ protected:
         source = dir.filePath(QStringLiteral("backup.gbk"));
         QFile file(source);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(BackupBytes::smallestWhole());
         file.close();
         target = dir.filePath(QStringLiteral("new.gdb"));
 
@@ -26,6 +28,8 @@ protected:
         auto restoreService = std::make_unique<ScriptedService>(
             [this](const std::string& call) { journal << QString::fromStdString(call); });
         service = restoreService.get();
+        // As the server would: the database named in the request appears.
+        service->onStart = [this](const std::string&) { QFile(target).open(QIODevice::WriteOnly); };
         components.restoreService = std::move(restoreService);
         harness = std::make_unique<WindowUnderTest>(dir.filePath(QStringLiteral("setings.ini")),
                                                     std::move(components));
@@ -120,6 +124,7 @@ TEST_F(RestoreWindowTest, FailedReadReachesTheErrorBoxAndTheNextClickRestoresAga
 
     service->failingRead.reset();
     window->setLogText(QString());
+    QFile::remove(target);
     clickRestore();
 
     EXPECT_EQ(dialogs().texts(ScriptedDialogs::Kind::Error).size(), 1);

@@ -23,6 +23,9 @@ inline const QString kNoRestoreSource = QStringLiteral("Укажите исто�
 inline const QString kNoRestoreTarget = QStringLiteral("Укажите фаил БД куда востанавливать");
 inline const QString kMissingRestoreSource = QStringLiteral("Нет файла источника");
 inline const QString kExistingRestoreTarget = QStringLiteral("Фаил базы уже существует\rнужно указать новый фаил");
+inline const QString kBrokenRestoreSource =
+    QStringLiteral("Фаил бекапа неполный или битый\rвостанавливать из него нельзя");
+inline const QString kNoRestoredDatabase = QStringLiteral("БД не востановлена\rфаил базы не создан");
 
 // The box that tells what a restore is about to do; its line ends are CR LF, then a lone CR.
 inline QString restoreSummary(const QString& source, const QString& target)

@@ -57,6 +57,8 @@ public:
     // Runs as each read reaches the server, told which read of the start it is, as a slow
     // server lets things happen meanwhile.
     std::function<void(std::size_t read)> onRead;
+    // Runs when a start is accepted, given its request: what the server would make, a test makes here.
+    std::function<void(const std::string& request)> onStart;
 
     // What the service was given.
     std::vector<std::string> params;
@@ -113,6 +115,8 @@ public:
         requests.push_back(request);
         m_endOfOutput = false;
         m_reads = 0;
+        if (onStart)
+            onStart(request);
     }
     std::string nextLine() override
     {

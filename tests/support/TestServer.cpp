@@ -116,14 +116,24 @@ QString TestServer::stockRows(const QString& path) const
     return query(path, QStringLiteral("SELECT id || ':' || title FROM stock ORDER BY id;"));
 }
 
-void TestServer::gbakBackup(const QString& databasePath, const QString& backupPath) const
+void TestServer::gbakBackup(const QString& databasePath, const QString& backupPath, const QStringList& switches) const
 {
     requireAbsolute(databasePath);
     requireAbsolute(backupPath);
     runTool(QStringLiteral("gbak"),
-            {QStringLiteral("-b"), QStringLiteral("-se"), databaseAddress(QStringLiteral("service_mgr")),
-             databasePath, backupPath},
+            QStringList{QStringLiteral("-b")} + switches
+                + QStringList{QStringLiteral("-se"), databaseAddress(QStringLiteral("service_mgr")), databasePath,
+                              backupPath},
             {});
+}
+
+void TestServer::gbakBackupHere(const QString& databasePath, const QString& backupPath,
+                                const QStringList& switches) const
+{
+    requireAbsolute(databasePath);
+    requireAbsolute(backupPath);
+    runTool(QStringLiteral("gbak"),
+            QStringList{QStringLiteral("-b")} + switches + QStringList{databaseAddress(databasePath), backupPath}, {});
 }
 
 void TestServer::gbakRestore(const QString& backupPath, const QString& newDatabasePath) const

@@ -45,7 +45,12 @@ public:
     QString stockRows(const QString& path) const;
     static QString expectedStockRows() { return QStringLiteral("1:first 2:second 3:third"); }
 
-    void gbakBackup(const QString& databasePath, const QString& backupPath) const;
+    // gbak -b through the server's service manager: the server writes the file.
+    void gbakBackup(const QString& databasePath, const QString& backupPath, const QStringList& switches = {}) const;
+    // gbak -b run here as a client of the server: this process writes the file, in the format of
+    // the client's own gbak. switches are gbak's own, such as "-nt".
+    void gbakBackupHere(const QString& databasePath, const QString& backupPath,
+                        const QStringList& switches = {}) const;
     void gbakRestore(const QString& backupPath, const QString& newDatabasePath) const;
 
     // Points this process's own client library at the server's root (FIREBIRD, FIREBIRD_LOCK),
