@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BenchOptions.h"
+
 #include "backup/BackupView.h"
 #include "indexes/IndexView.h"
 #include "restore/RestoreView.h"

@@ -31,16 +31,37 @@ class Screen:
         socket = "/tmp/.X11-unix/X%d" % self.display
         frame = os.path.join(folder, "Xvfb_screen0")
         deadline = time.monotonic() + 20
-        while not (os.path.exists(socket) and os.path.exists(frame)):
+        # The frame file appears before Xvfb has written its header and grown it to full size;
+        # a map taken then would be short, or read the pixels from the wrong offset.
+        while not (os.path.exists(socket) and self._complete(frame)):
             if self.process.poll() is not None or time.monotonic() > deadline:
                 raise RuntimeError("Xvfb did not start on :%d" % self.display)
             time.sleep(0.01)
         self._file = open(frame, "rb")
         self._map = mmap.mmap(self._file.fileno(), 0, access=mmap.ACCESS_READ)
-        header_size, = struct.unpack(">I", self._map[0:4])
-        colours, = struct.unpack(">I", self._map[76:80])
-        self._pixels = header_size + colours * 12
+        self._pixels = self._layout(self._map[:100])[0]
         self.mark_blank()
+
+    @staticmethod
+    def _layout(header):
+        """(offset of the pixels, size of the whole file) from an XWD header: its own size,
+        then the colour map of 12 bytes an entry, then bytes_per_line * height."""
+        header_size, = struct.unpack(">I", header[0:4])
+        height, = struct.unpack(">I", header[20:24])
+        bytes_per_line, = struct.unpack(">I", header[48:52])
+        colours, = struct.unpack(">I", header[76:80])
+        pixels = header_size + colours * 12
+        return pixels, pixels + bytes_per_line * height
+
+    def _complete(self, frame):
+        try:
+            with open(frame, "rb") as data:
+                header = data.read(100)
+            if len(header) < 100 or struct.unpack(">I", header[0:4])[0] < 100:
+                return False
+            return os.path.getsize(frame) >= self._layout(header)[1]
+        except OSError:
+            return False
 
     @staticmethod
     def _free_display():
@@ -90,12 +111,14 @@ def drop_caches():
 
 
 class ProgramUnderTest:
-    def __init__(self, program, folder):
+    def __init__(self, program, folder, name="dbbackup"):
         # A copy with its own settings file beside it, so that no settings of a demo are read
-        # and nothing is written where the build lives.
-        self.folder = os.path.join(folder, "program")
+        # and nothing is written where the build lives. A program that reads no settings gets
+        # the same copy and the same file, so that both start from alike folders.
+        self.name = name
+        self.folder = os.path.join(folder, name)
         os.makedirs(self.folder, exist_ok=True)
-        self.path = os.path.join(self.folder, "dbbackup")
+        self.path = os.path.join(self.folder, os.path.basename(program))
         shutil.copy2(program, self.path)
         with open(os.path.join(self.folder, "setings.ini"), "w", newline="") as settings:
             settings.write(SETTINGS)
@@ -120,29 +143,35 @@ def stop(process, screen):
         pass
 
 
-def cold_starts(program, rounds, warmups, settle, progress):
-    """Returns (start seconds, resident MiB at rest, caches dropped?) per kept start."""
+def cold_starts(programs, rounds, warmups, settle, progress):
+    """programs: [(name, path)]. Every round starts each program once, the order turned by one
+    each round, the page cache dropped before each start. Returns ({name: [start seconds]},
+    {name: [resident MiB at rest]}, caches dropped?) over the kept rounds."""
     folder = tempfile.mkdtemp(prefix="dbbackup-bench-x-")
     screen = Screen(folder)
-    starts, memory = [], []
+    starts = {name: [] for name, _ in programs}
+    memory = {name: [] for name, _ in programs}
     dropped = False
     try:
-        under_test = ProgramUnderTest(program, folder)
+        under_test = [ProgramUnderTest(path, folder, name) for name, path in programs]
         for index in range(warmups + rounds):
-            dropped = drop_caches()
-            started = time.perf_counter()
-            process = under_test.start(screen)
-            screen.wait_until(screen.painted, 60)
-            elapsed = time.perf_counter() - started
-            time.sleep(settle)
-            rss = resident_mib(process.pid)
-            stop(process, screen)
-            if index >= warmups:
-                starts.append(elapsed)
-                memory.append(rss)
-            progress("  %s: first paint after %.1f ms, %.1f MiB resident"
-                     % ("start %d" % (index - warmups + 1) if index >= warmups else "warm-up",
-                        elapsed * 1000, rss))
+            kept = index >= warmups
+            turn = index % len(under_test)
+            for program in under_test[turn:] + under_test[:turn]:
+                dropped = drop_caches()
+                started = time.perf_counter()
+                process = program.start(screen)
+                screen.wait_until(screen.painted, 60)
+                elapsed = time.perf_counter() - started
+                time.sleep(settle)
+                rss = resident_mib(process.pid)
+                stop(process, screen)
+                if kept:
+                    starts[program.name].append(elapsed)
+                    memory[program.name].append(rss)
+                progress("  %s %s: first paint after %.1f ms, %.1f MiB resident"
+                         % ("round %d" % (index - warmups + 1) if kept else "warm-up",
+                            program.name, elapsed * 1000, rss))
         return starts, memory, dropped
     finally:
         screen.close()

@@ -132,7 +132,8 @@ def contender_rows(contenders):
     return rows
 
 
-def ratio(ours, peer):
+def median_ratio(ours, peer):
+    """Our median wall time over the peer's: the two medians may come from different rounds."""
     return (statistics.median(t.wall for t in ours.timings)
             / statistics.median(t.wall for t in peer.timings))
 
@@ -143,10 +144,29 @@ def paired_ratios(ours, peer):
     return [o.wall / p.wall for o, p in zip(ours.timings, peer.timings)]
 
 
+class Ratio:
+    """One operation's figures for the summary lines: the median of the paired ratios with their
+    range, and the median over medians."""
+
+    def __init__(self, name, ours, peer):
+        paired = paired_ratios(ours, peer)
+        self.name = name
+        self.paired, self.low, self.high = summary(paired)
+        self.of_medians = median_ratio(ours, peer)
+
+
 def ratio_lines(ours, peer):
     paired = paired_ratios(ours, peer)
     server = statistics.median(t.server_cpu for t in ours.timings) / statistics.median(
         t.server_cpu for t in peer.timings)
-    return ["  %s / %s: median over median %.3f; per round median %.3f, from %.3f to %.3f; "
-            "server CPU %.3f" % (ours.name, peer.name, ratio(ours, peer), statistics.median(paired),
-                                 min(paired), max(paired), server)]
+    return ["  %s / %s: per round median %.3f, from %.3f to %.3f; median over median %.3f; "
+            "server CPU %.3f" % (ours.name, peer.name, statistics.median(paired), min(paired),
+                                 max(paired), median_ratio(ours, peer), server)]
+
+
+def summary_lines(ratios):
+    """The last three lines: the range of the paired ratios, the median over medians, and the
+    ratios line itself, each naming the operations in the same order."""
+    return ["paired ratio range: " + " ".join("%s %.3f..%.3f" % (r.name, r.low, r.high) for r in ratios),
+            "median over medians: " + " ".join("%s %.3f" % (r.name, r.of_medians) for r in ratios),
+            "ratios: " + " ".join("%s %.3f" % (r.name, r.paired) for r in ratios)]

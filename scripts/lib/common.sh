@@ -6,6 +6,9 @@ DBBACKUP_REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 DBBACKUP_SCRIPTS=$DBBACKUP_REPO/scripts
 # Overridable so that a developer can keep several build trees side by side.
 DBBACKUP_BUILD_DIR=${DBBACKUP_BUILD_DIR:-$DBBACKUP_REPO/build}
+# The password a build offers in its login box, and the SYSDBA password of the servers these
+# scripts set up, so that the demo needs no typing. CMakeLists.txt holds the default.
+DBBACKUP_DEFAULT_PASSWORD=${DBBACKUP_DEFAULT_PASSWORD:-$(sed -n 's/^set(DBBACKUP_DEFAULT_PASSWORD "\([^"]*\)".*/\1/p' "$DBBACKUP_REPO/CMakeLists.txt")}
 
 die() {
     echo "${0##*/}: $*" >&2
@@ -27,15 +30,28 @@ as_root() {
     fi
 }
 
-# Configures and builds the tree; with target names, builds only those.
-dbbackup_build() {
-    local targets=()
+# dbbackup_configure_and_build <tree> [cmake option...] [-- target...]
+# Configures the build tree with the options (and the password above) and builds it: only the
+# targets after "--" when there are any. What the build prints goes to stderr.
+dbbackup_configure_and_build() {
+    local tree=$1
+    shift
+    local options=() targets=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        options+=("$1")
+        shift
+    done
+    [ $# -eq 0 ] || shift
     local target
     for target in "$@"; do
         targets+=(--target "$target")
     done
-    cmake -S "$DBBACKUP_REPO" -B "$DBBACKUP_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null \
-        || die "cmake configure failed in $DBBACKUP_BUILD_DIR"
-    cmake --build "$DBBACKUP_BUILD_DIR" -j"$(nproc)" "${targets[@]}" \
-        || die "build failed in $DBBACKUP_BUILD_DIR"
+    cmake -S "$DBBACKUP_REPO" -B "$tree" -DDBBACKUP_DEFAULT_PASSWORD="$DBBACKUP_DEFAULT_PASSWORD" "${options[@]}" \
+        >/dev/null || die "cmake configure failed in $tree"
+    cmake --build "$tree" -j"$(nproc)" "${targets[@]}" >&2 || die "build failed in $tree"
+}
+
+# The ordinary build tree; with target names, builds only those.
+dbbackup_build() {
+    dbbackup_configure_and_build "$DBBACKUP_BUILD_DIR" -DCMAKE_BUILD_TYPE=RelWithDebInfo -- "$@"
 }

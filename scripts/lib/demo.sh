@@ -13,7 +13,7 @@ demo_started_server=
 demo_password() {
     local cached
     cached=$(sed -n 's/^DBBACKUP_DEFAULT_PASSWORD:STRING=//p' "$DBBACKUP_BUILD_DIR/CMakeCache.txt" 2>/dev/null)
-    echo "${cached:-quillpond}"
+    echo "${cached:-$DBBACKUP_DEFAULT_PASSWORD}"
 }
 
 demo_start_server() {

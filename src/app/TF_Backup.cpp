@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <utility>
 
 TF_Backup::Components TF_Backup::defaultComponents()
 {
@@ -81,22 +82,57 @@ void TF_Backup::connectHandlers()
     bind(BitBtn2, &TF_Backup::BitBtn2Click);
     // The close button closes exactly as the title bar's close box does.
     connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
-    connect(Timer1, &QTimer::timeout, this, [this] { runGuarded([this] { Timer1Timer(); }); });
+    // Queued: Qt does not fire a timer again while its own event is being handled, so a box
+    // opened inside that event (the error box of a failed scheduled run) would stop the count
+    // and the schedule for as long as it waited for OK. From a queued call the timer goes on
+    // ticking inside the box, as inside every other box. It still does not queue ticks up: a
+    // thread held by a run lets at most one through afterwards.
+    connect(Timer1, &QTimer::timeout, this, [this] { handleTick(); }, Qt::QueuedConnection);
+}
+
+std::optional<QString> TF_Backup::failureOf(const std::function<void()>& handler)
+{
+    try {
+        handler();
+        return std::nullopt;
+    } catch (const std::exception& error) {
+        // Our own messages and the client library's alike are in the locale's 8-bit encoding.
+        return QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
 }
 
 void TF_Backup::runGuarded(const std::function<void()>& handler)
 {
-    QString message;
-    try {
-        handler();
-        return;
-    } catch (const std::exception& error) {
-        message = QString::fromLocal8Bit(error.what());
-    } catch (...) {
-        message = QStringLiteral("Unknown error");
+    if (const std::optional<QString> message = failureOf(handler)) {
+        noteInJournal(*message);
+        m_dialogs.error(this, *message);
     }
-    noteInJournal(message);
-    m_dialogs.error(this, message);
+}
+
+// Ticks go on while a failure box waits for OK, and with a short interval every one of them
+// may fail again (a missing database, the server gone for the night). Boxes must not pile up
+// as those runs go on: one failure box of the schedule at a time. Every failure goes to the
+// journal, and a run that failed while the box was open shows in the log as begun and never
+// ended; of those failures, the last that says something else than the open box is shown when
+// it is closed.
+void TF_Backup::handleTick()
+{
+    const std::optional<QString> failure = failureOf([this] { Timer1Timer(); });
+    if (!failure)
+        return;
+    noteInJournal(*failure);
+    if (m_openTickFailure) {
+        if (*failure != *m_openTickFailure)
+            m_heldTickFailure = failure;
+        return;
+    }
+    m_openTickFailure = failure;
+    while (m_openTickFailure) {
+        m_dialogs.error(this, *m_openTickFailure);
+        m_openTickFailure = std::exchange(m_heldTickFailure, std::nullopt);
+    }
 }
 
 void TF_Backup::closeWhenIdle()

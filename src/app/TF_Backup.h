@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ClockWidget;
 class LabeledEdit;
@@ -130,6 +131,10 @@ private:
     void connectHandlers();
     void closeAsRequested();
     void postCloseRequest();
+    // What the general error handler shows of a failure of the handler, if it fails.
+    static std::optional<QString> failureOf(const std::function<void()>& handler);
+    // Timer1Timer under the general error handler, with the rule for its failure boxes.
+    void handleTick();
 
     Dialogs& m_dialogs;
     QString m_settingsPath;
@@ -140,4 +145,6 @@ private:
     bool m_journalsLog = true;
     int m_runsUnderWay = 0;
     bool m_closeRequested = false;
+    std::optional<QString> m_openTickFailure;
+    std::optional<QString> m_heldTickFailure;
 };

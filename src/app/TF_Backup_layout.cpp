@@ -2,10 +2,10 @@
 #include "app/TF_Backup.h"
 
 #include "app/ClockWidget.h"
-#include "common/DefaultLogin.h"
-#include "common/DefaultPassword.h"
 #include "app/LabeledEdit.h"
 #include "app/TimePicker.h"
+#include "common/DefaultLogin.h"
+#include "common/DefaultPassword.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -57,6 +58,25 @@ QIcon standardIcon(QStyle::StandardPixmap which)
     return QApplication::style()->standardIcon(which);
 }
 
+// Shows '*' for each character of a password field and leaves every other decision to a style
+// of the application's own kind. A style sheet would say the same but brings the whole
+// style-sheet engine into the start-up and keeps it resident.
+class PasswordStarStyle : public QProxyStyle {
+public:
+    PasswordStarStyle()
+        : QProxyStyle(QApplication::style()->name())
+    {
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
 
 void TF_Backup::createControls()
@@ -68,6 +88,10 @@ void TF_Backup::createControls()
     setFixedSize(430, 293);
     move(561, 206);
     setFont(windowFont());
+    // Each picture is looked up once, however many buttons show it: a look-up searches the icon
+    // theme and decodes every size of the picture.
+    const QIcon saveIcon = standardIcon(QStyle::SP_DialogSaveButton);
+    const QIcon reloadIcon = standardIcon(QStyle::SP_BrowserReload);
 
     Panel1 = place<QFrame>(this, "Panel1", {0, 252, 430, 41});
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -95,7 +119,7 @@ void TF_Backup::createControls()
                                          "\"d:\\backup\\back_up27-10-2011_18-28.gbk\""));
     DB_BackUp = place<QPushButton>(GroupBox1, "DB_BackUp", {6, 129, 131, 25}, QStringLiteral("Скопировать БД"));
     styleActionButton(DB_BackUp, QColor(0, 64, 64));
-    DB_BackUp->setIcon(standardIcon(QStyle::SP_DialogSaveButton));
+    DB_BackUp->setIcon(saveIcon);
     RxClock1 = place<ClockWidget>(GroupBox1, "RxClock1", {144, 128, 65, 25}, *m_clock);
 
     Memo1 = place<QPlainTextEdit>(GroupBox2, "Memo1", {2, 176, 221, 74});
@@ -113,18 +137,20 @@ void TF_Backup::createControls()
     Label4 = place<QLabel>(GroupBox3, "Label4", {8, 56, 45, 13}, QStringLiteral("В базу...."));
     Ed_out = place<QLineEdit>(GroupBox3, "Ed_out", {8, 72, 153, 21});
     BB_OUT = place<QPushButton>(GroupBox3, "BB_OUT", {168, 69, 27, 25});
-    BB_OUT->setIcon(standardIcon(QStyle::SP_DialogSaveButton));
+    BB_OUT->setIcon(saveIcon);
     BB_Restore = place<QPushButton>(GroupBox3, "BB_Restore", {66, 96, 131, 25}, QStringLiteral("Востановить БД"));
     styleActionButton(BB_Restore, QColor(64, 0, 0));
-    BB_Restore->setIcon(standardIcon(QStyle::SP_BrowserReload));
+    BB_Restore->setIcon(reloadIcon);
 
     GroupBox4 = place<QGroupBox>(GroupBox3, "GroupBox4", {2, 122, 201, 128}, QStringLiteral("Дополнительно"));
     BitBtn2 = place<QPushButton>(GroupBox4, "BitBtn2", {56, 18, 137, 25}, QStringLiteral("Обновить индексы"));
-    BitBtn2->setIcon(standardIcon(QStyle::SP_BrowserReload));
+    BitBtn2->setIcon(reloadIcon);
     GroupBox5 = place<QGroupBox>(GroupBox4, "GroupBox5", {2, 53, 197, 73}, QStringLiteral("Подключение к БД"));
     LE_PASS = place<LabeledEdit>(GroupBox5, "LE_PASS", {64, 43, 121, 21}, QStringLiteral("Пароль"));
     LE_PASS->setEchoMode(QLineEdit::Password);
-    LE_PASS->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    auto* passwordStyle = new PasswordStarStyle;
+    passwordStyle->setParent(LE_PASS);
+    LE_PASS->setStyle(passwordStyle);
     LE_PASS->setText(QString::fromLocal8Bit(kDefaultPassword));
     LE_Login = place<LabeledEdit>(GroupBox5, "LE_Login", {64, 16, 121, 21}, QStringLiteral("Логин"));
     LE_Login->setText(QString::fromLocal8Bit(kDefaultLogin));

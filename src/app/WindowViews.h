@@ -1,10 +1,10 @@
 #pragma once
 
-#include "settings/SettingsView.h"
 #include "backup/BackupView.h"
 #include "backup/ScheduleView.h"
 #include "indexes/IndexView.h"
 #include "restore/RestoreView.h"
+#include "settings/SettingsView.h"
 
 class TF_Backup;
 

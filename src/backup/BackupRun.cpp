@@ -18,6 +18,16 @@ const QString kEndsBanner =
     QStringLiteral(" =================== Backup ends =======================");
 const QString kSavedText = QStringLiteral(" фаил сохранен на ");
 
+// The server may run on Windows (the design folder is "c:\") or on a POSIX system, so a name
+// must be one that both can hold: no control character (NUL included), no separator of either,
+// none of the characters Windows reserves. Anything else, U+202F and other letters included,
+// is a character a file name holds.
+bool fileNameCannotHold(QChar c)
+{
+    return c.unicode() < 0x20 || c.unicode() == 0x7f
+        || QStringView(u"/\\<>\"|?*").contains(c);
+}
+
 } // namespace
 
 QString backupFileName(const QString& folder, const QDateTime& now, const regional::Formats& formats)
@@ -26,6 +36,10 @@ QString backupFileName(const QString& folder, const QDateTime& now, const region
     date.replace(QLatin1Char(':'), QLatin1Char('-'));
     date.replace(QLatin1Char('.'), QLatin1Char('-'));
     date.replace(QLatin1Char(' '), QLatin1Char('_'));
+    for (QChar& c : date) {
+        if (fileNameCannotHold(c))
+            c = QLatin1Char('-');
+    }
     const QTime time = now.time();
     return (folder.isEmpty() ? QStringLiteral("c:\\") : folder) + QStringLiteral("back_up") + date
         + QLatin1Char('_') + QString::number(time.hour()) + QLatin1Char('-')
@@ -33,11 +47,12 @@ QString backupFileName(const QString& folder, const QDateTime& now, const region
 }
 
 BackupRun::BackupRun(fb::Service& service, BackupView& view, const Clock& clock,
-                     regional::FormatsSource formats)
+                     regional::FormatsSource formats, BackupNameRecord names)
     : m_service(service)
     , m_view(view)
     , m_clock(clock)
     , m_formats(std::move(formats))
+    , m_names(std::move(names))
 {
 }
 
@@ -50,12 +65,17 @@ bool BackupRun::run()
     m_view.setCaption(databaseName + QStringLiteral("  ") + serverName);
     m_service.setProtocol(fb::Protocol::TCP);
     m_service.setParams(credentialLines(m_view.login(), m_view.password()));
-    const QString backupFile = backupFileName(m_view.backupFolder(), m_clock.now(), m_formats());
+    BackupNameReservation reservation = m_names.reserve(
+        backupFileName(m_view.backupFolder(), m_clock.now(), m_formats()), serverName, databaseName);
+    const QString& backupFile = reservation.fileName();
     m_backupFile = backupFile;
 
     if (!started(databaseName, backupFile)) {
         appendStamped(kStartFailedText);
         m_service.detach();
+        // Nothing reached the server's disk, so a corrected run of another server or database
+        // text in this minute may still have the designed name.
+        reservation.forgetUnused();
         return false;
     }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backup/BackupNameRecord.h"
 #include "backup/BackupView.h"
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
@@ -9,8 +10,9 @@
 #include <QString>
 
 // The backup file the server is asked to write: the folder exactly as typed (or "c:\" when it
-// is empty), "back_up", the date in the short date format with ":" and "." turned into "-" and
-// blanks into "_", then "_<hour>-<minute>.gbk" without leading zeros.
+// is empty), "back_up", the date in the short date format with ":" and "." turned into "-",
+// blanks into "_" and every other character a file name cannot hold ("/" of a month/day/year
+// date, NUL, ...) into "-", then "_<hour>-<minute>.gbk" without leading zeros.
 QString backupFileName(const QString& folder, const QDateTime& now, const regional::Formats& formats);
 
 // One backup of a database on a server into a new, time-stamped file on that server, with the
@@ -18,8 +20,14 @@ QString backupFileName(const QString& folder, const QDateTime& now, const region
 class BackupRun {
 public:
     BackupRun(fb::Service& service, BackupView& view, const Clock& clock,
-              regional::FormatsSource formats = regional::currentFormats);
+              regional::FormatsSource formats = regional::currentFormats,
+              BackupNameRecord names = BackupNameRecord());
 
+    // The file name is reserved in the record of names before anything is sent, and held until
+    // the run ends: a name another database used gets a suffix, and a run of the same database
+    // waits until the one writing that file has ended. A refused attach or start gives the name
+    // back. A record that cannot be kept escapes before the service is attached.
+    //
     // A refused attach or start is reported in the log only (and its reason to the view's
     // startRefused). A failure while reading the server's output escapes (for the general error
     // handler), after the service has been detached and the busy cursor ended; the lines that
@@ -39,5 +47,6 @@ private:
     BackupView& m_view;
     const Clock& m_clock;
     regional::FormatsSource m_formats;
+    BackupNameRecord m_names;
     QString m_backupFile;
 };

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "backup/ScheduleView.h"
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
-#include "backup/ScheduleView.h"
 
 #include <QDateTime>
 #include <QtGlobal>
@@ -14,7 +14,13 @@ int SecondsOfDay(const QDateTime& value);
 
 // Starts backup runs from the window's one-second timer, daily at a time of day or again and
 // again after an interval, and shows the tick count in the title. It looks at the window and
-// the clock afresh at every tick; the count is all it keeps.
+// the clock afresh at every tick; the count and the instant of the last tick are all it keeps.
+//
+// The daily run starts once at a tick when the daily time's text equals the text of any whole
+// second after the last tick's second up to this tick's own, in local time: a late tick (a
+// run or a box held the thread, a busy machine, the clock stepped forward) no longer jumps
+// over the chosen second. The first tick, a tick after the clock went back, and a time format
+// without seconds look at this tick's own second alone.
 class Schedule {
 public:
     Schedule(ScheduleView& view, const Clock& clock, std::function<void()> startBackup,
@@ -25,11 +31,12 @@ public:
     qint32 tickCounter() const;
 
 private:
-    bool dailyTimeReached() const;
+    bool dailyTimeReached(const QDateTime& now) const;
 
     ScheduleView& m_view;
     const Clock& m_clock;
     std::function<void()> m_startBackup;
     regional::FormatsSource m_formats;
     qint32 m_tickCounter = 0;
+    QDateTime m_previousTick;
 };

@@ -46,7 +46,8 @@ int BackupCommand::run()
         saved = backup.run();
         serverText = view.refusal();
     } catch (const std::exception& error) {
-        // A read the server refused: the window's general error handler would show this text.
+        // A read the server refused, or a record of backup names that cannot be kept: the
+        // window's general error handler would show this text.
         serverText = QString::fromLocal8Bit(error.what());
         printError(errorLine(serverText));
         journal.append(serverText);

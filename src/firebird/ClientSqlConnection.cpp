@@ -13,6 +13,9 @@ namespace {
 
 constexpr ISC_STATUS kEndOfCursor = 100;
 
+// The lowest bit of sqltype says that the column may be NULL; only then does the indicator
+// count, and a negative one is NULL. CHAR data fills its whole declared length; VARCHAR data
+// comes as a two-byte length in the machine's order, then that many bytes.
 std::string columnText(const XSQLVAR& column, short indicator)
 {
     if ((column.sqltype & 1) != 0 && indicator < 0)
@@ -129,6 +132,7 @@ std::vector<std::string> ClientSqlConnection::selectTexts(const std::string& sql
     if (output.sqld != 1 || (type != SQL_TEXT && type != SQL_VARYING))
         throw Error("The statement must return one text column");
 
+    // Room for the longest value with the two-byte length a VARCHAR value comes after.
     std::string buffer(sizeof(short) + static_cast<std::size_t>(column.sqllen), '\0');
     short indicator = 0;
     column.sqldata = buffer.data();

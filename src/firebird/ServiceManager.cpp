@@ -10,7 +10,6 @@
 namespace fb {
 namespace {
 
-// The reply buffer of one output read.
 constexpr unsigned short kReplyBufferSize = 32000;
 
 } // namespace

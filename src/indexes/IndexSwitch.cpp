@@ -1,10 +1,10 @@
 #include "indexes/IndexSwitch.h"
 
 #include "common/DatabasePath.h"
-#include "indexes/IndexView.h"
 #include "common/ServerText.h"
 #include "firebird/ParameterBlocks.h"
 #include "firebird/SqlConnection.h"
+#include "indexes/IndexView.h"
 
 #include <string>
 #include <vector>

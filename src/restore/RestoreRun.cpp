@@ -58,6 +58,8 @@ bool mayBeWhole(const QString& backup)
     return kind == BackupFileVerdict::Kind::Whole || kind == BackupFileVerdict::Kind::CannotJudge;
 }
 
+// CR LF after the target, then a lone CR before the source: the text is the tool's own, byte
+// for byte, like every text it shows, odd line end included.
 QString summaryText(const QString& source, const QString& target)
 {
     return QStringLiteral("Сохранить в ") + target + QStringLiteral("\r\n\r")

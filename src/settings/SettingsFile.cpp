@@ -1,8 +1,8 @@
 #include "settings/SettingsFile.h"
 
+#include "common/DateTimeText.h"
 #include "settings/SettingsLines.h"
 #include "settings/SettingsView.h"
-#include "common/DateTimeText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +18,9 @@ const QString kReadFailureMessage =
 // the log's layout minutes or the whole memory.
 constexpr qint64 kLargestFile = 1024 * 1024;
 
+// An exception carries bytes, so the message goes in the locale's 8-bit encoding, the one the
+// client library's own texts come in too; the general error handler (TF_Backup::runGuarded)
+// decodes every message that way.
 [[noreturn]] void fail(const QString& what, const QString& path, const QString& reason)
 {
     const QString fullPath = QFileInfo(path).absoluteFilePath();

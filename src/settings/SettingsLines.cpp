@@ -1,8 +1,8 @@
 #include "settings/SettingsLines.h"
 
-#include "settings/SettingsView.h"
 #include "common/DateTimeText.h"
 #include "common/LineBreaks.h"
+#include "settings/SettingsView.h"
 
 QStringList splitLines(const QString& text)
 {

@@ -1,6 +1,6 @@
-#include "backup/BackupRun.h"
-
 #include "support/QtPrinters.h"
+
+#include "backup/BackupRun.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +41,15 @@ const FileNameCase kFileNameCases[] = {
      QTime(9, 5), QStringLiteral("/srv/back_up27-10-2011_9-5.gbk")},
     {"Midnight", QStringLiteral("/srv/"), regional::formatsFor("ru_RU.UTF-8"), QTime(0, 0),
      QStringLiteral("/srv/back_up27-10-2011_0-0.gbk")},
-    {"SlashesStay", QStringLiteral("/srv/"), regional::formatsFor("en_US.UTF-8"), kEvening,
-     QStringLiteral("/srv/back_up10/27/2011_18-28.gbk")},
+    {"SlashesBecomeDashes", QStringLiteral("/srv/"), regional::formatsFor("en_US.UTF-8"), kEvening,
+     QStringLiteral("/srv/back_up10-27-2011_18-28.gbk")},
+    {"NoCharacterAFileNameCannotHoldStays", QStringLiteral("/srv/"),
+     regional::Formats{QStringLiteral("dd'") + QChar(0) + QStringLiteral("\\<>\"|?*\t\x7f'MM/yyyy"),
+                       QStringLiteral("HH:mm:ss")},
+     kEvening, QStringLiteral("/srv/back_up27----------10-2011_18-28.gbk")},
+    {"NarrowNoBreakSpaceStays", QStringLiteral("/srv/"),
+     regional::Formats{QStringLiteral("dd\u202fMM\u202fyyyy"), QStringLiteral("HH:mm:ss")}, kEvening,
+     QStringLiteral("/srv/back_up27\u202f10\u202f2011_18-28.gbk")},
     {"BlanksBecomeUnderscoresAfterFullStops", QStringLiteral("/srv/"), regional::formatsFor("hu_HU"),
      kEvening, QStringLiteral("/srv/back_up2011-_10-_27-_18-28.gbk")},
     {"OtherCharactersStay", QStringLiteral("/srv/"), regional::formatsFor("bg_BG"), kEvening,

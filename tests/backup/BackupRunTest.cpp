@@ -1,12 +1,14 @@
-#include "backup/BackupRun.h"
-
-#include "support/QtPrinters.h"
 #include "RecordingBackupView.h"
+
+#include "support/ExpectedTexts.h"
+#include "support/QtPrinters.h"
 #include "support/ScriptedClock.h"
 #include "support/ScriptedService.h"
-#include "support/ExpectedTexts.h"
 
+#include "backup/BackupRun.h"
 #include "firebird/Error.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -35,7 +37,8 @@ struct BackupRunTest : ::testing::Test {
     ScriptedService service{[this](const std::string& call) { journal << QString::fromStdString(call); }};
     RecordingBackupView view{journal};
     ScriptedClock clock{eveningOfTheExample()};
-    BackupRun backup{service, view, clock, [] { return kRussian; }};
+    QTemporaryDir runtime; // this test's own record of names
+    BackupRun backup{service, view, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())};
 
     QStringList logWithoutStamps() const
     {
@@ -58,7 +61,7 @@ TEST_F(BackupRunTest, GoodRunSetsUpTheServiceThenLogsBannersAndTheFile)
         QStringLiteral("server db-host/3051"),
         QStringLiteral("caption /BASE.GDB  db-host/3051"),
         QStringLiteral("protocol TCP"),
-        QStringLiteral("params user_name=SYSDBA|password=quillpond"),
+        QStringLiteral("params user_name=SYSDBA|password=") + QString::fromLocal8Bit(kDefaultPassword),
         QStringLiteral("attach"),
         QStringLiteral("start"),
         QStringLiteral("log 27.10.2011 18:28:00") + kBackupBegins,
@@ -70,7 +73,7 @@ TEST_F(BackupRunTest, GoodRunSetsUpTheServiceThenLogsBannersAndTheFile)
         QStringLiteral("busy off"),
     };
     EXPECT_EQ(journal, expected);
-    EXPECT_EQ(service.params, (std::vector<std::string>{"user_name=SYSDBA", "password=quillpond"}));
+    EXPECT_EQ(service.params, (std::vector<std::string>{"user_name=SYSDBA", std::string("password=") + kDefaultPassword}));
     EXPECT_FALSE(service.active());
 }
 
@@ -157,7 +160,7 @@ TEST_P(BackupStartFailureTest, LogsOnlyTheErrorLineAndLeavesNothingAttached)
     service.attachRefusal.reset();
     service.startRefusal.reset();
     RecordingBackupView good{journal};
-    BackupRun{service, good, clock, [] { return kRussian; }}.run();
+    BackupRun{service, good, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())}.run();
     ASSERT_EQ(good.log.size(), 4);
     EXPECT_TRUE(good.log.first().endsWith(kBackupBegins));
 }
@@ -245,5 +248,38 @@ const ReadFailureCase kReadFailures[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupReadFailureTest, ::testing::ValuesIn(kReadFailures),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Without a record of names no file is named: nothing is sent, and the reason goes on to the
+// general error handler.
+TEST_F(BackupRunTest, RecordThatCannotBeKeptStopsTheRunBeforeTheServer)
+{
+    QFile blocker(runtime.filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    BackupRun blocked{service, view, clock, [] { return kRussian; }, BackupNameRecord(blocker.fileName())};
+
+    EXPECT_THROW(blocked.run(), std::runtime_error);
+
+    EXPECT_FALSE(journal.contains(QStringLiteral("attach")));
+    EXPECT_TRUE(view.log.isEmpty());
+    EXPECT_EQ(journal.last(), QStringLiteral("busy off"));
+}
+
+// The name another database took in this minute is not the one sent, nor the one logged.
+TEST_F(BackupRunTest, NameUsedByAnotherDatabaseIsSentAndLoggedWithItsSuffix)
+{
+    backup.run();
+    view.database = QStringLiteral("STOCK.GDB");
+    service.requests.clear();
+
+    backup.run();
+
+    const std::string file = "c:\\back_up27-10-2011_18-28_2.gbk";
+    ASSERT_EQ(service.requests.size(), 1u);
+    EXPECT_EQ(service.requests.front().substr(service.requests.front().size() - file.size()), file);
+    EXPECT_EQ(view.log.last(),
+              QStringLiteral("27.10.2011 18:28:00") + kBackupSaved + QString::fromStdString(file)
+                  + QStringLiteral("\r\n"));
+}
 
 } // namespace

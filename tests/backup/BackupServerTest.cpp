@@ -1,19 +1,20 @@
-#include "backup/BackupRun.h"
-
 #include "RecordingBackupView.h"
 
+#include "support/ExpectedTexts.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedClock.h"
 #include "support/TestServerFolder.h"
-#include "support/ExpectedTexts.h"
 
+#include "backup/BackupRun.h"
 #include "firebird/Error.h"
 #include "firebird/ServiceManager.h"
 
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 
 namespace {
@@ -48,7 +49,8 @@ protected:
     RecordingBackupView view{journal};
     ScriptedClock clock{QDateTime(QDate(2011, 10, 27), QTime(18, 28), Qt::UTC)};
     fb::ServiceManager service{"gds32.dll"};
-    BackupRun backup{service, view, clock, [] { return kRussian; }};
+    QTemporaryDir runtime; // this test's own record of names
+    BackupRun backup{service, view, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())};
 };
 
 TEST_F(BackupServerTest, BackupFileRestoresWithTheSameRows)
@@ -92,6 +94,87 @@ TEST_F(BackupServerTest, TwoRunsInARowBothMakeTheirFile)
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("back_up27-10-2011_18-28.gbk"))).isFile());
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("back_up27-10-2011_18-29.gbk"))).isFile());
     EXPECT_TRUE(view.log.last().endsWith(QStringLiteral("back_up27-10-2011_18-29.gbk\r\n")));
+}
+
+// Two databases with rows of their own, backed up into one folder in one minute.
+class TwoDatabasesTest : public BackupServerTest {
+protected:
+    void SetUp() override
+    {
+        BackupServerTest::SetUp();
+        createDatabase(stock);
+        testServer.createStockDatabase(other, QStringLiteral("insert into stock (id, title) values (7, 'other');\n"));
+    }
+
+    // One backup of the database through a service and a view of its own, as a second window
+    // (or the command line) runs it.
+    QString backUp(const QString& database) const
+    {
+        QStringList ownJournal;
+        RecordingBackupView ownView{ownJournal};
+        ownView.server = view.server;
+        ownView.user = view.user;
+        ownView.secret = view.secret;
+        ownView.folder = view.folder;
+        ownView.database = database;
+        fb::ServiceManager ownService{"gds32.dll"};
+        BackupRun{ownService, ownView, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())}.run();
+        return ownView.log.last();
+    }
+
+    // Each file restores to the rows of the database it was made from.
+    void expectEachRestoresItsOwnRows(const QString& stockFile, const QString& otherFile)
+    {
+        const QString original = testServer.stockRows(stock);
+        const QString otherOriginal = testServer.stockRows(other);
+        ASSERT_EQ(original, TestServer::expectedStockRows());
+        ASSERT_TRUE(otherOriginal.contains(QStringLiteral("7:other")));
+        testServer.gbakRestore(path(stockFile), path(QStringLiteral("stock-restored.fdb")));
+        testServer.gbakRestore(path(otherFile), path(QStringLiteral("other-restored.fdb")));
+        EXPECT_EQ(testServer.stockRows(path(QStringLiteral("stock-restored.fdb"))), original);
+        EXPECT_EQ(testServer.stockRows(path(QStringLiteral("other-restored.fdb"))), otherOriginal);
+    }
+
+    const QString stock = path(QStringLiteral("STOCK.GDB"));
+    const QString other = path(QStringLiteral("OTHER.GDB"));
+    const QString designed = QStringLiteral("back_up27-10-2011_18-28.gbk");
+    const QString suffixed = QStringLiteral("back_up27-10-2011_18-28_2.gbk");
+};
+
+TEST_F(TwoDatabasesTest, OneAfterTheOtherEachKeepsItsFile)
+{
+    EXPECT_TRUE(backUp(stock).endsWith(path(designed) + QStringLiteral("\r\n")));
+    EXPECT_TRUE(backUp(other).endsWith(path(suffixed) + QStringLiteral("\r\n")));
+    // A second backup of a database in the same minute overwrites its own first one.
+    EXPECT_TRUE(backUp(stock).endsWith(path(designed) + QStringLiteral("\r\n")));
+
+    EXPECT_EQ(own.backupFiles(), (QStringList{designed, suffixed}));
+    expectEachRestoresItsOwnRows(designed, suffixed);
+}
+
+TEST_F(TwoDatabasesTest, AtTheSameTimeEachWritesAFileOfItsOwn)
+{
+    std::promise<void> go;
+    const std::shared_future<void> started = go.get_future().share();
+    const auto backUpWhenStarted = [&](const QString& database) {
+        started.wait();
+        return backUp(database);
+    };
+    auto stockRun = std::async(std::launch::async, backUpWhenStarted, stock);
+    auto otherRun = std::async(std::launch::async, backUpWhenStarted, other);
+    go.set_value();
+    const QString stockSaved = stockRun.get();
+    const QString otherSaved = otherRun.get();
+
+    EXPECT_EQ(own.backupFiles(), (QStringList{designed, suffixed}));
+    // Whichever run chose first kept the designed name.
+    const bool stockFirst = stockSaved.endsWith(path(designed) + QStringLiteral("\r\n"));
+    EXPECT_TRUE(otherSaved.endsWith(path(stockFirst ? suffixed : designed) + QStringLiteral("\r\n")))
+        << otherSaved.toStdString();
+    if (stockFirst)
+        expectEachRestoresItsOwnRows(designed, suffixed);
+    else
+        expectEachRestoresItsOwnRows(suffixed, designed);
 }
 
 struct RefusedStart {
@@ -145,7 +228,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, BackupRefusedStartTest, ::testing::ValuesIn(kRef
 
 struct FailedBackup {
     const char* name;
-    bool databaseExists;
     const char* folderBelowTest; // nullptr: the test's own folder
     const char* serverText;
 };
@@ -164,8 +246,7 @@ class BackupFailedReadTest : public BackupServerTest,
 TEST_P(BackupFailedReadTest, ServerTextEscapesAndNoFileIsClaimed)
 {
     const QString database = path(QStringLiteral("BASE.GDB"));
-    if (GetParam().databaseExists)
-        createDatabase(database);
+    createDatabase(database);
     view.database = database;
     if (GetParam().folderBelowTest)
         view.folder = path(QString::fromLatin1(GetParam().folderBelowTest));
@@ -185,11 +266,28 @@ TEST_P(BackupFailedReadTest, ServerTextEscapesAndNoFileIsClaimed)
 }
 
 const FailedBackup kFailedBackups[] = {
-    {"MissingDatabase", false, nullptr, "I/O error during \"open\" operation"},
-    {"MissingFolder", true, "no-such-folder/", "cannot open backup file"},
+    {"MissingFolder", "no-such-folder/", "cannot open backup file"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupFailedReadTest, ::testing::ValuesIn(kFailedBackups),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A missing database is refused now at the start (the error line), now at the first read (the
+// server's text escapes): the server's own thread decides. Either way nothing claims a file.
+TEST_F(BackupServerTest, MissingDatabaseIsRefusedAtTheStartOrAtTheFirstRead)
+{
+    view.database = path(QStringLiteral("MISSING.GDB"));
+
+    try {
+        backup.run();
+        EXPECT_EQ(logWithoutStamps(), QStringList{kBackupStartFailed});
+    } catch (const fb::Error& error) {
+        EXPECT_TRUE(QString::fromLocal8Bit(error.what()).contains(QLatin1String("I/O error during \"open\" operation")))
+            << error.what();
+        EXPECT_EQ(logWithoutStamps(), QStringList{kBackupBegins});
+    }
+    EXPECT_FALSE(service.active());
+    EXPECT_EQ(journal.last(), QStringLiteral("busy off"));
+}
 
 } // namespace

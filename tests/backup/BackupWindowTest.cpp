@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -25,10 +28,14 @@ constexpr int kPatience = 60000;
 
 const QDateTime kClockStart(QDate(2011, 10, 27), QTime(9, 5, 7), Qt::UTC);
 
-// The real service manager, noting at each call to the server whether the busy cursor is up.
-class CursorWatchingService : public fb::Service {
+// The real service manager, telling the test of each call to the server as it is made.
+class WatchedService : public fb::Service {
 public:
-    explicit CursorWatchingService(std::vector<bool>& busyAtServerCalls) : m_busy(busyAtServerCalls) {}
+    // Told "attach", "start" or "read".
+    explicit WatchedService(std::function<void(const char* call)> onServerCall)
+        : m_onServerCall(std::move(onServerCall))
+    {
+    }
 
     void setServerName(const std::string& name) override { m_real.setServerName(name); }
     void setProtocol(fb::Protocol protocol) override { m_real.setProtocol(protocol); }
@@ -37,17 +44,17 @@ public:
     fb::Protocol protocol() const override { return m_real.protocol(); }
     void attach() override
     {
-        m_busy.push_back(busyCursorShown());
+        m_onServerCall("attach");
         m_real.attach();
     }
     void start(const std::string& request) override
     {
-        m_busy.push_back(busyCursorShown());
+        m_onServerCall("start");
         m_real.start(request);
     }
     std::string nextLine() override
     {
-        m_busy.push_back(busyCursorShown());
+        m_onServerCall("read");
         return m_real.nextLine();
     }
     bool eof() const override { return m_real.eof(); }
@@ -56,11 +63,11 @@ public:
 
 private:
     fb::ServiceManager m_real{"gds32.dll"};
-    std::vector<bool>& m_busy;
+    std::function<void(const char*)> m_onServerCall;
 };
 
 // The window against the test server, on a database in a folder of the test's own, its clock
-// stopped at 27.10.2011 09:05:07.
+// stopped at 27.10.2011 09:05:07 unless a test starts it elsewhere.
 class BackupWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -72,9 +79,12 @@ protected:
 
     void createDatabase() const { testServer.createStockDatabase(database); }
 
-    void openWindow(TF_Backup::Components components = TF_Backup::defaultComponents())
+    void openWindow(TF_Backup::Components components = TF_Backup::defaultComponents(),
+                    const QDateTime& clockStart = kClockStart)
     {
-        components.clock = std::make_unique<ScriptedClock>(kClockStart);
+        auto clock = std::make_unique<ScriptedClock>(clockStart);
+        wallClock = clock.get();
+        components.clock = std::move(clock);
         window = std::make_unique<WindowUnderTest>(programDir.filePath(QStringLiteral("setings.ini")),
                                                    std::move(components));
         window->fillConnection(testServer.server(), database, testServer.user(), testServer.password());
@@ -83,6 +93,11 @@ protected:
     }
 
     QString folder() const { return own.path() + QLatin1Char('/'); }
+    // A folder the server cannot write into, which it reports at the first read.
+    QString missingFolder(const QString& name = QStringLiteral("no-such-folder")) const
+    {
+        return own.filePath(name) + QLatin1Char('/');
+    }
 
     void chooseInterval(const QTime& interval)
     {
@@ -96,6 +111,7 @@ protected:
     TestServer testServer;
     TestServerFolder own{testServer, QStringLiteral("backup")};
     QString database;
+    ScriptedClock* wallClock = nullptr; // the window's
     std::unique_ptr<WindowUnderTest> window;
 };
 
@@ -104,7 +120,8 @@ TEST_F(BackupWindowTest, ClickOnTheBackupButtonLogsTheBannersAndMakesTheFile)
     createDatabase();
     std::vector<bool> busyAtServerCalls;
     TF_Backup::Components components = TF_Backup::defaultComponents();
-    components.backupService = std::make_unique<CursorWatchingService>(busyAtServerCalls);
+    components.backupService =
+        std::make_unique<WatchedService>([&](const char*) { busyAtServerCalls.push_back(busyCursorShown()); });
     openWindow(std::move(components));
 
     QTest::mouseClick(window->form->DB_BackUp, Qt::LeftButton);
@@ -165,15 +182,21 @@ TEST_F(BackupWindowTest, TickWhileABoxIsOpenStartsTheDueRun)
 }
 
 // The server refuses at the first read: its text goes to the error box, nothing says the
-// file was saved, and the window and its timer go on, scheduled runs included.
+// file was saved, and the window and its timer go on, scheduled runs included. (A missing
+// folder, not a missing database: the server refuses a missing database now at the start,
+// now at the first read.)
 TEST_F(BackupWindowTest, FailedReadReachesTheErrorBoxAndTheTimerGoesOn)
 {
-    openWindow(); // no database made
+    createDatabase();
+    openWindow();
+    // A missing database would do as well, but the server finds that one before the start has
+    // returned now and then; a missing folder it always meets while it runs.
+    window->form->edt_field->setText(missingFolder());
 
     QTest::mouseClick(window->form->DB_BackUp, Qt::LeftButton);
 
     ASSERT_EQ(window->errors().size(), 1) << window->form->logText().toStdString();
-    EXPECT_TRUE(window->errors().front().contains(QStringLiteral("I/O error during \"open\" operation")))
+    EXPECT_TRUE(window->errors().front().contains(QStringLiteral("cannot open backup file")))
         << window->errors().front().toStdString();
     EXPECT_TRUE(window->form->logText().contains(kBackupBegins));
     EXPECT_FALSE(window->form->logText().contains(kBackupEnds));
@@ -192,6 +215,89 @@ TEST_F(BackupWindowTest, FailedReadReachesTheErrorBoxAndTheTimerGoesOn)
     const QString runCaption = QLatin1Char('/') + database + QStringLiteral("  ") + testServer.server();
     EXPECT_EQ(titles, (QStringList{"1//1", runCaption, "1//1", runCaption}));
     EXPECT_EQ(window->errors().size(), 3);
+    EXPECT_FALSE(fileSaved());
+}
+
+// A manual backup holds the thread through the daily time, as a long one at 22:00 does (the
+// scripted clock moves five minutes at each read): the first tick after it finds the second
+// it stepped over and starts the daily run, once.
+TEST_F(BackupWindowTest, DailyRunStartsAfterARunHeldTheThreadThroughItsTime)
+{
+    createDatabase();
+    int starts = 0;
+    TF_Backup::Components components = TF_Backup::defaultComponents();
+    components.backupService = std::make_unique<WatchedService>([&](const char* call) {
+        if (std::strcmp(call, "start") == 0)
+            ++starts;
+        if (std::strcmp(call, "read") == 0)
+            wallClock->advance(5 * 60);
+    });
+    openWindow(std::move(components), QDateTime(QDate(2011, 10, 27), QTime(21, 59, 58), Qt::UTC));
+    ASSERT_TRUE(window->form->RB_IN->isChecked());
+    window->form->DTP_IN->setValue(QDateTime(QDate(2009, 4, 23), QTime(22, 0), Qt::UTC));
+    window->tick();
+    window->tick();
+    ASSERT_EQ(starts, 0);
+
+    window->clickBackup(folder()); // 21:59:58 to 22:04:58
+    ASSERT_EQ(starts, 1);
+    window->tick();
+    EXPECT_EQ(starts, 2);
+    for (int tick = 0; tick < 5; ++tick) {
+        window->tick();
+        wallClock->advance(1);
+    }
+
+    EXPECT_EQ(starts, 2);
+    EXPECT_EQ(own.backupFiles(), (QStringList{QStringLiteral("back_up27-10-2011_21-59.gbk"),
+                                              QStringLiteral("back_up27-10-2011_22-4.gbk")}));
+    EXPECT_TRUE(window->dialogs.shown.empty());
+}
+
+// Every run fails at its first read (no backup folder). While the first failure box waits for
+// OK the window's own timer goes on: the count, the runs, and their failures, which open no box
+// of their own; the last failure that says something else is shown once the box is closed.
+TEST_F(BackupWindowTest, TicksAndRunsGoOnWhileAFailureBoxWaitsForOk)
+{
+    createDatabase();
+    int starts = 0;
+    TF_Backup::Components components = TF_Backup::defaultComponents();
+    components.backupService = std::make_unique<WatchedService>([&](const char* call) {
+        if (std::strcmp(call, "start") == 0)
+            ++starts;
+    });
+    openWindow(std::move(components)); // 09:05:07, far from the daily time
+    window->form->edt_field->setText(missingFolder());
+    const QString otherFolder = missingFolder(QStringLiteral("other-missing-folder"));
+    window->dialogs.whileOpen = [&](const ScriptedDialogs::Shown& shown) {
+        if (shown.kind != ScriptedDialogs::Kind::Error)
+            return;
+        if (window->errors().size() > 1) {
+            window->form->RB_IN->setChecked(true); // no more runs
+            return;
+        }
+        const int startsWhenOpened = starts;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return starts >= startsWhenOpened + 3; }, kPatience));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return window->form->windowTitle() == QStringLiteral("2//2"); },
+                                    kPatience))
+            << window->form->windowTitle().toStdString();
+        window->form->edt_field->setText(otherFolder);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return starts >= startsWhenOpened + 5; }, kPatience));
+        EXPECT_EQ(window->errors().size(), 1) << "a box opened inside the box";
+    };
+    chooseInterval(QTime(0, 0, 2));
+    window->tickEvery(10);
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->errors().size() == 2; }, kPatience));
+    const int ticksAfterTheBoxes = tickCount(*window->form);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tickCount(*window->form) >= ticksAfterTheBoxes + 10; }, kPatience));
+    window->form->Timer1->stop();
+
+    const QStringList errors = window->errors();
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[0].contains(missingFolder())) << errors[0].toStdString();
+    EXPECT_TRUE(errors[1].contains(otherFolder)) << errors[1].toStdString();
+    EXPECT_GE(starts, 6);
     EXPECT_FALSE(fileSaved());
 }
 

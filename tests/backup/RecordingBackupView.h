@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup/BackupView.h"
+#include "common/DefaultPassword.h"
 
 #include <QStringList>
 
@@ -14,7 +15,7 @@ public:
     QString database = QStringLiteral("BASE.GDB");
     QString folder = QStringLiteral("c:\\");
     QString user = QStringLiteral("SYSDBA");
-    QString secret = QStringLiteral("quillpond");
+    QString secret = QString::fromLocal8Bit(kDefaultPassword);
 
     QString caption;
     QStringList log;

@@ -1,7 +1,7 @@
-#include "backup/Schedule.h"
-
 #include "support/QtPrinters.h"
 #include "support/ScriptedClock.h"
+
+#include "backup/Schedule.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +188,8 @@ TEST_F(ScheduleTest, EscapingFailureOfARunKeepsTheCount)
 struct DailyCase {
     const char* name;
     QString longTime;
+    bool daily;
+    bool every;
     int expectedRuns;
 };
 
@@ -198,10 +200,13 @@ void PrintTo(const DailyCase& c, std::ostream* out)
 
 class ScheduleDailyTest : public ScheduleTest, public ::testing::WithParamInterface<DailyCase> {};
 
-// The texts are what is compared: the seconds count only when the format shows them.
+// The texts are what is compared: the seconds count only when the format shows them. Only the
+// daily mode looks at them: with the other mode or none, the daily time starts nothing.
 TEST_P(ScheduleDailyTest, RunsAtEveryTickWhoseTimeTextMatches)
 {
     formats.longTime = GetParam().longTime;
+    view.daily = GetParam().daily;
+    view.every = GetParam().every;
     view.dailyValue = pickerValue(QTime(10, 0));
     clock.current = QDateTime(QDate(2011, 10, 27), QTime(9, 58, 30), Qt::UTC);
 
@@ -217,12 +222,79 @@ TEST_P(ScheduleDailyTest, RunsAtEveryTickWhoseTimeTextMatches)
 }
 
 const DailyCase kDailyCases[] = {
-    {"WithSeconds", QStringLiteral("HH:mm:ss"), 1},
-    {"WithoutSeconds", QStringLiteral("HH:mm"), 60},
-    {"TwelveHourWithoutSeconds", QStringLiteral("h:mm AP"), 60},
+    {"WithSeconds", QStringLiteral("HH:mm:ss"), true, false, 1},
+    {"WithoutSeconds", QStringLiteral("HH:mm"), true, false, 60},
+    {"TwelveHourWithoutSeconds", QStringLiteral("h:mm AP"), true, false, 60},
+    {"IntervalModeInstead", QStringLiteral("HH:mm"), false, true, 0},
+    {"NoModeSelected", QStringLiteral("HH:mm"), false, false, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScheduleDailyTest, ::testing::ValuesIn(kDailyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+QDateTime on27th(int hour, int minute, int second, int msec = 0)
+{
+    return QDateTime(QDate(2011, 10, 27), QTime(hour, minute, second, msec), Qt::UTC);
+}
+
+struct TickGapCase {
+    const char* name;
+    QString longTime;
+    std::vector<QDateTime> tickTimes;
+    std::vector<int> expectedRuns; // ticks counted from 1
+};
+
+void PrintTo(const TickGapCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ScheduleTickGapTest : public ScheduleTest, public ::testing::WithParamInterface<TickGapCase> {};
+
+// Daily time 10:00:00. Every second the clock passed since the last tick counts, once.
+TEST_P(ScheduleTickGapTest, EverySecondSinceTheLastTickCountsOnce)
+{
+    formats.longTime = GetParam().longTime;
+    view.dailyValue = pickerValue(QTime(10, 0));
+
+    for (const QDateTime& at : GetParam().tickTimes) {
+        clock.current = at;
+        tick();
+    }
+
+    EXPECT_EQ(runs, GetParam().expectedRuns);
+}
+
+std::vector<QDateTime> everyFewSeconds(const QDateTime& first, int gap, int count)
+{
+    std::vector<QDateTime> times;
+    for (int i = 0; i < count; ++i)
+        times.push_back(first.addSecs(static_cast<qint64>(i) * gap));
+    return times;
+}
+
+const QString kWithSeconds = QStringLiteral("HH:mm:ss");
+
+const TickGapCase kTickGapCases[] = {
+    {"OneSecondGaps", kWithSeconds, everyFewSeconds(on27th(9, 59, 57, 400), 1, 6), {4}},
+    {"TwoSecondGapsStepOverTheSecond", kWithSeconds, everyFewSeconds(on27th(9, 59, 57, 400), 2, 4), {3}},
+    {"FiveSecondGaps", kWithSeconds, everyFewSeconds(on27th(9, 59, 56), 5, 4), {2}},
+    {"GapEndsOnTheSecond", kWithSeconds, {on27th(9, 59, 55), on27th(10, 0, 0, 999), on27th(10, 0, 5)}, {2}},
+    {"GapAfterTheTickOfTheSecond", kWithSeconds, {on27th(10, 0, 0), on27th(10, 0, 5)}, {1}},
+    {"AnHourGap", kWithSeconds, everyFewSeconds(on27th(9, 30, 0), 3600, 3), {2}},
+    {"TwoTicksInOneSecond", kWithSeconds, {on27th(9, 59, 59, 900), on27th(10, 0, 0, 100), on27th(10, 0, 0, 700)}, {2}},
+    {"ClockWentBackOverTheTimeMatchesItsOwnSecondAgain", kWithSeconds,
+     {on27th(9, 59, 59), on27th(10, 0, 30), on27th(10, 0, 0, 500), on27th(10, 0, 1, 500)}, {2, 3}},
+    {"ClockWentBackLooksAtItsOwnSecondOnly", kWithSeconds,
+     {on27th(10, 0, 30), on27th(9, 59, 58), on27th(9, 59, 59), on27th(10, 0, 0)}, {4}},
+    {"ThreeDaysGapStartsOneRun", kWithSeconds,
+     {on27th(9, 0, 0), on27th(9, 0, 0).addDays(3), on27th(9, 0, 1).addDays(3)}, {2}},
+    {"TheFirstTickDoesNotLookBack", kWithSeconds, {on27th(10, 0, 5), on27th(10, 0, 6)}, {}},
+    {"WithoutSecondsEveryTickOfTheMinuteAndNoneAfter", QStringLiteral("HH:mm"),
+     everyFewSeconds(on27th(9, 59, 57), 5, 14), {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScheduleTickGapTest, ::testing::ValuesIn(kTickGapCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ScheduleTest, DailyTimeHeldOnAnotherDateStillMatches)
@@ -258,6 +330,23 @@ TEST_P(ScheduleDaylightSavingTest, SkippedTimeNeverMatchesRepeatedTimeMatchesTwi
     const QDateTime first = GetParam().firstSecondUtc;
 
     for (int second = 0; second < 3 * 3600; ++second) {
+        clock.current = first.addSecs(second).toTimeZone(berlin);
+        tick();
+    }
+
+    EXPECT_EQ(static_cast<int>(runs.size()), GetParam().expectedRuns);
+}
+
+// Late ticks see the seconds they stepped over as the wall clock showed them, so the change of
+// the clocks gives what one tick a second gives.
+TEST_P(ScheduleDaylightSavingTest, LateTicksKeepTheSameCount)
+{
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid());
+    view.dailyValue = pickerValue(GetParam().dailyTime);
+    const QDateTime first = GetParam().firstSecondUtc;
+
+    for (int second = 0; second < 3 * 3600; second += 7) {
         clock.current = first.addSecs(second).toTimeZone(berlin);
         tick();
     }

@@ -1,5 +1,6 @@
 // --backup through the real program against the real test server, with no display.
 #include "ProgramRun.h"
+
 #include "support/ExpectedTexts.h"
 #include "support/QtPrinters.h"
 #include "support/TestServer.h"
@@ -15,6 +16,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <future>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -68,9 +71,14 @@ protected:
     // The six lines in the C locale's formats, LF-ended as a person may write them.
     void writeSettings(const QString& server, const QString& databaseFile)
     {
+        writeSettingsTo(settingsPath(), server, databaseFile);
+    }
+
+    void writeSettingsTo(const QString& path, const QString& server, const QString& databaseFile)
+    {
         const QString text = QStringLiteral("%1\n%2\n2009-04-23 22:00:00\n2009-04-23 12:00:00\nIN\n%3\n")
                                  .arg(server, databaseFile, backupFolder);
-        QFile file(settingsPath());
+        QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         settingsBytes = text.toUtf8();
         file.write(settingsBytes);
@@ -78,10 +86,11 @@ protected:
 
     QString settingsPath() const { return settingsFolder.filePath(QStringLiteral("sales.ini")); }
 
-    ProgramRun backup(QProcessEnvironment environment)
+    ProgramRun backup(QProcessEnvironment environment, const QString& settings = {})
     {
         environment.insert(QStringLiteral("XDG_STATE_HOME"), stateFolder.path());
-        const ProgramRun run = runProgram({QStringLiteral("--backup"), QStringLiteral("--settings"), settingsPath()},
+        const ProgramRun run = runProgram({QStringLiteral("--backup"), QStringLiteral("--settings"),
+                                           settings.isEmpty() ? settingsPath() : settings},
                                           environment);
         EXPECT_FALSE(run.crashed) << run.err.toStdString();
         return run;
@@ -240,6 +249,42 @@ TEST_F(BackupCommandTest, AMissingDatabaseFailsWithTheServersText)
                 || out.contains(kBackupStartFailed))
         << out.toStdString();
     expectSettingsUntouched();
+}
+
+// Two command lines at once, for two databases, into one backup folder, most likely in one
+// minute: the runs coordinate through the user's runtime folder, and each leaves a file of its
+// own that restores to its own rows.
+TEST_F(BackupCommandTest, TwoAtOnceForTwoDatabasesLeaveAFileEach)
+{
+    const QString other = folder.filePath(QStringLiteral("OTHER.GDB"));
+    testServer.createDatabase(other, QStringLiteral("create table t (id integer);\n"
+                                                    "insert into t values (2);\n"));
+    writeSettings(testServer.server(), database);
+    const QString otherSettings = settingsFolder.filePath(QStringLiteral("other.ini"));
+    writeSettingsTo(otherSettings, testServer.server(), other);
+    const QProcessEnvironment environment = credentials(testServer.user(), testServer.password());
+
+    auto salesRun = std::async(std::launch::async, [&] { return backup(environment); });
+    auto otherRun = std::async(std::launch::async, [&] { return backup(environment, otherSettings); });
+    const ProgramRun sales = salesRun.get();
+    const ProgramRun otherBackup = otherRun.get();
+
+    ASSERT_EQ(sales.status, 0) << sales.err.toStdString();
+    ASSERT_EQ(otherBackup.status, 0) << otherBackup.err.toStdString();
+    ASSERT_EQ(backupFiles().size(), 2);
+    const auto savedFile = [](const ProgramRun& run) {
+        const QString line = run.outLines().value(3);
+        return line.mid(line.indexOf(kBackupSaved) + kBackupSaved.size());
+    };
+    const QString salesFile = savedFile(sales);
+    const QString otherFile = savedFile(otherBackup);
+    EXPECT_NE(salesFile, otherFile);
+    testServer.gbakRestore(salesFile, folder.filePath(QStringLiteral("sales-restored.fdb")));
+    testServer.gbakRestore(otherFile, folder.filePath(QStringLiteral("other-restored.fdb")));
+    EXPECT_EQ(testServer.query(folder.filePath(QStringLiteral("sales-restored.fdb")), QStringLiteral("select id from t;")),
+              QStringLiteral("1"));
+    EXPECT_EQ(testServer.query(folder.filePath(QStringLiteral("other-restored.fdb")), QStringLiteral("select id from t;")),
+              QStringLiteral("2"));
 }
 
 // Without ISC_USER and ISC_PASSWORD the run logs in as the window starts: SYSDBA and the

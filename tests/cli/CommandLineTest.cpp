@@ -2,6 +2,7 @@
 // Widgets, would end it at once ("could not connect to display"), so every row that exits as
 // it should also shows that none was made.
 #include "ProgramRun.h"
+
 #include "support/QtPrinters.h"
 
 #include <QTemporaryDir>

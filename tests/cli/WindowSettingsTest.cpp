@@ -2,6 +2,7 @@
 // FILE at start and writes it when its close button is pressed, and leaves nothing beside the
 // program or in the user's own folder for it.
 #include "ProgramRun.h"
+
 #include "support/QtPrinters.h"
 
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
-#include "common/ActivityJournal.h"
-
 #include "support/CapturedOutput.h"
 #include "support/FileContent.h"
+
+#include "common/ActivityJournal.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "common/DateTimeText.h"
-
 #include "support/QtPrinters.h"
+
+#include "common/DateTimeText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/BackupBytes.h"
+#include "support/ExpectedTexts.h"
 #include "support/FileContent.h"
 #include "support/WindowUnderTest.h"
-#include "support/ExpectedTexts.h"
 
 #include "common/Clock.h"
 #include "firebird/ClientSqlConnection.h"

@@ -1,4 +1,5 @@
 #include "ServerWindowTest.h"
+
 #include "support/ExpectedTexts.h"
 #include "support/ProgramUnderTest.h"
 

@@ -1,7 +1,7 @@
-#include "support/CapturedOutput.h"
 #include "ServerWindowTest.h"
 
 #include "support/BackupBytes.h"
+#include "support/CapturedOutput.h"
 
 #include <QDir>
 #include <QFileInfo>

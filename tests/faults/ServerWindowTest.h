@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FaultServer.h"
+
 #include "support/FileContent.h"
 #include "support/TestServerFolder.h"
 #include "support/WindowUnderTest.h"

@@ -27,8 +27,8 @@ protected:
     void SetUp() override
     {
         ServerFixture::SetUp();
-        m_database = path("BASE.GDB");
-        createDatabase(m_database,
+        base = path("BASE.GDB");
+        createDatabase(base,
                        "CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20));\n"
                        "CREATE INDEX T_NAME ON T (NAME);\n"
                        "CREATE DESCENDING INDEX T_ID_DESC ON T (ID);\n"
@@ -37,12 +37,12 @@ protected:
 
     void connect(fb::ClientSqlConnection& connection, int dialect = 1)
     {
-        connection.connect(remote(m_database), lines(m_password), dialect);
+        connection.connect(remote(base), lines(secret), dialect);
     }
 
     std::vector<std::string> lines(const std::string& password) const
     {
-        return {"user_name=" + m_user, "password=" + password, "lc_ctype=WIN1251"};
+        return {"user_name=" + login, "password=" + password, "lc_ctype=WIN1251"};
     }
 
     static std::string snapshotTpb()
@@ -53,7 +53,7 @@ protected:
     // "T_ID_DESC=1 T_NAME=0" as another connection sees it.
     std::string inactiveFlags()
     {
-        return query(m_database, "SELECT TRIM(RDB$INDEX_NAME) || '=' || COALESCE(RDB$INDEX_INACTIVE, 0) "
+        return query(base, "SELECT TRIM(RDB$INDEX_NAME) || '=' || COALESCE(RDB$INDEX_INACTIVE, 0) "
                                 "FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'T' ORDER BY 1;");
     }
 
@@ -63,7 +63,7 @@ protected:
         return texts;
     }
 
-    std::string m_database;
+    std::string base;
 };
 
 TEST_F(ClientSqlConnectionServerTest, ListsUserIndexesInDialect1WithTheirPadding)
@@ -179,19 +179,19 @@ TEST_F(ClientSqlConnectionServerTest, CredentialsLoseTheirTrailingBlanksOnly)
         std::vector<std::string> lines;
         bool accepted;
     } cases[] = {
-        {"trailing blanks of the password", lines(m_password + "  "), true},
+        {"trailing blanks of the password", lines(secret + "  "), true},
         {"trailing blanks of the login",
-         {"user_name=" + m_user + " \t", "password=" + m_password, "lc_ctype=WIN1251"}, true},
-        {"leading blank of the password", lines(" " + m_password), false},
-        {"wrong password", lines(m_password + "x"), false},
+         {"user_name=" + login + " \t", "password=" + secret, "lc_ctype=WIN1251"}, true},
+        {"leading blank of the password", lines(" " + secret), false},
+        {"wrong password", lines(secret + "x"), false},
     };
     for (const auto& c : cases) {
         fb::ClientSqlConnection connection("gds32.dll");
         if (c.accepted) {
-            EXPECT_NO_THROW(connection.connect(remote(m_database), c.lines, 1)) << c.name;
+            EXPECT_NO_THROW(connection.connect(remote(base), c.lines, 1)) << c.name;
             EXPECT_TRUE(connection.connected()) << c.name;
         } else {
-            expectError([&] { connection.connect(remote(m_database), c.lines, 1); },
+            expectError([&] { connection.connect(remote(base), c.lines, 1); },
                         "Your user name and password are not defined");
             EXPECT_FALSE(connection.connected()) << c.name;
         }
@@ -208,14 +208,14 @@ TEST_F(ClientSqlConnectionServerTest, DropDeletesTheDatabaseOnlyWhenNoOtherAttac
     connect(dropper);
     expectError([&] { dropper.dropDatabase(); }, "in use");
     EXPECT_TRUE(dropper.connected());
-    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(m_database)));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(base)));
 
     holder.startTransaction(snapshotTpb());
     expectRefusal([&] { holder.dropDatabase(); }, "Cannot perform operation -- transaction is active");
     holder.disconnect();
     dropper.dropDatabase();
     EXPECT_FALSE(dropper.connected());
-    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(m_database)));
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(base)));
     expectRefusal([&] { dropper.dropDatabase(); }, "Cannot perform operation -- database is not connected");
 }
 

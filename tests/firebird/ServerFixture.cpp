@@ -16,28 +16,28 @@ std::string ServerFixture::path(const std::string& name) const
 
 std::string ServerFixture::remote(const std::string& file) const
 {
-    return m_testServer.databaseAddress(qt(file)).toStdString();
+    return testServer.databaseAddress(qt(file)).toStdString();
 }
 
 std::vector<std::string> ServerFixture::credentials() const
 {
-    return credentialsWithPassword(m_password);
+    return credentialsWithPassword(secret);
 }
 
 std::vector<std::string> ServerFixture::credentialsWithPassword(const std::string& password) const
 {
-    return {"user_name=" + m_user, "password=" + password};
+    return {"user_name=" + login, "password=" + password};
 }
 
 void ServerFixture::createDatabase(const std::string& file, const std::string& sql) const
 {
-    m_testServer.createDatabase(qt(file), qt(sql));
+    testServer.createDatabase(qt(file), qt(sql));
 }
 
 std::string ServerFixture::query(const std::string& file, const std::string& sql) const
 {
     std::string squeezed;
-    for (char c : m_testServer.isql(qt(file), QStringLiteral("SET HEADING OFF;\n") + qt(sql)).toStdString()) {
+    for (char c : testServer.isql(qt(file), QStringLiteral("SET HEADING OFF;\n") + qt(sql)).toStdString()) {
         if (c != ' ' && c != '\n')
             squeezed += c;
     }
@@ -46,10 +46,10 @@ std::string ServerFixture::query(const std::string& file, const std::string& sql
 
 void ServerFixture::gbakBackup(const std::string& database, const std::string& backupFile) const
 {
-    m_testServer.gbakBackup(qt(database), qt(backupFile));
+    testServer.gbakBackup(qt(database), qt(backupFile));
 }
 
 void ServerFixture::gbakRestore(const std::string& backupFile, const std::string& database) const
 {
-    m_testServer.gbakRestore(qt(backupFile), qt(database));
+    testServer.gbakRestore(qt(backupFile), qt(database));
 }

@@ -13,7 +13,7 @@
 // and the client library of this process reaches the server on a Local attach too.
 class ServerFixture : public ::testing::Test {
 protected:
-    void SetUp() override { m_testServer.pointClientLibraryHere(); }
+    void SetUp() override { testServer.pointClientLibraryHere(); }
 
     // A file in the test's folder.
     std::string path(const std::string& name) const;
@@ -28,11 +28,11 @@ protected:
     void gbakBackup(const std::string& database, const std::string& backupFile) const;
     void gbakRestore(const std::string& backupFile, const std::string& database) const;
 
-    const TestServer m_testServer;
-    const std::string m_server = m_testServer.server().toStdString();
-    const std::string m_user = m_testServer.user().toStdString();
-    const std::string m_password = m_testServer.password().toStdString();
+    const TestServer testServer;
+    const std::string serverName = testServer.server().toStdString();
+    const std::string login = testServer.user().toStdString();
+    const std::string secret = testServer.password().toStdString();
 
 private:
-    const TestServerFolder m_folder{m_testServer, QStringLiteral("firebird")};
+    const TestServerFolder m_folder{testServer, QStringLiteral("firebird")};
 };

@@ -22,8 +22,8 @@ protected:
     void SetUp() override
     {
         ServerFixture::SetUp();
-        m_database = path("source.fdb");
-        createDatabase(m_database,
+        source = path("source.fdb");
+        createDatabase(source,
                        "CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20));\n"
                        "CREATE INDEX T_NAME ON T (NAME);\n"
                        "INSERT INTO T VALUES (1, 'one');\n"
@@ -68,17 +68,17 @@ protected:
         return request;
     }
 
-    std::string m_database;
+    std::string source;
 };
 
 TEST_F(ServiceManagerServerTest, TcpBackupWritesAFileGbakRestores)
 {
     const std::string backup = path("back_up.gbk");
     fb::ServiceManager service("gds32.dll");
-    setUpTcp(service, m_server);
+    setUpTcp(service, serverName);
     service.attach();
     ASSERT_TRUE(service.active());
-    service.start(fb::blocks::backupRequest(m_database, backup));
+    service.start(fb::blocks::backupRequest(source, backup));
     EXPECT_FALSE(service.eof());
 
     // Without verbose output the server sends no text, only the end of the output.
@@ -93,7 +93,7 @@ TEST_F(ServiceManagerServerTest, TcpBackupWritesAFileGbakRestores)
 
     const std::string restored = path("restored.fdb");
     gbakRestore(backup, restored);
-    EXPECT_EQ(rowsOf(restored), rowsOf(m_database));
+    EXPECT_EQ(rowsOf(restored), rowsOf(source));
     EXPECT_EQ(rowsOf(restored), "1one2two3three");
 }
 
@@ -101,9 +101,9 @@ TEST_F(ServiceManagerServerTest, EachStartClearsTheEndOfOutput)
 {
     const std::string backup = path("back_up.gbk");
     fb::ServiceManager service("gds32.dll");
-    setUpTcp(service, m_server);
+    setUpTcp(service, serverName);
     service.attach();
-    service.start(fb::blocks::backupRequest(m_database, backup));
+    service.start(fb::blocks::backupRequest(source, backup));
     readToEnd(service);
     ASSERT_TRUE(service.eof());
 
@@ -123,14 +123,14 @@ TEST_F(ServiceManagerServerTest, EachStartClearsTheEndOfOutput)
 TEST_F(ServiceManagerServerTest, RefusesChangesWhileAttached)
 {
     fb::ServiceManager service("gds32.dll");
-    setUpTcp(service, m_server);
+    setUpTcp(service, serverName);
     service.attach();
     const char* const attached = "Cannot perform operation -- service is attached";
     expectError([&] { service.setServerName("elsewhere"); }, attached);
     expectError([&] { service.setProtocol(fb::Protocol::Local); }, attached);
     expectError([&] { service.setParams({"user_name=x", "password=y"}); }, attached);
     expectError([&] { service.attach(); }, attached);
-    EXPECT_EQ(service.serverName(), m_server);
+    EXPECT_EQ(service.serverName(), serverName);
     EXPECT_EQ(service.protocol(), fb::Protocol::TCP);
     EXPECT_TRUE(service.active());
 
@@ -146,8 +146,8 @@ TEST_F(ServiceManagerServerTest, RefusedAttachLeavesItDetached)
         std::string password;
         std::string error;
     } cases[] = {
-        {"wrong password", m_server, m_password + "x", kWrongCredentials},
-        {"nothing listening", "localhost/1", m_password, "Unable to complete network request to host"},
+        {"wrong password", serverName, secret + "x", kWrongCredentials},
+        {"nothing listening", "localhost/1", secret, "Unable to complete network request to host"},
     };
     for (const auto& c : cases) {
         fb::ServiceManager service("gds32.dll");
@@ -157,33 +157,39 @@ TEST_F(ServiceManagerServerTest, RefusedAttachLeavesItDetached)
         EXPECT_FALSE(service.active()) << c.name;
 
         // Nothing of the refused attach is left over: the next one with good settings works.
-        setUpTcp(service, m_server);
+        setUpTcp(service, serverName);
         service.attach();
         EXPECT_TRUE(service.active()) << c.name;
     }
 }
 
-TEST_F(ServiceManagerServerTest, MissingDatabaseFailsAtTheFirstRead)
+// Mostly at the first read; now and then the server's own thread finds the database missing
+// before the start has returned, and the start is refused with the same text.
+TEST_F(ServiceManagerServerTest, MissingDatabaseFailsAtTheFirstReadOrTheStart)
 {
     fb::ServiceManager service("gds32.dll");
-    setUpTcp(service, m_server);
+    setUpTcp(service, serverName);
     service.attach();
-    service.start(fb::blocks::backupRequest(path("missing.fdb"), path("back_up.gbk")));
-    expectError([&] { service.nextLine(); }, "I/O error during \"open\" operation for file \"" + path("missing.fdb"));
+    expectError(
+        [&] {
+            service.start(fb::blocks::backupRequest(path("missing.fdb"), path("back_up.gbk")));
+            service.nextLine();
+        },
+        "I/O error during \"open\" operation for file \"" + path("missing.fdb"));
     EXPECT_FALSE(service.active());
     EXPECT_FALSE(service.eof());
     expectError([&] { service.nextLine(); }, "Cannot perform operation -- service is not attached");
-    EXPECT_NO_THROW(service.setServerName(m_server));
+    EXPECT_NO_THROW(service.setServerName(serverName));
 }
 
 TEST_F(ServiceManagerServerTest, LocalRestoreGoesThroughTheServer)
 {
     const std::string backup = path("source.gbk");
-    gbakBackup(m_database, backup);
+    gbakBackup(source, backup);
     const std::string restored = path("restored.gdb");
 
     fb::ServiceManager service("fbclient.dll");
-    setUpLocal(service, m_password);
+    setUpLocal(service, secret);
     service.attach();
     service.start(fb::blocks::restoreRequest(restoreOf(backup, restored)));
     const std::vector<std::string> lines = readToEnd(service);
@@ -194,7 +200,7 @@ TEST_F(ServiceManagerServerTest, LocalRestoreGoesThroughTheServer)
     struct stat restoredInfo {};
     struct stat sourceInfo {};
     ASSERT_EQ(stat(restored.c_str(), &restoredInfo), 0);
-    ASSERT_EQ(stat(m_database.c_str(), &sourceInfo), 0);
+    ASSERT_EQ(stat(source.c_str(), &sourceInfo), 0);
     EXPECT_EQ(restoredInfo.st_uid, sourceInfo.st_uid);
     EXPECT_EQ(rowsOf(restored), "1one2two3three");
 }
@@ -202,11 +208,11 @@ TEST_F(ServiceManagerServerTest, LocalRestoreGoesThroughTheServer)
 TEST_F(ServiceManagerServerTest, LocalRestoreChecksThePassword)
 {
     const std::string backup = path("source.gbk");
-    gbakBackup(m_database, backup);
+    gbakBackup(source, backup);
     const std::string restored = path("restored.gdb");
 
     fb::ServiceManager service("fbclient.dll");
-    setUpLocal(service, m_password + "x");
+    setUpLocal(service, secret + "x");
     expectError(
         [&] {
             service.attach();

@@ -16,11 +16,13 @@ using IndexStates = std::map<std::string, std::string>;
 
 
 // Plain indexes of several kinds, beside the server's own: the unnamed primary and foreign keys
-// get RDB$ names and must stay out of the listing, or deactivating them would fail the step.
+// get RDB$ names and must stay out of the listing, or deactivating them would fail the step. A
+// user's index whose name starts with RDB but not RDB$ is the user's all the same.
 const QString kPlainSchema = QStringLiteral(R"sql(
 create table customer (id integer not null primary key, name varchar(40), city varchar(30));
 create index customer_name on customer (name);
 create descending index customer_city on customer (city);
+create index rdb_note on customer (city, name);
 create table invoice (id integer not null, customer_id integer references customer (id), total numeric(12, 2));
 create unique index invoice_id on invoice (id);
 create index invoice_customer_total on invoice (customer_id, total);
@@ -31,7 +33,7 @@ insert into invoice values (10, 1, 99.50);
 insert into invoice values (11, 2, 12.00);
 )sql");
 const std::set<std::string> kPlainUserIndexes = {
-    "CUSTOMER_NAME", "CUSTOMER_CITY", "INVOICE_ID", "INVOICE_CUSTOMER_TOTAL"};
+    "CUSTOMER_NAME", "CUSTOMER_CITY", "RDB_NOTE", "INVOICE_ID", "INVOICE_CUSTOMER_TOTAL"};
 
 // The named constraints' indexes come last in the listing, after plain ones that the server
 // does switch off until the step is rolled back.

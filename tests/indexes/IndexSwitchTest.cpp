@@ -1,5 +1,5 @@
-#include "ScriptedSqlConnection.h"
 #include "ScriptedIndexView.h"
+#include "ScriptedSqlConnection.h"
 
 #include "indexes/IndexSwitch.h"
 

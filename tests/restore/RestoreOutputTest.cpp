@@ -1,7 +1,8 @@
 #include "ScriptedRestoreView.h"
-#include "support/ScriptedService.h"
+
 #include "support/BackupBytes.h"
 #include "support/ExpectedTexts.h"
+#include "support/ScriptedService.h"
 
 #include "restore/RestoreRun.h"
 

@@ -1,4 +1,5 @@
 #include "ScriptedRestoreView.h"
+
 #include "support/BackupBytes.h"
 #include "support/ExpectedTexts.h"
 #include "support/QtPrinters.h"

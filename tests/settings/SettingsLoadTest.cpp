@@ -1,9 +1,10 @@
 #include "RecordingSettingsView.h"
-#include "settings/SettingsFile.h"
 #include "SettingsTestSupport.h"
 
 #include "support/ExpectedTexts.h"
 #include "support/FileContent.h"
+
+#include "settings/SettingsFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -195,13 +196,7 @@ const LoadCase kLoadCases[] = {
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
 
-class SettingsLoadTest : public ::testing::TestWithParam<LoadCase> {
-protected:
-    ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
-    QTemporaryDir dir;
-    QString path = settingsFilePath(dir.path());
-    RecordingSettingsView view;
-};
+class SettingsLoadTest : public SettingsFileTest<::testing::TestWithParam<LoadCase>> {};
 
 TEST_P(SettingsLoadTest, SetsTheControlsFromTheLinesThenEmptiesTheLog)
 {
@@ -231,13 +226,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsLoadTest, ::testing::ValuesIn(kLoadCases
                              return std::string(info.param.name);
                          });
 
-class SettingsLoadWithoutFileTest : public ::testing::Test {
+class SettingsLoadWithoutFileTest : public SettingsFileTest<> {
 protected:
-    ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
-    QTemporaryDir dir;
-    QString path = settingsFilePath(dir.path());
-    RecordingSettingsView view;
-
     void expectUntouched()
     {
         EXPECT_EQ(view.controls, designControls());

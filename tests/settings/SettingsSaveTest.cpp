@@ -1,10 +1,11 @@
 #include "RecordingSettingsView.h"
-#include "settings/SettingsFile.h"
 #include "SettingsTestSupport.h"
 
 #include "support/ExpectedTexts.h"
 #include "support/FileContent.h"
 #include "support/OrdinaryUser.h"
+
+#include "settings/SettingsFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -12,13 +13,8 @@
 
 namespace {
 
-class SettingsSaveTest : public ::testing::Test {
+class SettingsSaveTest : public SettingsFileTest<> {
 protected:
-    ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
-    QTemporaryDir dir;
-    QString path = settingsFilePath(dir.path());
-    RecordingSettingsView view;
-
     std::string saveError()
     {
         try {

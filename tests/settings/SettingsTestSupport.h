@@ -1,9 +1,16 @@
 #pragma once
 
+#include "RecordingSettingsView.h"
+
+#include "settings/SettingsFile.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QtGlobal>
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <sys/resource.h>
 
@@ -82,3 +89,14 @@ inline rlim_t ScopedNoFreeDescriptor::lowestFreeDescriptor()
     probe.open(QIODevice::ReadOnly);
     return rlim_t(probe.handle());
 }
+
+// A settings file of the test's own in a folder of its own, read and written in Russian regional
+// settings through the controls as the settings see them.
+template <typename Base = ::testing::Test>
+class SettingsFileTest : public Base {
+protected:
+    ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
+    QTemporaryDir dir;
+    QString path = settingsFilePath(dir.path());
+    RecordingSettingsView view;
+};

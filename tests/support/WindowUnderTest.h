@@ -9,7 +9,9 @@
 #include "app/TF_Backup.h"
 #include "app/TimePicker.h"
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -19,6 +21,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <stdexcept>
 
 // Whether the hourglass is up at this moment.
 inline bool busyCursorShown()
@@ -35,10 +38,13 @@ inline Controls controlsOf(const TF_Backup& window)
             window.edt_field->text()};
 }
 
-// Delivers one timeout of the timer, as the timer itself would, to whatever is connected to it.
+// Delivers one timeout of the timer, as the timer itself would, to whatever is connected to it,
+// and the calls it queued (the window handles its ticks through one) before it returns.
 inline void fire(QTimer& timer)
 {
-    QMetaObject::invokeMethod(&timer, "timeout", Qt::DirectConnection);
+    if (!QMetaObject::invokeMethod(&timer, "timeout", Qt::DirectConnection))
+        throw std::logic_error("the timer's timeout cannot be delivered by hand");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 // The tick count the window's title shows, "count//interval".

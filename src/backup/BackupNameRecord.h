@@ -1,0 +1,64 @@
+#pragma once
+
+#include "backup/FileLock.h"
+
+#include <QString>
+
+// A backup file name taken for one run, with the lock that keeps every other run of this
+// program from writing that file while this lives.
+class BackupNameReservation {
+public:
+    const QString& fileName() const { return m_fileName; }
+
+    // The server refused the backup before writing anything: the name was not used after all.
+    // It is forgotten when this run was the first and only one to take it.
+    void forgetUnused();
+
+private:
+    friend class BackupNameRecord;
+    BackupNameReservation(QString fileName, QString choosingLockPath, QString recordPath,
+                          bool firstClaim, FileLock lock);
+
+    QString m_fileName;
+    QString m_choosingLockPath;
+    QString m_recordPath;
+    bool m_firstClaim;
+    FileLock m_lock;
+};
+
+// Which backup file names this user's runs of this program on this machine (windows, command
+// lines, threads) have used, and for which database each, so that a backup never lands on
+// another database's backup. The server writes
+// the file, maybe on another machine, so the file itself cannot be looked at: this record is
+// what decides. It is one small file per name in <folder>/backup-names, each also the lock that
+// runs writing that name take; <folder>/backup-names.lock guards the choosing.
+//
+// The designed name is kept when no run has used it, or only runs of the same database (the
+// same server and database texts): a second backup of a database in one minute overwrites the
+// first, as it always did, but only once the first has been written. Otherwise the name takes
+// the first free suffix before ".gbk": "…_18-28_2.gbk", "…_18-28_3.gbk", … A name is
+// forgotten 31 days after its last use.
+//
+// File names are compared with "\" taken as "/", the path cleaned and the letters case-folded,
+// and without the server: names that might reach one file count as one, at worst costing a
+// suffix that was not needed.
+class BackupNameRecord {
+public:
+    // $XDG_RUNTIME_DIR/dbbackup, else $XDG_STATE_HOME/dbbackup, else ~/.local/state/dbbackup;
+    // only an absolute variable counts, and each is read anew.
+    static QString defaultFolder();
+
+    explicit BackupNameRecord(QString folder = defaultFolder());
+
+    // Takes a name for one run of the database on the server, waiting while another run of the
+    // same database writes it. Throws std::runtime_error when the record cannot be kept.
+    BackupNameReservation reserve(const QString& designedFile, const QString& serverName,
+                                  const QString& databaseName) const;
+
+private:
+    QString namesFolder() const;
+    QString choosingLockPath() const;
+    void forgetOldNames() const;
+
+    QString m_folder;
+};

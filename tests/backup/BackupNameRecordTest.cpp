@@ -1,0 +1,246 @@
+#include "backup/BackupNameRecord.h"
+
+#include "support/QtPrinters.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kDesigned = QStringLiteral("/srv/copies/back_up27-10-2011_18-28.gbk");
+
+struct NamedRun {
+    QString designedFile;
+    QString server;
+    QString database;
+    QString expectedFile;
+};
+
+struct NamesCase {
+    const char* name;
+    std::vector<NamedRun> runs; // one after the other, each ended before the next
+};
+
+void PrintTo(const NamesCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BackupNameRecordTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(runtime.isValid()); }
+
+    QStringList records() const
+    {
+        return QDir(runtime.filePath(QStringLiteral("backup-names"))).entryList(QDir::Files);
+    }
+
+    QTemporaryDir runtime;
+    BackupNameRecord record{runtime.path()};
+};
+
+class BackupNameSequenceTest : public BackupNameRecordTest,
+                               public ::testing::WithParamInterface<NamesCase> {};
+
+TEST_P(BackupNameSequenceTest, AnotherDatabaseNeverGetsAUsedName)
+{
+    for (const NamedRun& run : GetParam().runs) {
+        EXPECT_EQ(record.reserve(run.designedFile, run.server, run.database).fileName(), run.expectedFile)
+            << run.database.toStdString();
+    }
+}
+
+const QString kBase = QStringLiteral("/BASE.GDB");
+const QString kStock = QStringLiteral("/data/stock.fdb");
+const QString kHost = QStringLiteral("db-host/3050");
+
+const NamesCase kNamesCases[] = {
+    {"SameDatabaseKeepsTheDesignedName",
+     {{kDesigned, kHost, kBase, kDesigned}, {kDesigned, kHost, kBase, kDesigned}}},
+    {"AnotherDatabaseTakesTheNextSuffix",
+     {{kDesigned, kHost, kBase, kDesigned},
+      {kDesigned, kHost, kStock, "/srv/copies/back_up27-10-2011_18-28_2.gbk"},
+      {kDesigned, kHost, "/data/third.fdb", "/srv/copies/back_up27-10-2011_18-28_3.gbk"},
+      {kDesigned, kHost, kStock, "/srv/copies/back_up27-10-2011_18-28_2.gbk"},
+      {kDesigned, kHost, kBase, kDesigned}}},
+    {"TheSameDatabaseTextOnAnotherServerIsAnotherDatabase",
+     {{kDesigned, kHost, kBase, kDesigned},
+      {kDesigned, "localhost", kBase, "/srv/copies/back_up27-10-2011_18-28_2.gbk"}}},
+    {"AnotherMinuteIsAnotherName",
+     {{kDesigned, kHost, kBase, kDesigned},
+      {"/srv/copies/back_up27-10-2011_18-29.gbk", kHost, kStock, "/srv/copies/back_up27-10-2011_18-29.gbk"}}},
+    {"AnotherFolderIsAnotherName",
+     {{kDesigned, kHost, kBase, kDesigned},
+      {"/srv/other/back_up27-10-2011_18-28.gbk", kHost, kStock, "/srv/other/back_up27-10-2011_18-28.gbk"}}},
+    {"SpellingsOfOneFolderCountAsOne",
+     {{"c:\\Copies\\back_up27-10-2011_18-28.gbk", kHost, kBase, "c:\\Copies\\back_up27-10-2011_18-28.gbk"},
+      {"C:/copies//./back_up27-10-2011_18-28.gbk", kHost, kStock, "C:/copies//./back_up27-10-2011_18-28_2.gbk"}}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BackupNameSequenceTest, ::testing::ValuesIn(kNamesCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Two runs at once: another database gets its own name at once; the same database waits until
+// the run writing that file has ended, then writes it again.
+TEST_F(BackupNameRecordTest, OnlyARunOfTheSameDatabaseWaitsForTheNameInUse)
+{
+    std::optional<BackupNameReservation> first = record.reserve(kDesigned, kHost, kBase);
+
+    auto other = std::async(std::launch::async, [this] { return record.reserve(kDesigned, kHost, kStock).fileName(); });
+    ASSERT_EQ(other.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(other.get(), "/srv/copies/back_up27-10-2011_18-28_2.gbk");
+
+    auto same = std::async(std::launch::async, [this] { return record.reserve(kDesigned, kHost, kBase).fileName(); });
+    EXPECT_EQ(same.wait_for(300ms), std::future_status::timeout) << "wrote the file while another run did";
+    first.reset();
+    ASSERT_EQ(same.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(same.get(), kDesigned);
+}
+
+// A run the server refused wrote nothing: its name goes back, unless a run of the same
+// database had it before or took it meanwhile, whose file that name then is.
+TEST_F(BackupNameRecordTest, ANameTheServerNeverWroteIsGivenBackOnlyByItsFirstAndOnlyRun)
+{
+    record.reserve(kDesigned, QStringLiteral("mistyped-host"), kBase).forgetUnused();
+    EXPECT_EQ(record.reserve(kDesigned, kHost, kBase).fileName(), kDesigned);
+
+    record.reserve(kDesigned, kHost, kBase).forgetUnused();
+    EXPECT_EQ(record.reserve(kDesigned, kHost, kStock).fileName(), "/srv/copies/back_up27-10-2011_18-28_2.gbk");
+}
+
+TEST_F(BackupNameRecordTest, ANameTakenByAnotherRunWhileTheRefusedOneHeldItStays)
+{
+    std::optional<BackupNameReservation> refused = record.reserve(kDesigned, kHost, kBase);
+    auto waiting = std::async(std::launch::async, [this] { return record.reserve(kDesigned, kHost, kBase).fileName(); });
+    QFile recordFile(runtime.filePath(QStringLiteral("backup-names/") + records().front()));
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    const auto takenTwice = [&] {
+        if (!recordFile.open(QIODevice::ReadOnly))
+            return false;
+        const bool twice = recordFile.readAll().contains("\"claims\":2");
+        recordFile.close();
+        return twice;
+    };
+    while (!takenTwice() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_TRUE(takenTwice());
+
+    refused->forgetUnused();
+    refused.reset();
+    EXPECT_EQ(waiting.get(), kDesigned);
+    EXPECT_EQ(record.reserve(kDesigned, kHost, kStock).fileName(), "/srv/copies/back_up27-10-2011_18-28_2.gbk");
+}
+
+// Names last used more than 31 days ago are forgotten, and only those.
+TEST_F(BackupNameRecordTest, OldNamesAreForgotten)
+{
+    record.reserve(kDesigned, kHost, kBase);
+    record.reserve(QStringLiteral("/srv/copies/back_up27-10-2011_18-29.gbk"), kHost, kBase);
+    const QStringList both = records();
+    ASSERT_EQ(both.size(), 2);
+    QFile old(runtime.filePath(QStringLiteral("backup-names/") + both.front()));
+    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTimeUtc().addDays(-32), QFileDevice::FileModificationTime));
+    old.close();
+
+    record.reserve(QStringLiteral("/srv/copies/back_up27-10-2011_18-30.gbk"), kHost, kBase);
+
+    const QStringList left = records();
+    EXPECT_EQ(left.size(), 2);
+    EXPECT_FALSE(left.contains(both.front()));
+    EXPECT_TRUE(left.contains(both.back()));
+}
+
+// A run that ended while writing its record leaves a name nobody can tell the owner of.
+TEST_F(BackupNameRecordTest, AnUnreadableRecordKeepsItsNameFromEveryDatabase)
+{
+    record.reserve(kDesigned, kHost, kBase);
+    QFile cut(runtime.filePath(QStringLiteral("backup-names/") + records().front()));
+    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(cut.resize(cut.size() / 2));
+    cut.close();
+
+    EXPECT_EQ(record.reserve(kDesigned, kHost, kBase).fileName(), "/srv/copies/back_up27-10-2011_18-28_2.gbk");
+}
+
+TEST_F(BackupNameRecordTest, ARecordThatCannotBeKeptIsAnError)
+{
+    QFile blocker(runtime.filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const BackupNameRecord blocked(blocker.fileName());
+
+    try {
+        blocked.reserve(kDesigned, kHost, kBase);
+        ADD_FAILURE() << "reserved a name without a record";
+    } catch (const std::runtime_error& error) {
+        EXPECT_TRUE(QString::fromLocal8Bit(error.what()).contains(blocker.fileName())) << error.what();
+    }
+}
+
+struct FolderCase {
+    const char* name;
+    const char* runtimeDir;
+    const char* stateHome;
+    QString expected;
+};
+
+// Restores an environment variable as it was.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+TEST(BackupNameFolderTest, RuntimeFolderThenStateFolderThenTheHomesStateFolder)
+{
+    const QString home = QDir::homePath();
+    const FolderCase cases[] = {
+        {"Runtime", "/run/user/1000", "/var/state", "/run/user/1000/dbbackup"},
+        {"StateWithoutRuntime", nullptr, "/var/state", "/var/state/dbbackup"},
+        {"EmptyRuntime", "", "/var/state", "/var/state/dbbackup"},
+        {"RelativeRuntimeIsIgnored", "run/user", "/var/state", "/var/state/dbbackup"},
+        {"Neither", nullptr, nullptr, home + "/.local/state/dbbackup"},
+        {"RelativeStateIsIgnored", nullptr, "state", home + "/.local/state/dbbackup"},
+    };
+    for (const FolderCase& c : cases) {
+        const ScopedVariable runtime("XDG_RUNTIME_DIR", c.runtimeDir);
+        const ScopedVariable state("XDG_STATE_HOME", c.stateHome);
+        EXPECT_EQ(BackupNameRecord::defaultFolder(), c.expected) << c.name;
+    }
+}
+
+} // namespace
