@@ -68,6 +68,7 @@ bool BackupRun::run()
     BackupNameReservation reservation = m_names.reserve(
         backupFileName(m_view.backupFolder(), m_clock.now(), m_formats()), serverName, databaseName);
     const QString& backupFile = reservation.fileName();
+    m_backupFile = backupFile;
 
     if (!started(databaseName, backupFile)) {
         appendStamped(kStartFailedText);

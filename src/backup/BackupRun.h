@@ -34,6 +34,8 @@ public:
     // say the file was saved are then not written. True when the run got as far as the line
     // " фаил сохранен на ".
     bool run();
+    // The file the last run asked the server to write; empty before the first run.
+    const QString& backupFile() const { return m_backupFile; }
 
 private:
     bool started(const QString& databaseName, const QString& backupFile);
@@ -46,4 +48,5 @@ private:
     const Clock& m_clock;
     regional::FormatsSource m_formats;
     BackupNameRecord m_names;
+    QString m_backupFile;
 };

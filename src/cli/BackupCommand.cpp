@@ -3,13 +3,13 @@
 #include "backup/BackupRun.h"
 #include "cli/Console.h"
 #include "cli/ConsoleBackupView.h"
+#include "cli/FailureNotices.h"
 #include "cli/PlainSettings.h"
+#include "cli/RunSettings.h"
+#include "cli/VerifyCommand.h"
 #include "common/ActivityJournal.h"
 #include "common/Clock.h"
 #include "firebird/ServiceManager.h"
-#include "settings/SettingsFile.h"
-
-#include <QFileInfo>
 
 #include <exception>
 #include <utility>
@@ -20,55 +20,43 @@ constexpr int kSucceeded = 0;
 constexpr int kFailed = 1;
 constexpr int kUnusableSettings = 2;
 
-QString quoted(const QString& path)
-{
-    return QLatin1Char('"') + path + QLatin1Char('"');
-}
-
 } // namespace
 
-BackupCommand::BackupCommand(QString settingsPath, Credentials credentials)
+BackupCommand::BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter)
     : m_settingsPath(std::move(settingsPath))
     , m_credentials(std::move(credentials))
+    , m_verifyAfter(verifyAfter)
 {
 }
 
 int BackupCommand::run()
 {
-    // The window would start with its design values; a backup of BASE.GDB on localhost into
-    // c:\ is never what a missing file meant.
-    if (!QFileInfo(m_settingsPath).isFile()) {
-        printError(errorLine(QStringLiteral("no settings file %1").arg(quoted(m_settingsPath))));
-        return kUnusableSettings;
-    }
     PlainSettings settings;
-    try {
-        loadSettings(settings, m_settingsPath);
-    } catch (const std::exception& error) {
-        printError(errorLine(QString::fromLocal8Bit(error.what())));
+    if (!loadRunSettings(m_settingsPath, settings))
         return kUnusableSettings;
-    }
-    // Loading stopped at a time line: the fields after it, the backup folder among them, would
-    // keep values the file does not hold.
-    if (!settings.messages().isEmpty()) {
-        printError(errorLine(QStringLiteral("the settings in %1 do not read: line 3 or 4 is no "
-                                            "date and time in the current regional format")
-                                 .arg(quoted(m_settingsPath))));
-        return kUnusableSettings;
-    }
 
     ActivityJournal journal(ActivityJournal::defaultPath());
     ConsoleBackupView view(settings, m_credentials, journal);
     fb::ServiceManager service("gds32.dll");
     const SystemClock clock;
+    BackupRun backup(service, view, clock);
+    bool saved = false;
+    QString serverText;
     try {
-        return BackupRun(service, view, clock).run() ? kSucceeded : kFailed;
+        saved = backup.run();
+        serverText = view.refusal();
     } catch (const std::exception& error) {
         // A read the server refused, or a record of backup names that cannot be kept: the
         // window's general error handler would show this text.
-        const QString reason = QString::fromLocal8Bit(error.what());
-        printError(errorLine(reason));
-        journal.append(reason);
+        serverText = QString::fromLocal8Bit(error.what());
+        printError(errorLine(serverText));
+        journal.append(serverText);
+    }
+    if (!saved) {
+        tellDesktopOfFailure(QStringLiteral("backup"), settings, m_credentials, view.lastLine(), serverText);
         return kFailed;
     }
+    if (m_verifyAfter && !verifyBackupFile(settings, m_credentials, backup.backupFile(), journal))
+        return kFailed;
+    return kSucceeded;
 }

@@ -5,17 +5,20 @@
 #include <QString>
 
 // --backup: one backup run as the window's button makes it, from a settings file, without a
-// window. The settings file is only read.
+// window; with --verify, the file it wrote is verified after it. The settings file is only read.
+// A run that fails tells the desktop (see DesktopNotice.h).
 class BackupCommand {
 public:
-    BackupCommand(QString settingsPath, Credentials credentials);
+    BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter = false);
 
-    // The exit status: 0 when the run reached the line that names the saved file, 1 when the
-    // server refused or the run failed, 2 when the settings file is missing or does not read
-    // (nothing is sent to any server then).
+    // The exit status: 0 when the run reached the line that names the saved file (and, with
+    // verifyAfter, that file verified), 1 when the server refused, the run failed or the verify
+    // failed, 2 when the settings file is missing or does not read (nothing is sent to any
+    // server then).
     int run();
 
 private:
     QString m_settingsPath;
     Credentials m_credentials;
+    bool m_verifyAfter;
 };

@@ -13,6 +13,10 @@ struct Options {
     QCommandLineOption backup{QStringLiteral("backup"),
                               QStringLiteral("Make one backup as the window's button does, without a "
                                              "window, print its log lines and end.")};
+    QCommandLineOption verify{QStringLiteral("verify"),
+                              QStringLiteral("Prove that the backup file <FILE> (its absolute path on the "
+                                             "server of the settings) restores, without a window; with "
+                                             "--backup, the file that backup wrote.")};
     QCommandLineOption settings{QStringLiteral("settings"),
                                 QStringLiteral("Read (and, for the window, write) the settings in <FILE> "
                                                "instead of the usual setings.ini."),
@@ -29,7 +33,18 @@ void describe(QCommandLineParser& parser, const Options& options)
         "Backs up a Firebird database on its server into a time-stamped .gbk there, restores\n"
         "a local .gbk through this machine's server, and switches a database's user indexes\n"
         "off and on. Without options it opens its window."));
-    parser.addOptions({options.backup, options.settings, options.help, options.version});
+    parser.addOptions({options.backup, options.verify, options.settings, options.help, options.version});
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("With --verify alone: the backup file."),
+                                 QStringLiteral("[FILE]"));
+}
+
+// "/srv/x.gbk" on a Unix server, "d:\\backup\\x.gbk" or "d:/backup/x.gbk" on a Windows one.
+bool isAbsoluteServerPath(const QString& path)
+{
+    if (path.startsWith(QLatin1Char('/')))
+        return true;
+    return path.size() > 2 && path.at(0).isLetter() && path.at(0).unicode() < 128 && path.at(1) == QLatin1Char(':')
+        && (path.at(2) == QLatin1Char('\\') || path.at(2) == QLatin1Char('/'));
 }
 
 } // namespace
@@ -54,10 +69,26 @@ CommandLine parseCommandLine(const QStringList& arguments)
         result.action = CommandLine::Action::Version;
         return result;
     }
-    const QStringList stray = parser.positionalArguments();
+    QStringList stray = parser.positionalArguments();
+    const bool verifyAlone = parser.isSet(options.verify) && !parser.isSet(options.backup);
+    if (verifyAlone) {
+        if (stray.isEmpty()) {
+            result.action = CommandLine::Action::UsageError;
+            result.error = QStringLiteral("--verify needs a backup file.");
+            return result;
+        }
+        result.verifyFile = stray.takeFirst();
+    }
     if (!stray.isEmpty()) {
         result.action = CommandLine::Action::UsageError;
         result.error = QStringLiteral("Unexpected argument '%1'.").arg(stray.first());
+        return result;
+    }
+    // Made absolute here it would name a file on this machine; the server takes it as it is.
+    if (verifyAlone && !isAbsoluteServerPath(result.verifyFile)) {
+        result.action = CommandLine::Action::UsageError;
+        result.error = QStringLiteral("--verify needs the backup file's absolute path on the server, not '%1'.")
+                           .arg(result.verifyFile);
         return result;
     }
     if (parser.isSet(options.settings)) {
@@ -72,7 +103,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
         result.settingsFile = QFileInfo(files.first()).absoluteFilePath();
     }
     result.action = parser.isSet(options.backup) ? CommandLine::Action::Backup
+        : verifyAlone                            ? CommandLine::Action::Verify
                                                  : CommandLine::Action::Window;
+    result.verifyAfterBackup = parser.isSet(options.backup) && parser.isSet(options.verify);
     return result;
 }
 
@@ -86,12 +119,16 @@ QString helpText()
     text.replace(QStringLiteral("<executable_name>"), kProgramName);
     return text + QStringLiteral(
         "\n"
-        "--backup takes the login from ISC_USER and the password from ISC_PASSWORD, else SYSDBA\n"
-        "and the window's built-in password. It never writes the settings file.\n"
+        "--backup and --verify take the login from ISC_USER and the password from ISC_PASSWORD,\n"
+        "else SYSDBA and the window's built-in password. They never write the settings file.\n"
+        "--verify restores the file through the server into a scratch database beside it, has the\n"
+        "server validate it, prints each table's rows and drops it again. When a run fails, a\n"
+        "desktop notice goes to the session bus (DBUS_SESSION_BUS_ADDRESS), where there is one.\n"
         "\n"
-        "Exit status: 0 when the window closed normally or the backup reached the line that says\n"
-        "where the file was saved; 1 when the backup failed; 2 for a wrong command line or, with\n"
-        "--backup, a settings file that is missing or does not read.\n");
+        "Exit status: 0 when the window closed normally, the backup reached the line that says\n"
+        "where the file was saved, and, with --verify, every step of the verify passed; 1 when\n"
+        "the backup or the verify failed; 2 for a wrong command line or, with --backup or\n"
+        "--verify, a settings file that is missing or does not read.\n");
 }
 
 QString versionText()

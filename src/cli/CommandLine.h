@@ -9,6 +9,7 @@ struct CommandLine {
     enum class Action {
         Window,     // no action option: the window, as designed
         Backup,     // --backup: one backup run without a window
+        Verify,     // --verify FILE: one verify of a backup file without a window
         Help,       // -h, --help
         Version,    // -v, --version
         UsageError, // an unknown option, a missing value, a stray argument
@@ -17,6 +18,11 @@ struct CommandLine {
     Action action = Action::Window;
     // --settings FILE, made absolute against the current folder; empty when not given.
     QString settingsFile;
+    // --backup --verify: the file the backup wrote is verified after it.
+    bool verifyAfterBackup = false;
+    // --verify FILE: the backup file, by its absolute path on the server of the settings, as
+    // given (it is a path on that server, not on this machine).
+    QString verifyFile;
     // For UsageError: one line that says what is wrong, without the program's name.
     QString error;
 };

@@ -3,6 +3,7 @@
 #include "cli/BackupCommand.h"
 #include "cli/Console.h"
 #include "cli/EnvironmentCredentials.h"
+#include "cli/VerifyCommand.h"
 #include "settings/SettingsLocation.h"
 
 #include <QCoreApplication>
@@ -30,7 +31,11 @@ std::optional<int> runWithoutWindow(const CommandLine& command, int& argc, char*
     case CommandLine::Action::Backup: {
         // Qt Core only: the program's folder (for the usual settings place) and the locale.
         const QCoreApplication application(argc, argv);
-        return BackupCommand(settingsPathFor(command), credentialsFromEnvironment()).run();
+        return BackupCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyAfterBackup).run();
+    }
+    case CommandLine::Action::Verify: {
+        const QCoreApplication application(argc, argv);
+        return VerifyCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyFile).run();
     }
     }
     return kUsageError;

@@ -29,11 +29,13 @@ void ConsoleBackupView::appendLog(const QString& line)
     QString text = line + QStringLiteral("\r\n");
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     printOut(text);
+    m_lastLine = line.trimmed();
     m_journal.append(line);
 }
 
 void ConsoleBackupView::startRefused(const QString& reason)
 {
     printError(errorLine(reason));
+    m_refusal = reason;
     m_journal.append(reason);
 }

@@ -26,8 +26,15 @@ public:
     void beginBusy() override {}
     void endBusy() override {}
 
+    // The last log line, without its line breaks, and the reason of a refused start: what a
+    // desktop notice of the failed run says.
+    const QString& lastLine() const { return m_lastLine; }
+    const QString& refusal() const { return m_refusal; }
+
 private:
     const PlainSettings& m_settings;
     Credentials m_credentials;
+    QString m_lastLine;
+    QString m_refusal;
     ActivityJournal& m_journal;
 };

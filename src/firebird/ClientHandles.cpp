@@ -88,6 +88,14 @@ void DatabaseAttachment::detach()
     check(m_library, status);
 }
 
+void DatabaseAttachment::drop()
+{
+    Status status;
+    m_library.dropDatabase(status.get(), &m_handle);
+    check(m_library, status);
+    m_handle = 0;
+}
+
 Transaction::Transaction(const ClientLibrary& library, isc_db_handle* database, const std::string& tpb)
     : m_library(library)
 {

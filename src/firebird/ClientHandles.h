@@ -37,6 +37,9 @@ public:
     isc_db_handle* get() { return &m_handle; }
     // The handle is given up even when the server refuses; the refusal is thrown then.
     void detach();
+    // Deletes the database file on the server and gives up the handle. A refusal (another
+    // attachment holds the database) keeps the handle, so the destructor still detaches.
+    void drop();
 
 private:
     const ClientLibrary& m_library;

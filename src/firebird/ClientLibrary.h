@@ -33,6 +33,7 @@ public:
     decltype(&isc_service_detach) serviceDetach = nullptr;
     decltype(&isc_attach_database) attachDatabase = nullptr;
     decltype(&isc_detach_database) detachDatabase = nullptr;
+    decltype(&isc_drop_database) dropDatabase = nullptr;
     decltype(&isc_start_transaction) startTransaction = nullptr;
     decltype(&isc_commit_transaction) commitTransaction = nullptr;
     decltype(&isc_rollback_transaction) rollbackTransaction = nullptr;

@@ -76,6 +76,15 @@ void ClientSqlConnection::disconnect()
         throw *refusal;
 }
 
+void ClientSqlConnection::dropDatabase()
+{
+    requireConnected();
+    if (m_transaction)
+        throw Error("Cannot perform operation -- transaction is active");
+    m_database->drop();
+    m_database.reset();
+}
+
 bool ClientSqlConnection::transactionActive() const
 {
     return m_transaction != nullptr;

@@ -29,6 +29,11 @@ public:
     // refusal is thrown afterwards.
     void disconnect() override;
 
+    // Deletes the connected database on its server and ends the connection; refused while a
+    // transaction is active, and by the server while any other attachment holds the database
+    // (the connection then stays).
+    void dropDatabase();
+
     bool transactionActive() const override;
     // Throws Error("Cannot perform operation -- transaction is active") when one is.
     void startTransaction(const std::string& tpb) override;

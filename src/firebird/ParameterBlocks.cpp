@@ -152,6 +152,27 @@ std::string restoreRequest(const RestoreRequest& request)
     return block;
 }
 
+std::string trialRestoreRequest(const std::string& backupFile, const std::string& scratchDatabase)
+{
+    if (trimmed(backupFile).empty() || trimmed(scratchDatabase).empty())
+        throw Error("A trial restore needs a backup file and a scratch database");
+    RestoreRequest request;
+    request.backupFile = backupFile;
+    request.databaseFile = scratchDatabase;
+    request.options = isc_spb_res_create;
+    request.verbose = true;
+    request.pageSize = 0;
+    return restoreRequest(request);
+}
+
+std::string validationRequest(const std::string& databaseFile)
+{
+    std::string block{isc_action_svc_repair};
+    appendWordString(block, isc_spb_dbname, databaseFile, "database file");
+    appendInteger(block, isc_spb_options, isc_spb_rpr_validate_db | isc_spb_rpr_full);
+    return block;
+}
+
 std::string databaseAttach(const std::vector<std::string>& paramLines)
 {
     static const std::map<std::string, char> kTags = {

@@ -39,6 +39,18 @@ struct RestoreRequest {
 };
 std::string restoreRequest(const RestoreRequest& request);
 
+// The trial restore of a verify: the restore request with isc_spb_res_create alone, so the server
+// refuses a file that exists rather than replace it; verbose, since only the verbose lines name
+// each table's rows and show that the restore reached its end; no page size, so the scratch
+// database takes the backup's own. Refuses a backup file or scratch name that is blank.
+std::string trialRestoreRequest(const std::string& backupFile, const std::string& scratchDatabase);
+
+// isc_action_svc_repair, isc_spb_dbname, isc_spb_options isc_spb_rpr_validate_db | isc_spb_rpr_full:
+// the full validation, system tables, page inventory and record structures included, that gfix
+// -v -full makes. Unlike the online validation it needs the database to itself, which a scratch
+// database is.
+std::string validationRequest(const std::string& databaseFile);
+
 // isc_dpb_version1, then one item per line (user_name 28, password 29, lc_ctype 48), each line
 // trimmed of blanks and control characters at both ends, the value after the first "=". So the
 // blanks that end a login or password never reach the server, while those after "=" do.

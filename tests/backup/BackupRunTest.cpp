@@ -95,6 +95,8 @@ TEST_F(BackupRunTest, RequestNamesTheDatabaseAndTheWholeFileName)
     EXPECT_EQ(view.log.last(),
               QStringLiteral("27.10.2011 18:28:00") + kBackupSaved + QString::fromStdString(file)
                   + QStringLiteral("\r\n"));
+    // What a verify after the backup takes up.
+    EXPECT_EQ(backup.backupFile(), QString::fromStdString(file));
 }
 
 // Each read waits for the server; the stamp on a line is the moment its read began.

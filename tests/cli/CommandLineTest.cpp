@@ -30,7 +30,7 @@ void PrintTo(const Case& c, std::ostream* out)
 const QString kHint = QStringLiteral("\nTry 'dbbackup --help' for more information.\n");
 
 const QStringList kEveryOption{
-    QStringLiteral("Usage: dbbackup [options]"), QStringLiteral("--backup"),
+    QStringLiteral("Usage: dbbackup [options]"), QStringLiteral("--backup"), QStringLiteral("--verify"),
     QStringLiteral("--settings <FILE>"),         QStringLiteral("-h, --help"),
     QStringLiteral("-v, --version"),             QStringLiteral("ISC_USER"),
     QStringLiteral("ISC_PASSWORD"),              QStringLiteral("Exit status"),
@@ -49,6 +49,12 @@ const Case kCases[] = {
     {"SettingsWithoutFile", {"--settings"}, 2, {}, {"dbbackup: Missing value after '--settings'." + kHint}, true, false},
     {"SettingsWithEmptyName", {"--settings", ""}, 2, {}, {"dbbackup: --settings needs a file name." + kHint}, true, false},
     {"SettingsTwice", {"--settings", "a.ini", "--settings", "b.ini"}, 2, {}, {"more than once"}, true, false},
+    {"VerifyWithoutFile", {"--verify"}, 2, {}, {"dbbackup: --verify needs a backup file." + kHint}, true, false},
+    {"VerifyOfARelativePath", {"--verify", "copies/x.gbk"}, 2, {},
+     {"dbbackup: --verify needs the backup file's absolute path on the server, not 'copies/x.gbk'." + kHint}, true, false},
+    {"VerifyOfTwoFiles", {"--verify", "/a.gbk", "/b.gbk"}, 2, {}, {"dbbackup: Unexpected argument '/b.gbk'." + kHint}, true, false},
+    {"BackupAndVerifyTakeNoFile", {"--backup", "--verify", "/a.gbk"}, 2, {},
+     {"dbbackup: Unexpected argument '/a.gbk'." + kHint}, true, false},
     {"PasswordIsNoOption", {"--backup", "--password", "secret"}, 2, {}, {"Unknown option 'password'."}, true, false},
 };
 
@@ -92,6 +98,23 @@ TEST(BackupCommandSettings, AMissingFileIsRefusedAndStaysMissing)
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, QByteArray());
     EXPECT_EQ(QString::fromUtf8(run.err), QStringLiteral("dbbackup: no settings file \"%1\"\n").arg(missing));
+    EXPECT_TRUE(QDir(folder.path()).isEmpty());
+}
+
+// --verify refuses a missing settings file as --backup does, before anything is sent, and takes
+// a Windows server's path as the absolute path it is.
+TEST(BackupCommandSettings, VerifyRefusesAMissingSettingsFileToo)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString missing = folder.filePath(QStringLiteral("sales.ini"));
+    for (const QString& file : {QStringLiteral("/srv/copies/x.gbk"), QStringLiteral("d:\\copies\\x.gbk")}) {
+        const ProgramRun run = runProgram({QStringLiteral("--verify"), file, QStringLiteral("--settings"), missing});
+        ASSERT_FALSE(run.crashed);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, QByteArray());
+        EXPECT_EQ(QString::fromUtf8(run.err), QStringLiteral("dbbackup: no settings file \"%1\"\n").arg(missing));
+    }
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace {
@@ -206,6 +208,27 @@ TEST_F(ClientSqlConnectionServerTest, CredentialsLoseTheirTrailingBlanksOnly)
             EXPECT_FALSE(connection.connected()) << c.name;
         }
     }
+}
+
+// The server deletes the file itself, as the user it runs as; while another attachment holds
+// the database it refuses, and both the file and the connection stay.
+TEST_F(ClientSqlConnectionServerTest, DropDeletesTheDatabaseOnlyWhenNoOtherAttachmentHoldsIt)
+{
+    fb::ClientSqlConnection holder("gds32.dll");
+    connect(holder);
+    fb::ClientSqlConnection dropper("gds32.dll");
+    connect(dropper);
+    expectError([&] { dropper.dropDatabase(); }, "in use");
+    EXPECT_TRUE(dropper.connected());
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(base)));
+
+    holder.startTransaction(snapshotTpb());
+    expectRefusal([&] { holder.dropDatabase(); }, "Cannot perform operation -- transaction is active");
+    holder.disconnect();
+    dropper.dropDatabase();
+    EXPECT_FALSE(dropper.connected());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(base)));
+    expectRefusal([&] { dropper.dropDatabase(); }, "Cannot perform operation -- database is not connected");
 }
 
 } // namespace

@@ -129,6 +129,24 @@ TEST(RestoreRequestTest, SendsOnlyTheItemsItsSettingsCallFor)
         EXPECT_EQ(restoreRequest(c.request), c.expected) << c.name;
 }
 
+TEST(TrialRestoreRequestTest, CreatesOnlyVerboseWithTheBackupsPageSize)
+{
+    // isc_spb_res_create (0x2000) alone: no isc_spb_res_replace, so an existing file is refused;
+    // the verbose byte right after the options; no page-size item.
+    EXPECT_EQ(trialRestoreRequest("/b/x.gbk", "/b/x.verify.fdb"),
+              bytes({2, 108, 0x00, 0x20, 0, 0, 107, 5, 8, 0}) + "/b/x.gbk" + bytes({106, 15, 0}) + "/b/x.verify.fdb");
+    const std::string longFolder(300, 'f');
+    EXPECT_EQ(trialRestoreRequest(longFolder + "/a", "/s"),
+              bytes({2, 108, 0x00, 0x20, 0, 0, 107, 5, 0x2e, 0x01}) + longFolder + "/a" + bytes({106, 2, 0}) + "/s");
+}
+
+TEST(ValidationRequestTest, AsksForTheFullValidationOfOneDatabase)
+{
+    // isc_action_svc_repair, the database, then isc_spb_rpr_validate_db | isc_spb_rpr_full (0x81).
+    EXPECT_EQ(validationRequest("/b/x.verify.fdb"),
+              bytes({3, 106, 15, 0}) + "/b/x.verify.fdb" + bytes({108, 0x81, 0, 0, 0}));
+}
+
 TEST(ParameterBlocksTest, RefuseWhatDoesNotFitOrIsNotKnown)
 {
     const std::string word(65536, 'x');
@@ -151,6 +169,11 @@ TEST(ParameterBlocksTest, RefuseWhatDoesNotFitOrIsNotKnown)
         {"backup file", [&] { backupRequest("/a", word); }, "Parameter too long: backup file"},
         {"restore source", [&] { restoreRequest(restoreOf(word, "/b")); }, "Parameter too long: backup file"},
         {"restore target", [&] { restoreRequest(restoreOf("/a", word)); }, "Parameter too long: database file"},
+        {"trial restore without a scratch name", [] { trialRestoreRequest("/a.gbk", " \t"); },
+         "A trial restore needs a backup file and a scratch database"},
+        {"trial restore without a backup file", [] { trialRestoreRequest("", "/s.fdb"); },
+         "A trial restore needs a backup file and a scratch database"},
+        {"validated database", [&] { validationRequest(word); }, "Parameter too long: database file"},
         {"transaction parameter", [] { transactionBlock({"write", "no wait"}); }, "Unknown transaction parameter: no wait"},
     };
     for (const auto& c : cases) {

@@ -60,3 +60,27 @@ unpack_into_scratch_root() {
     trap 'rm -rf "$root"' EXIT
     dpkg-deb -x "$1" "$root"
 }
+
+# Scripts that start the program under a virtual display set these two to the pids they start;
+# stop_program_and_display, run at exit, ends what is still running.
+program=
+xvfb=
+stop_program_and_display() {
+    [ -n "$program" ] && kill -KILL "$program" 2>/dev/null
+    [ -n "$xvfb" ] && kill -TERM "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+}
+
+# start_display <scratch folder>: a virtual X server of its own, on the display number it
+# picks itself, exported as DISPLAY; the test fails when it does not come up.
+start_display() {
+    mkfifo "$1/display"
+    Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$1/display" 2>"$1/xvfb.log" &
+    xvfb=$!
+    local display
+    if ! read -r -t 30 display <"$1/display"; then
+        cat "$1/xvfb.log"
+        echo "FAILED: Xvfb did not start"
+        exit 1
+    fi
+    export DISPLAY=:$display
+}

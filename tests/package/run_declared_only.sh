@@ -17,11 +17,8 @@ for tool in Xvfb:xvfb xdotool:xdotool import:imagemagick python3:python3 apt-get
 done
 
 scratch=$(mktemp -d)
-xvfb=
-program=
 cleanup() {
-    [ -n "$program" ] && kill -KILL "$program" 2>/dev/null
-    [ -n "$xvfb" ] && kill -TERM "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    stop_program_and_display
     rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -70,15 +67,7 @@ cat >"$scratch/fonts.conf" <<CONF
 </fontconfig>
 CONF
 
-mkfifo "$scratch/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb=$!
-if ! read -r -t 30 display <"$scratch/display"; then
-    cat "$scratch/xvfb.log"
-    echo "FAILED: Xvfb did not start"
-    exit 1
-fi
-export DISPLAY=:$display
+start_display "$scratch"
 
 # The interval mode puts 01:23:45 (5025 s) into the title from the first tick on; no daily
 # time is ever reached, since the mode is not the daily one.

@@ -16,11 +16,8 @@ for tool in Xvfb xdotool; do
 done
 
 scratch=$(mktemp -d)
-xvfb=
-program=
 cleanup() {
-    [ -n "$program" ] && kill -KILL "$program" 2>/dev/null
-    [ -n "$xvfb" ] && kill -TERM "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    stop_program_and_display
     chmod -R u+w "$scratch"
     rm -rf "$scratch"
 }
@@ -54,15 +51,7 @@ fi
 check "the user may not write the program's folder" \
     "${as_user[@]}" sh -c '! test -w "$1"' sh "$root/usr/bin"
 
-mkfifo "$scratch/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" 2>"$scratch/xvfb.log" &
-xvfb=$!
-if ! read -r -t 30 display <"$scratch/display"; then
-    cat "$scratch/xvfb.log"
-    echo "FAILED: Xvfb did not start"
-    exit 1
-fi
-export DISPLAY=:$display
+start_display "$scratch"
 
 "${as_user[@]}" env -i PATH=/usr/bin:/bin HOME="$home" XDG_RUNTIME_DIR="$runtime" DISPLAY="$DISPLAY" \
     QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8 "$root/usr/bin/dbbackup" >"$scratch/output.log" 2>&1 &

@@ -1,6 +1,7 @@
 #include "ScriptedRestoreView.h"
 
 #include "support/BackupBytes.h"
+#include "support/FileContent.h"
 #include "support/ExpectedTexts.h"
 
 #include "firebird/ServiceManager.h"
@@ -61,13 +62,11 @@ TEST(RestoreNoServerTest, NoServerOnThisMachineGivesTheStartMessageEveryTime)
     qputenv("FIREBIRD", root.path().toLocal8Bit());
     qputenv("FIREBIRD_LOCK", root.filePath(QStringLiteral("lock")).toLocal8Bit());
 
-    QFile source(root.filePath(QStringLiteral("backup.gbk")));
-    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
-    source.write(BackupBytes::smallestWhole());
-    source.close();
+    const QString source = root.filePath(QStringLiteral("backup.gbk"));
+    ASSERT_TRUE(writeContent(source, BackupBytes::smallestWhole()));
     QStringList journal;
     ScriptedRestoreView view(journal);
-    view.sourceText = source.fileName();
+    view.sourceText = source;
     view.targetText = root.filePath(QStringLiteral("new.gdb"));
     fb::ServiceManager service("fbclient.dll");
 

@@ -1,6 +1,7 @@
 #include "ScriptedRestoreView.h"
 
 #include "support/BackupBytes.h"
+#include "support/FileContent.h"
 #include "support/ExpectedTexts.h"
 #include "support/ScriptedService.h"
 
@@ -49,13 +50,11 @@ TEST(RestoreOutputTest, LinesAreUpperCasedAndLoggedUntilTheFirstMarker)
     for (const OutputCase& output : cases) {
         SCOPED_TRACE(output.name);
         QTemporaryDir dir;
-        QFile source(dir.filePath(QStringLiteral("backup.gbk")));
-        ASSERT_TRUE(source.open(QIODevice::WriteOnly));
-        source.write(BackupBytes::smallestWhole());
-        source.close();
+        const QString source = dir.filePath(QStringLiteral("backup.gbk"));
+        ASSERT_TRUE(writeContent(source, BackupBytes::smallestWhole()));
         QStringList journal;
         ScriptedRestoreView view(journal);
-        view.sourceText = source.fileName();
+        view.sourceText = source;
         view.targetText = dir.filePath(QStringLiteral("new.gdb"));
         ScriptedService service([&journal](const std::string& call) { journal << QString::fromStdString(call); });
         service.outputLines = output.lines;

@@ -28,6 +28,7 @@ public:
         std::size_t read; // 0 = the first read after a start
         bool detaches;    // a failed server call ends the attachment
         std::string message;
+        std::optional<std::size_t> start; // only after this start (0 = the first); else after each
     };
 
     // The server refused the read, as it does when gbak fails or the connection is lost.
@@ -49,6 +50,9 @@ public:
     std::optional<std::string> startRefusal;
     // The output of each start, before the zero-length line that ends it.
     std::vector<std::string> outputLines;
+    // When not empty, the output of the first start, then of the second...; later starts have
+    // none. For a job that starts more than one service request.
+    std::vector<std::vector<std::string>> outputOfStarts;
     std::optional<ReadFailure> failingRead;
     // Runs as each read reaches the server, told which read of the start it is, as a slow
     // server lets things happen meanwhile.
@@ -125,13 +129,15 @@ public:
         const std::size_t read = m_reads++;
         if (onRead)
             onRead(read);
-        if (failingRead && failingRead->read == read) {
+        if (failingRead && failingRead->read == read
+            && (!failingRead->start || *failingRead->start + 1 == requests.size())) {
             if (failingRead->detaches)
                 m_attached = false;
             throw fb::Error(failingRead->message);
         }
-        if (read < outputLines.size())
-            return outputLines[read];
+        const std::vector<std::string>& output = outputOfThisStart();
+        if (read < output.size())
+            return output[read];
         m_endOfOutput = true;
         return {};
     }
@@ -148,6 +154,13 @@ private:
     {
         if (m_journal)
             m_journal(call);
+    }
+    const std::vector<std::string>& outputOfThisStart() const
+    {
+        static const std::vector<std::string> none;
+        if (outputOfStarts.empty())
+            return outputLines;
+        return requests.size() <= outputOfStarts.size() ? outputOfStarts[requests.size() - 1] : none;
     }
     void refuseWhileAttached() const
     {

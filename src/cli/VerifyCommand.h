@@ -1,0 +1,29 @@
+#pragma once
+
+#include "cli/EnvironmentCredentials.h"
+
+#include <QString>
+
+class ActivityJournal;
+class PlainSettings;
+
+// --verify FILE: proves that a backup file on the server of the settings restores (see
+// verify/VerifyJob.h), without a window. The settings file is only read.
+class VerifyCommand {
+public:
+    VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile);
+
+    // The exit status: 0 when every step passed, 1 when one failed, 2 when the settings file is
+    // missing or does not read (nothing is sent to any server then).
+    int run();
+
+private:
+    QString m_settingsPath;
+    Credentials m_credentials;
+    QString m_backupFile;
+};
+
+// The verify of a backup file on the server the settings name, its lines on standard output and
+// in the journal; a failure is told to the desktop. True when every step passed.
+bool verifyBackupFile(const PlainSettings& settings, const Credentials& credentials, const QString& backupFile,
+                      ActivityJournal& journal);

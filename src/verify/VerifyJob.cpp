@@ -1,0 +1,265 @@
+#include "verify/VerifyJob.h"
+
+#include "common/ServerText.h"
+#include "firebird/ParameterBlocks.h"
+#include "firebird/Service.h"
+#include "verify/OneLine.h"
+#include "verify/ScratchName.h"
+#include "verify/VerifyFiles.h"
+#include "verify/VerifyView.h"
+
+#include <QStringList>
+
+#include <exception>
+#include <utility>
+
+namespace {
+
+const QString kLinePrefix = QStringLiteral(" verify: ");
+
+QString textOf(const std::exception& error)
+{
+    return QString::fromLocal8Bit(error.what());
+}
+
+} // namespace
+
+VerifyJob::VerifyJob(fb::Service& service, VerifyFiles& files, VerifyView& view, const Clock& clock,
+                     qint64 processId, regional::FormatsSource formats)
+    : m_service(service)
+    , m_files(files)
+    , m_view(view)
+    , m_clock(clock)
+    , m_processId(processId)
+    , m_formats(std::move(formats))
+{
+}
+
+VerifyOutcome VerifyJob::run(const VerifyTarget& target)
+{
+    m_target = target;
+    m_scratch.clear();
+    m_output = TrialRestoreOutput();
+    m_failure.reset();
+
+    if (checkStructure()) {
+        if (m_view.stopRequests() > 0) {
+            fail(QStringLiteral("stopped before the trial restore"));
+        } else {
+            if (restore())
+                validate();
+            if (m_output.reachedEnd())
+                listTables();
+            dropScratch();
+        }
+    }
+
+    if (m_failure) {
+        append(QStringLiteral("verify of %1 failed").arg(m_target.backupFile));
+        return *m_failure;
+    }
+    append(QStringLiteral("%1 verified").arg(m_target.backupFile));
+    return {true, {}, {}};
+}
+
+// A file cut short or damaged is refused before the server is asked anything: the server would
+// restore a cut file without a word. What this machine cannot read only the server can judge.
+bool VerifyJob::checkStructure()
+{
+    const QString& file = m_target.backupFile;
+    const std::optional<BackupFileVerdict> verdict = m_files.checkStructure(file);
+    if (!verdict) {
+        append(QStringLiteral("structure of %1 not checked: the file cannot be read from this machine").arg(file));
+        return true;
+    }
+    const QString reason = QString::fromStdString(verdict->reason);
+    switch (verdict->kind) {
+    case BackupFileVerdict::Kind::Whole:
+        append(QStringLiteral("structure of %1 checked: whole, backup format %2").arg(file).arg(verdict->format));
+        return true;
+    case BackupFileVerdict::Kind::CannotJudge:
+        append(QStringLiteral("structure of %1 not checked: %2").arg(file, reason));
+        return true;
+    case BackupFileVerdict::Kind::Cut:
+    case BackupFileVerdict::Kind::Damaged:
+        break;
+    }
+    return fail(QStringLiteral("%1 refused: %2").arg(file, reason));
+}
+
+bool VerifyJob::restore()
+{
+    const QString& file = m_target.backupFile;
+    m_scratch = scratchDatabaseName(file, m_clock.now(), m_processId,
+                                    [this](const QString& name) { return m_files.exists(name).value_or(false); });
+    m_scratchExistedBefore = m_files.exists(m_scratch);
+
+    std::string request;
+    try {
+        request = fb::blocks::trialRestoreRequest(toServerBytes(file), toServerBytes(m_scratch));
+    } catch (const std::exception& error) {
+        return fail(restoreLine(QStringLiteral("not sent: ") + oneLine(textOf(error))), textOf(error));
+    }
+    if (!started(request, restoreLine(QStringLiteral("refused: "))) || !copyRestoreOutput())
+        return false;
+    if (m_view.stopRequests() > 0)
+        return fail(restoreLine(QStringLiteral("stopped by a signal")));
+    if (!m_output.warnings().isEmpty()) {
+        return fail(restoreLine(QStringLiteral("the server skipped parts of the backup: ")
+                                + m_output.warnings().join(QStringLiteral("; "))),
+                    m_output.warnings().join(QLatin1Char('\n')));
+    }
+    // A file cut short restores without an error: only the missing last step shows it.
+    if (!m_output.reachedEnd())
+        return fail(restoreLine(QStringLiteral("ended before its last step: part of the backup is missing")));
+    append(restoreLine(QStringLiteral("done")));
+    return true;
+}
+
+// The settings are made anew for each start: a refused call leaves the service detached.
+bool VerifyJob::started(const std::string& request, const QString& failedText)
+{
+    try {
+        m_service.setServerName(toServerBytes(m_target.serverName));
+        m_service.setProtocol(fb::Protocol::TCP);
+        m_service.setParams(credentialLines(m_target.login, m_target.password));
+        m_service.attach();
+        m_service.start(request);
+        return true;
+    } catch (const std::exception& error) {
+        m_service.detach();
+        return fail(failedText + oneLine(textOf(error)), textOf(error));
+    }
+}
+
+// Firebird 3 cannot stop a restore it has begun: a stop request waits for its end, so that the
+// scratch database can be dropped; a second one leaves at once, and the scratch with it.
+bool VerifyJob::copyRestoreOutput()
+{
+    bool stopNoted = false;
+    try {
+        while (!m_service.eof()) {
+            const int stops = m_view.stopRequests();
+            if (stops > 1)
+                break;
+            if (stops == 1 && !stopNoted) {
+                append(restoreLine(QStringLiteral("stop requested: waiting for the server to end the restore, so "
+                                                  "that the scratch database can be dropped (a second signal "
+                                                  "leaves it behind)")));
+                stopNoted = true;
+            }
+            m_output.take(fromServerBytes(m_service.nextLine()));
+        }
+    } catch (const std::exception& error) {
+        m_service.detach();
+        return fail(restoreLine(QStringLiteral("failed: ") + oneLine(textOf(error))), textOf(error));
+    }
+    m_service.detach();
+    return true;
+}
+
+// The full validation answers with no line at all when it finds nothing; any line it sends is
+// a finding, and a refused read carries the summary of its errors.
+bool VerifyJob::validate()
+{
+    if (m_view.stopRequests() > 0)
+        return fail(validationLine(QStringLiteral("not made: stopped by a signal")));
+    std::string request;
+    try {
+        request = fb::blocks::validationRequest(toServerBytes(m_scratch));
+    } catch (const std::exception& error) {
+        return fail(validationLine(QStringLiteral("not sent: ") + oneLine(textOf(error))), textOf(error));
+    }
+    if (!started(request, validationLine(QStringLiteral("refused: "))))
+        return false;
+    QStringList findings;
+    try {
+        while (!m_service.eof()) {
+            const QString line = fromServerBytes(m_service.nextLine()).trimmed();
+            if (!line.isEmpty())
+                findings.append(line);
+        }
+    } catch (const std::exception& error) {
+        m_service.detach();
+        findings.append(textOf(error));
+        const QString text = findings.join(QLatin1Char('\n'));
+        return fail(validationLine(QStringLiteral("failed: ") + oneLine(text)), text);
+    }
+    m_service.detach();
+    if (!findings.isEmpty()) {
+        const QString text = findings.join(QLatin1Char('\n'));
+        return fail(validationLine(QStringLiteral("failed: ") + oneLine(text)), text);
+    }
+    append(validationLine(QStringLiteral("no errors")));
+    return true;
+}
+
+void VerifyJob::listTables()
+{
+    for (const TrialRestoreOutput::TableRows& table : m_output.tables())
+        append(QStringLiteral("table %1: %2 rows").arg(table.table).arg(table.rows));
+}
+
+void VerifyJob::dropScratch()
+{
+    if (!scratchIsOurs())
+        return;
+    try {
+        m_files.drop(m_scratch);
+        append(scratchLine(QStringLiteral("dropped")));
+        return;
+    } catch (const std::exception& error) {
+        // Where this machine sees the file gone, nothing is left behind, whatever the drop met.
+        if (m_files.exists(m_scratch) == false) {
+            append(scratchLine(QStringLiteral("is not there any more")));
+            return;
+        }
+        fail(scratchLine(QStringLiteral("left behind on the server, remove it by hand: ") + oneLine(textOf(error))),
+             textOf(error));
+    }
+}
+
+// Ours once the server said it created it; otherwise only when this machine saw it appear. A
+// file that was there before is someone else's, which the create-only restore refused.
+bool VerifyJob::scratchIsOurs()
+{
+    if (m_scratch.isEmpty())
+        return false;
+    if (m_output.createdDatabase())
+        return true;
+    return m_scratchExistedBefore == false && m_files.exists(m_scratch) == true;
+}
+
+QString VerifyJob::restoreLine(const QString& result) const
+{
+    return QStringLiteral("trial restore of %1 into %2: %3").arg(m_target.backupFile, m_scratch, result);
+}
+
+QString VerifyJob::validationLine(const QString& result) const
+{
+    return QStringLiteral("validation of %1: %2").arg(m_scratch, result);
+}
+
+QString VerifyJob::scratchLine(const QString& result) const
+{
+    return QStringLiteral("scratch database %1 %2").arg(m_scratch, result);
+}
+
+bool VerifyJob::fail(const QString& text, const QString& serverText)
+{
+    const QString line = stamped(text);
+    m_view.appendLog(line);
+    if (!m_failure)
+        m_failure = VerifyOutcome{false, line, serverText};
+    return false;
+}
+
+void VerifyJob::append(const QString& text)
+{
+    m_view.appendLog(stamped(text));
+}
+
+QString VerifyJob::stamped(const QString& text) const
+{
+    return regional::dateTimeText(m_clock.now(), m_formats()) + kLinePrefix + text;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "common/Clock.h"
+#include "common/DateTimeText.h"
+#include "verify/TrialRestoreOutput.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace fb {
+class Service;
+}
+class VerifyFiles;
+class VerifyView;
+
+// The backup file to verify and the server it lies on, with the credentials for that server.
+struct VerifyTarget {
+    QString serverName;
+    QString login;
+    QString password;
+    QString backupFile; // its absolute path on that server
+};
+
+struct VerifyOutcome {
+    bool passed = false;
+    QString failedLine; // the log line of the step that failed
+    QString serverText; // the server's own text for it, when it gave one
+};
+
+// Proves that a backup file restores: checks its structure where this machine can read it,
+// restores it through the server's service manager into a scratch database beside it, has the
+// server validate that database, lists each table's restored rows, and drops the scratch
+// database again whatever happened before. Each step is one line in the view, stamped like the
+// backup run's lines; a failed step ends the verify, after the drop.
+class VerifyJob {
+public:
+    VerifyJob(fb::Service& service, VerifyFiles& files, VerifyView& view, const Clock& clock,
+              qint64 processId, regional::FormatsSource formats = regional::currentFormats);
+
+    VerifyOutcome run(const VerifyTarget& target);
+
+private:
+    bool checkStructure();
+    bool restore();
+    bool started(const std::string& request, const QString& failedText);
+    bool copyRestoreOutput();
+    bool validate();
+    void listTables();
+    void dropScratch();
+    bool scratchIsOurs();
+
+    QString restoreLine(const QString& result) const;
+    QString validationLine(const QString& result) const;
+    QString scratchLine(const QString& result) const;
+    // Logs the step's line; false, and the first one is kept as the verify's failure.
+    bool fail(const QString& text, const QString& serverText = {});
+    void append(const QString& text);
+    QString stamped(const QString& text) const;
+
+    fb::Service& m_service;
+    VerifyFiles& m_files;
+    VerifyView& m_view;
+    const Clock& m_clock;
+    qint64 m_processId;
+    regional::FormatsSource m_formats;
+
+    VerifyTarget m_target;
+    QString m_scratch;
+    std::optional<bool> m_scratchExistedBefore;
+    TrialRestoreOutput m_output;
+    std::optional<VerifyOutcome> m_failure;
+};
