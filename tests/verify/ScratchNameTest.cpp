@@ -1,5 +1,7 @@
 #include "verify/ScratchName.h"
 
+#include "common/DateTimeText.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -15,7 +17,7 @@ struct NameCase {
 
 TEST(ScratchNameTest, LiesBesideTheFileAndNamesNoFileInUse)
 {
-    const QDateTime now(QDate(2026, 12, 30), QTime(10, 2, 3), Qt::UTC);
+    const QDateTime now = regional::wallClock(QDate(2026, 12, 30), QTime(10, 2, 3));
     const NameCase cases[] = {
         {"backup file", QStringLiteral("/b/back_up30-12-2026_9-5.gbk"), {},
          QStringLiteral("/b/back_up30-12-2026_9-5.verify-20261230-100203-4242.fdb")},

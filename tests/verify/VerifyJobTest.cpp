@@ -1,6 +1,7 @@
 #include "support/ScriptedClock.h"
 #include "support/ScriptedService.h"
 
+#include "common/DateTimeText.h"
 #include "firebird/ParameterBlocks.h"
 #include "verify/VerifyFiles.h"
 #include "verify/VerifyJob.h"
@@ -124,7 +125,7 @@ protected:
     ScriptedService service{[this](const std::string& call) { steps.push_back(call); }};
     ScriptedFiles files{steps};
     RecordingVerifyView view;
-    ScriptedClock clock{QDateTime(QDate(2026, 12, 30), QTime(10, 2, 3), Qt::UTC)};
+    ScriptedClock clock{regional::wallClock(QDate(2026, 12, 30), QTime(10, 2, 3))};
 };
 
 const std::string kRestoreLine = "trial restore of /b/x.gbk into " + kScratch.toStdString() + ": ";
