@@ -161,28 +161,32 @@ QStringList otherLocaleTimes()
     return handWrittenTimes(QStringLiteral("HH:mm:ss"));
 }
 
-std::optional<QDate> readDate(const QString& text, const QStringList& patterns)
+// The first pattern that reads the text, as written or with its narrow no-break spaces taken as
+// blanks; read(locale, text, pattern) is one of QLocale's readers.
+template <typename Read>
+auto readWith(const QString& text, const QStringList& patterns, Read read)
+    -> std::optional<decltype(read(patternLocale(), text, text))>
 {
     for (const QString& pattern : patterns) {
-        QDate date = patternLocale().toDate(text, pattern);
-        if (!date.isValid())
-            date = patternLocale().toDate(withPlainBlanks(text), withPlainBlanks(pattern));
-        if (date.isValid())
-            return date;
+        auto value = read(patternLocale(), text, pattern);
+        if (!value.isValid())
+            value = read(patternLocale(), withPlainBlanks(text), withPlainBlanks(pattern));
+        if (value.isValid())
+            return value;
     }
     return std::nullopt;
 }
 
+std::optional<QDate> readDate(const QString& text, const QStringList& patterns)
+{
+    return readWith(text, patterns,
+                    [](const QLocale& locale, const QString& t, const QString& p) { return locale.toDate(t, p); });
+}
+
 std::optional<QTime> readTime(const QString& text, const QStringList& patterns)
 {
-    for (const QString& pattern : patterns) {
-        QTime time = patternLocale().toTime(text, pattern);
-        if (!time.isValid())
-            time = patternLocale().toTime(withPlainBlanks(text), withPlainBlanks(pattern));
-        if (time.isValid())
-            return time;
-    }
-    return std::nullopt;
+    return readWith(text, patterns,
+                    [](const QLocale& locale, const QString& t, const QString& p) { return locale.toTime(t, p); });
 }
 
 // A date alone, a date, one blank and a time, or a time alone.
