@@ -56,6 +56,14 @@ int closedPort()
 
 class VerifyCommandTest : public ::testing::Test {
 protected:
+    // The format of the backups the test server writes: 10 from Firebird 3, 11 from Firebird 4.
+    int serversBackupFormat() const
+    {
+        const QString version = testServer.isql(database, QStringLiteral(
+            "set heading off;\nselect rdb$get_context('SYSTEM', 'ENGINE_VERSION') from rdb$database;\n")).trimmed();
+        return version.startsWith(QLatin1String("3.")) ? 10 : 11;
+    }
+
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
@@ -160,7 +168,9 @@ TEST_F(VerifyCommandTest, AGoodBackupVerifiesWithEachTablesRowsAndLeavesNoScratc
     EXPECT_EQ(run.err, QByteArray());
     const QStringList lines = verifyLines(run);
     ASSERT_EQ(lines.size(), 8) << run.out.toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("structure of %1 checked: whole, backup format 10").arg(backupFile));
+    EXPECT_EQ(lines[0], QStringLiteral("structure of %1 checked: whole, backup format %2")
+                            .arg(backupFile)
+                            .arg(serversBackupFormat()));
     EXPECT_TRUE(matches(lines[1], QStringLiteral("trial restore of %1 into %2sales\\.verify-\\d{8}-\\d{6}-\\d+\\.fdb: done")
                                       .arg(QRegularExpression::escape(backupFile), QRegularExpression::escape(backupFolder))))
         << lines[1].toStdString();
@@ -285,7 +295,9 @@ TEST_F(BackupAndVerifyTest, VerifiesTheFileTheBackupWrote)
     const QStringList verified = verifyLines(run);
     EXPECT_EQ(lines.mid(5, verified.size()).size(), verified.size());
     ASSERT_EQ(verified.size(), 8) << run.out.toStdString();
-    EXPECT_EQ(verified[0], QStringLiteral("structure of %1 checked: whole, backup format 10").arg(saved));
+    EXPECT_EQ(verified[0], QStringLiteral("structure of %1 checked: whole, backup format %2")
+                               .arg(saved)
+                               .arg(serversBackupFormat()));
     EXPECT_EQ(verified.mid(3, 3).join(QLatin1Char(' ')),
               QStringLiteral("table ALPHA: 3 rows table EMPTY_ONE: 0 rows table MANY: 12345 rows"));
     EXPECT_EQ(verified.last(), QStringLiteral("%1 verified").arg(saved));
