@@ -2,6 +2,7 @@
 
 #include "backup/BackupRun.h"
 #include "cli/Console.h"
+#include "cli/ExitStatus.h"
 #include "cli/ConsoleBackupView.h"
 #include "cli/FailureNotices.h"
 #include "cli/PlainSettings.h"
@@ -14,13 +15,6 @@
 #include <exception>
 #include <utility>
 
-namespace {
-
-constexpr int kSucceeded = 0;
-constexpr int kFailed = 1;
-constexpr int kUnusableSettings = 2;
-
-} // namespace
 
 BackupCommand::BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter)
     : m_settingsPath(std::move(settingsPath))
@@ -33,7 +27,7 @@ int BackupCommand::run()
 {
     PlainSettings settings;
     if (!loadRunSettings(m_settingsPath, settings))
-        return kUnusableSettings;
+        return kUsageError;
 
     ActivityJournal journal(ActivityJournal::defaultPath());
     ConsoleBackupView view(settings, m_credentials, journal);

@@ -2,17 +2,13 @@
 
 #include "cli/BackupCommand.h"
 #include "cli/Console.h"
+#include "cli/ExitStatus.h"
 #include "cli/EnvironmentCredentials.h"
 #include "cli/VerifyCommand.h"
 #include "settings/SettingsLocation.h"
 
 #include <QCoreApplication>
 
-namespace {
-
-constexpr int kUsageError = 2;
-
-} // namespace
 
 std::optional<int> runWithoutWindow(const CommandLine& command, int& argc, char** argv)
 {

@@ -1,6 +1,7 @@
 #include "cli/VerifyCommand.h"
 
 #include "cli/ConsoleVerifyView.h"
+#include "cli/ExitStatus.h"
 #include "cli/FailureNotices.h"
 #include "cli/PlainSettings.h"
 #include "cli/RunSettings.h"
@@ -15,13 +16,6 @@
 
 #include <utility>
 
-namespace {
-
-constexpr int kSucceeded = 0;
-constexpr int kFailed = 1;
-constexpr int kUnusableSettings = 2;
-
-} // namespace
 
 VerifyCommand::VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile)
     : m_settingsPath(std::move(settingsPath))
@@ -34,7 +28,7 @@ int VerifyCommand::run()
 {
     PlainSettings settings;
     if (!loadRunSettings(m_settingsPath, settings))
-        return kUnusableSettings;
+        return kUsageError;
     ActivityJournal journal(ActivityJournal::defaultPath());
     return verifyBackupFile(settings, m_credentials, m_backupFile, journal) ? kSucceeded : kFailed;
 }

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTimeZone>
 
+#include <functional>
+
 namespace regional {
 namespace {
 
@@ -14,8 +16,10 @@ Formats neutralFormats()
     return {QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")};
 }
 
-// Replaces every run of `letter` outside quoted literal text by `replacement`.
-QString replaceFieldRuns(const QString& pattern, QChar letter, const QString& replacement)
+// Replaces every run of `letter` outside quoted literal text by what `replacement` gives for
+// the run's length.
+QString replaceFieldRuns(const QString& pattern, QChar letter,
+                         const std::function<QString(qsizetype run)>& replacement)
 {
     QString result;
     bool quoted = false;
@@ -24,9 +28,11 @@ QString replaceFieldRuns(const QString& pattern, QChar letter, const QString& re
         if (c == QLatin1Char('\'')) {
             quoted = !quoted;
         } else if (!quoted && c == letter) {
-            while (i < pattern.size() && pattern.at(i) == letter)
-                ++i;
-            result += replacement;
+            qsizetype run = 0;
+            while (i + run < pattern.size() && pattern.at(i + run) == letter)
+                ++run;
+            result += replacement(run);
+            i += run;
             continue;
         }
         result += c;
@@ -52,12 +58,12 @@ QString trimFillers(QString pattern)
 
 QString withFourDigitYear(const QString& pattern)
 {
-    return replaceFieldRuns(pattern, QLatin1Char('y'), QStringLiteral("yyyy"));
+    return replaceFieldRuns(pattern, QLatin1Char('y'), [](qsizetype) { return QStringLiteral("yyyy"); });
 }
 
 QString withoutTimeZone(const QString& pattern)
 {
-    QString withoutZone = replaceFieldRuns(pattern, QLatin1Char('t'), QString());
+    QString withoutZone = replaceFieldRuns(pattern, QLatin1Char('t'), [](qsizetype) { return QString(); });
     withoutZone.remove(QStringLiteral("()"));
     withoutZone.remove(QStringLiteral("[]"));
     return trimFillers(withoutZone);
@@ -101,26 +107,9 @@ QString withPlainBlanks(QString text)
 // as a person writes them ("1.2.2020 9:05:00").
 QString withOneDigitFields(QString pattern)
 {
-    for (const QChar letter : {QLatin1Char('d'), QLatin1Char('M'), QLatin1Char('H'), QLatin1Char('h')}) {
-        QString result;
-        bool quoted = false;
-        for (qsizetype i = 0; i < pattern.size();) {
-            const QChar c = pattern.at(i);
-            if (c == QLatin1Char('\'')) {
-                quoted = !quoted;
-            } else if (!quoted && c == letter) {
-                qsizetype run = 0;
-                while (i + run < pattern.size() && pattern.at(i + run) == letter)
-                    ++run;
-                result += run == 2 ? QString(letter) : QString(run, letter);
-                i += run;
-                continue;
-            }
-            result += c;
-            ++i;
-        }
-        pattern = result;
-    }
+    for (const QChar letter : {QLatin1Char('d'), QLatin1Char('M'), QLatin1Char('H'), QLatin1Char('h')})
+        pattern = replaceFieldRuns(pattern, letter,
+                                   [letter](qsizetype run) { return run == 2 ? QString(letter) : QString(run, letter); });
     return pattern;
 }
 
@@ -215,7 +204,7 @@ std::optional<QDateTime> parseWithPatterns(const QString& text, const QStringLis
 
 QDateTime wallClock(const QDate& date, const QTime& time)
 {
-    // Qt 6.5 gave QTimeZone a cheap UTC of its own; Qt 6.8 deprecates the time-spec forms.
+    // Qt 6.5 gave QTimeZone a cheap UTC of its own; Qt 6.8 deprecates the Qt::TimeSpec forms.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     return QDateTime(date, time, QTimeZone::UTC);
 #else

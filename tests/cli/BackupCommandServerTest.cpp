@@ -1,6 +1,7 @@
 // --backup through the real program against the real test server, with no display.
 #include "ProgramRun.h"
 
+#include "support/ClosedPort.h"
 #include "support/ExpectedTexts.h"
 #include "support/QtPrinters.h"
 #include "support/TestServer.h"
@@ -19,10 +20,6 @@
 
 #include <future>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -32,21 +29,6 @@ const QString kStamp = QStringLiteral("\\d{4}-\\d\\d-\\d\\d(?: \\d\\d:\\d\\d:\\d
 bool matches(const QString& line, const QString& pattern)
 {
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(line).hasMatch();
-}
-
-// A port on 127.0.0.1 that nothing listens on: one the system just gave out and took back.
-int closedPort()
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0
-        || ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("no free port");
-    ::close(socket);
-    return ntohs(address.sin_port);
 }
 
 QProcessEnvironment credentials(const QString& user, const QString& password)

@@ -1,6 +1,7 @@
 // --verify FILE and --backup --verify through the real program against the real test server.
 #include "LargeDatabase.h"
 #include "cli/ProgramRun.h"
+#include "support/ClosedPort.h"
 #include "support/TestServer.h"
 #include "support/TestServerFolder.h"
 
@@ -18,9 +19,6 @@
 
 #include <signal.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 namespace {
@@ -37,21 +35,6 @@ QString withoutStamp(const QString& line)
 {
     static const QRegularExpression stamp(QStringLiteral("^") + kStamp);
     return QString(line).remove(stamp);
-}
-
-// A port on 127.0.0.1 that nothing listens on: one the system just gave out and took back.
-int closedPort()
-{
-    const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (socket < 0 || ::bind(socket, reinterpret_cast<sockaddr*>(&address), length) != 0
-        || ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw std::runtime_error("no free port");
-    ::close(socket);
-    return ntohs(address.sin_port);
 }
 
 class VerifyCommandTest : public ::testing::Test {
