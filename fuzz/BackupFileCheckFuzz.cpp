@@ -1,6 +1,6 @@
 #include "FuzzCheck.h"
 
-#include "restore/BackupFileCheck.h"
+#include "gbk/BackupFileCheck.h"
 
 #include <QBuffer>
 #include <QByteArray>

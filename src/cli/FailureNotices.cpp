@@ -2,7 +2,7 @@
 
 #include "cli/Console.h"
 #include "cli/PlainSettings.h"
-#include "verify/DesktopNotice.h"
+#include "cli/DesktopNotice.h"
 
 void tellDesktopOfFailure(const QString& what, const PlainSettings& settings, const Credentials& credentials,
                           const QString& failedLine, const QString& serverText)

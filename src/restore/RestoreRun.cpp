@@ -3,7 +3,7 @@
 #include "common/BusyCursor.h"
 #include "common/ServerText.h"
 #include "firebird/ParameterBlocks.h"
-#include "restore/BackupFileCheck.h"
+#include "gbk/BackupFileCheck.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "restore/BackupFileCheck.h"
+#include "gbk/BackupFileCheck.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FaultServer.h"
+#include "support/FaultServer.h"
 
 #include "support/FileContent.h"
 #include "support/TestServerFolder.h"

@@ -2,7 +2,7 @@
 // starts it again; this test runs while no other test does.
 #include "LargeDatabase.h"
 #include "cli/ProgramRun.h"
-#include "faults/FaultServer.h"
+#include "support/FaultServer.h"
 #include "support/TestServerFolder.h"
 
 #include <QDeadlineTimer>

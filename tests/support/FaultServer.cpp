@@ -1,4 +1,4 @@
-#include "FaultServer.h"
+#include "support/FaultServer.h"
 
 #include "firebird/Error.h"
 #include "firebird/ServiceManager.h"

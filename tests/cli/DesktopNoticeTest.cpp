@@ -1,4 +1,4 @@
-#include "verify/DesktopNotice.h"
+#include "cli/DesktopNotice.h"
 
 #include <QTemporaryDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "restore/BackupFormat.h"
+#include "gbk/BackupFormat.h"
 
 namespace backup_format {
 namespace {

@@ -1,6 +1,6 @@
 #include "support/BackupBytes.h"
 
-#include "restore/BackupFileCheck.h"
+#include "gbk/BackupFileCheck.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -34,7 +34,7 @@ BackupFileVerdict check(QByteArray bytes)
 
 QByteArray fixture(const char* name)
 {
-    QFile file(QStringLiteral(DBBACKUP_RESTORE_FIXTURES "/") + QString::fromLatin1(name));
+    QFile file(QStringLiteral(DBBACKUP_GBK_FIXTURES "/") + QString::fromLatin1(name));
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error(std::string("no fixture ") + name);
     return file.readAll();

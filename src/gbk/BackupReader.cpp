@@ -1,4 +1,4 @@
-#include "restore/BackupReader.h"
+#include "gbk/BackupReader.h"
 
 #include <QIODevice>
 

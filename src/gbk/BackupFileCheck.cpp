@@ -1,7 +1,7 @@
-#include "restore/BackupFileCheck.h"
+#include "gbk/BackupFileCheck.h"
 
-#include "restore/BackupFormat.h"
-#include "restore/BackupReader.h"
+#include "gbk/BackupFormat.h"
+#include "gbk/BackupReader.h"
 
 #include <QFile>
 
