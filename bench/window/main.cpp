@@ -2,6 +2,7 @@
 #include "RecordingDialogs.h"
 
 #include "support/ExpectedTexts.h"
+#include "support/WindowUnderTest.h"
 
 #include "app/TF_Backup.h"
 #include "app/TimePicker.h"
@@ -73,12 +74,12 @@ int main(int argc, char** argv)
     QTemporaryDir settingsFolder;
     RecordingDialogs dialogs;
     TF_Backup window(dialogs, settingsFolder.filePath(QStringLiteral("setings.ini")), instantComponents());
-    window.RB_ALL->setChecked(true);
-    window.DTP_ALL->setValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    intervalRadio(window)->setChecked(true);
+    intervalPicker(window)->setValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
     window.show();
     QApplication::processEvents();
     // The ticks are delivered here one by one, so that exactly the asked number of runs happens.
-    window.Timer1->stop();
+    tickTimer(window)->stop();
 
     // With --log-only, one real run gives the lines that are then appended again and again.
     QString oneRunLog;
