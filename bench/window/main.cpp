@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     // With --log-only, one real run gives the lines that are then appended again and again.
     QString oneRunLog;
     if (logOnly) {
-        window.runGuarded([&window] { window.Timer1Timer(); });
+        window.runGuarded([&window] { window.onTimerTick(); });
         oneRunLog = window.logText();
         window.setLogText(QString());
     }
@@ -96,7 +96,7 @@ int main(int argc, char** argv)
         if (logOnly)
             appendLinesOfOneRun(window, oneRunLog);
         else
-            window.runGuarded([&window] { window.Timer1Timer(); });
+            window.runGuarded([&window] { window.onTimerTick(); });
         QApplication::processEvents();
         if (run % checkpoint == 0 || run == runs)
             out << "runs=" << run << " rss_kb=" << residentKilobytes() << '\n';
