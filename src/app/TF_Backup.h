@@ -99,14 +99,12 @@ public:
     void runBegins();
     void runEnds();
 
+    // The settings file into the controls, as at the start.
     void loadSettingsOnStart();
+    // The controls into the settings file, as at a close.
     void saveSettingsOnClose();
-    void onBackupClicked();
+    // One tick of the schedule, without the general error handler.
     void onTimerTick();
-    void onRestoreClicked();
-    void onSourceBrowseClicked();
-    void onTargetBrowseClicked();
-    void onIndexSwitchClicked();
 
     // The activity log's whole text, CR LF between lines.
     QString logText() const;
@@ -121,6 +119,30 @@ public:
 
     Dialogs& dialogs() const { return m_dialogs; }
     const QString& settingsPath() const { return m_settingsPath; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The window as each operation sees it reads and sets the controls; nothing else outside
+    // the window does (tests find them by objectName).
+    friend class WindowViews;
+
+    void onBackupClicked();
+    void onRestoreClicked();
+    void onSourceBrowseClicked();
+    void onTargetBrowseClicked();
+    void onIndexSwitchClicked();
+
+    void createControls();
+    void setTabOrder();
+    void connectHandlers();
+    void closeAsRequested();
+    void postCloseRequest();
+    // What the general error handler shows of a failure of the handler, if it fails.
+    static std::optional<QString> failureOf(const std::function<void()>& handler);
+    // onTimerTick under the general error handler, with the rule for its failure boxes.
+    void handleTick();
 
     QFrame* m_buttonPanel;
     QPushButton* m_closeButton;
@@ -159,20 +181,6 @@ public:
     std::unique_ptr<fb::SqlConnection> m_database;
     FileDialogSettings m_sourceDialog;
     FileDialogSettings m_targetDialog;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void createControls();
-    void setTabOrder();
-    void connectHandlers();
-    void closeAsRequested();
-    void postCloseRequest();
-    // What the general error handler shows of a failure of the handler, if it fails.
-    static std::optional<QString> failureOf(const std::function<void()>& handler);
-    // onTimerTick under the general error handler, with the rule for its failure boxes.
-    void handleTick();
 
     Dialogs& m_dialogs;
     QString m_settingsPath;
