@@ -7,6 +7,7 @@
 #include "app/TF_Backup.h"
 #include "app/TimePicker.h"
 #include "common/Clock.h"
+#include "firebird/ClientLibraryNames.h"
 #include "firebird/ClientSqlConnection.h"
 
 #include <QApplication>
@@ -38,7 +39,7 @@ TF_Backup::Components instantComponents()
     TF_Backup::Components components;
     components.backupService = std::make_unique<InstantService>();
     components.restoreService = std::make_unique<InstantService>();
-    components.database = std::make_unique<fb::ClientSqlConnection>("gds32.dll");
+    components.database = std::make_unique<fb::ClientSqlConnection>(fb::kInterBaseClientName);
     components.clock = std::make_unique<SystemClock>();
     return components;
 }

@@ -8,6 +8,7 @@
 #include "backup/BackupRun.h"
 #include "common/Clock.h"
 #include "backup/Schedule.h"
+#include "firebird/ClientLibraryNames.h"
 #include "firebird/ClientSqlConnection.h"
 #include "firebird/ServiceManager.h"
 #include "indexes/IndexSwitch.h"
@@ -28,9 +29,9 @@
 TF_Backup::Components TF_Backup::defaultComponents()
 {
     Components components;
-    components.backupService = std::make_unique<fb::ServiceManager>("gds32.dll");
-    components.restoreService = std::make_unique<fb::ServiceManager>("fbclient.dll");
-    components.database = std::make_unique<fb::ClientSqlConnection>("gds32.dll");
+    components.backupService = std::make_unique<fb::ServiceManager>(fb::kInterBaseClientName);
+    components.restoreService = std::make_unique<fb::ServiceManager>(fb::kFirebirdClientName);
+    components.database = std::make_unique<fb::ClientSqlConnection>(fb::kInterBaseClientName);
     components.clock = std::make_unique<SystemClock>();
     components.journal = std::make_unique<ActivityJournal>(ActivityJournal::defaultPath());
     return components;
