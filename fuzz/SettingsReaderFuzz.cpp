@@ -24,7 +24,7 @@ struct Fixture {
     {
         fuzzRequire(writeContent(path, content), "the fuzzer's own settings file can be written");
         window.dialogs.shown.clear();
-        window.form->FormCreate();
+        window.form->loadSettingsOnStart();
         // What the window posted to itself (repaints, layout) would pile up without a loop.
         QCoreApplication::processEvents();
     }
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!loaded.dailySelected && !loaded.intervalSelected)
         return 0;
 
-    fixture->window.form->FormClose();
+    fixture->window.form->saveSettingsOnClose();
     QFile written(fixture->path);
     fuzzRequire(written.open(QIODevice::ReadOnly), "the file a close wrote can be read");
     const QByteArray content = written.readAll();

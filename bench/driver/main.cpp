@@ -5,6 +5,7 @@
 
 #include "backup/BackupRun.h"
 #include "common/Clock.h"
+#include "firebird/ClientLibraryNames.h"
 #include "firebird/ClientSqlConnection.h"
 #include "firebird/ServiceManager.h"
 #include "indexes/IndexSwitch.h"
@@ -52,17 +53,17 @@ bool runOperation(const BenchOptions& options, BenchView& view)
 {
     // The components the window is made with, under the library names it configures.
     if (options.operation == QLatin1String("backup")) {
-        fb::ServiceManager service("gds32.dll");
+        fb::ServiceManager service(fb::kInterBaseClientName);
         SystemClock clock;
         BackupRun(service, view, clock).run();
         return backupSucceeded(view);
     }
     if (options.operation == QLatin1String("restore")) {
-        fb::ServiceManager service("fbclient.dll");
+        fb::ServiceManager service(fb::kFirebirdClientName);
         RestoreRun(service, view).run();
         return restoreSucceeded(view);
     }
-    fb::ClientSqlConnection connection("gds32.dll");
+    fb::ClientSqlConnection connection(fb::kInterBaseClientName);
     IndexSwitch(connection, view).run();
     return indexesSucceeded(view);
 }

@@ -2,10 +2,12 @@
 #include "RecordingDialogs.h"
 
 #include "support/ExpectedTexts.h"
+#include "support/WindowUnderTest.h"
 
 #include "app/TF_Backup.h"
 #include "app/TimePicker.h"
 #include "common/Clock.h"
+#include "firebird/ClientLibraryNames.h"
 #include "firebird/ClientSqlConnection.h"
 
 #include <QApplication>
@@ -37,7 +39,7 @@ TF_Backup::Components instantComponents()
     TF_Backup::Components components;
     components.backupService = std::make_unique<InstantService>();
     components.restoreService = std::make_unique<InstantService>();
-    components.database = std::make_unique<fb::ClientSqlConnection>("gds32.dll");
+    components.database = std::make_unique<fb::ClientSqlConnection>(fb::kInterBaseClientName);
     components.clock = std::make_unique<SystemClock>();
     return components;
 }
@@ -73,17 +75,17 @@ int main(int argc, char** argv)
     QTemporaryDir settingsFolder;
     RecordingDialogs dialogs;
     TF_Backup window(dialogs, settingsFolder.filePath(QStringLiteral("setings.ini")), instantComponents());
-    window.RB_ALL->setChecked(true);
-    window.DTP_ALL->setValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
+    intervalRadio(window)->setChecked(true);
+    intervalPicker(window)->setValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
     window.show();
     QApplication::processEvents();
     // The ticks are delivered here one by one, so that exactly the asked number of runs happens.
-    window.Timer1->stop();
+    tickTimer(window)->stop();
 
     // With --log-only, one real run gives the lines that are then appended again and again.
     QString oneRunLog;
     if (logOnly) {
-        window.runGuarded([&window] { window.Timer1Timer(); });
+        window.runGuarded([&window] { window.onTimerTick(); });
         oneRunLog = window.logText();
         window.setLogText(QString());
     }
@@ -95,7 +97,7 @@ int main(int argc, char** argv)
         if (logOnly)
             appendLinesOfOneRun(window, oneRunLog);
         else
-            window.runGuarded([&window] { window.Timer1Timer(); });
+            window.runGuarded([&window] { window.onTimerTick(); });
         QApplication::processEvents();
         if (run % checkpoint == 0 || run == runs)
             out << "runs=" << run << " rss_kb=" << residentKilobytes() << '\n';

@@ -8,6 +8,7 @@
 #include "backup/BackupRun.h"
 #include "common/Clock.h"
 #include "backup/Schedule.h"
+#include "firebird/ClientLibraryNames.h"
 #include "firebird/ClientSqlConnection.h"
 #include "firebird/ServiceManager.h"
 #include "indexes/IndexSwitch.h"
@@ -28,9 +29,9 @@
 TF_Backup::Components TF_Backup::defaultComponents()
 {
     Components components;
-    components.backupService = std::make_unique<fb::ServiceManager>("gds32.dll");
-    components.restoreService = std::make_unique<fb::ServiceManager>("fbclient.dll");
-    components.database = std::make_unique<fb::ClientSqlConnection>("gds32.dll");
+    components.backupService = std::make_unique<fb::ServiceManager>(fb::kInterBaseClientName);
+    components.restoreService = std::make_unique<fb::ServiceManager>(fb::kFirebirdClientName);
+    components.database = std::make_unique<fb::ClientSqlConnection>(fb::kInterBaseClientName);
     components.clock = std::make_unique<SystemClock>();
     components.journal = std::make_unique<ActivityJournal>(ActivityJournal::defaultPath());
     return components;
@@ -39,11 +40,11 @@ TF_Backup::Components TF_Backup::defaultComponents()
 TF_Backup::TF_Backup(Dialogs& dialogs, const QString& settingsPath, Components components,
                      QWidget* parent)
     : QWidget(parent)
-    , BackupService(std::move(components.backupService))
-    , RestoreService(std::move(components.restoreService))
-    , pFIBDbase(std::move(components.database))
-    , OpenDialog{QStringLiteral("IB,FB бекап *.gbk|*.gbk"), QString()}
-    , SaveDialog{QStringLiteral("IB,FB База *.gdb|*.gdb"), QString()}
+    , m_backupService(std::move(components.backupService))
+    , m_restoreService(std::move(components.restoreService))
+    , m_database(std::move(components.database))
+    , m_sourceDialog{QStringLiteral("IB,FB бекап *.gbk|*.gbk"), QString()}
+    , m_targetDialog{QStringLiteral("IB,FB База *.gdb|*.gdb"), QString()}
     , m_dialogs(dialogs)
     , m_settingsPath(settingsPath)
     , m_clock(std::move(components.clock))
@@ -54,17 +55,18 @@ TF_Backup::TF_Backup(Dialogs& dialogs, const QString& settingsPath, Components c
     createControls();
     setTabOrder();
 
-    m_schedule = std::make_unique<Schedule>(*m_views, *m_clock, [this] { DB_BackUpClick(); });
+    // A scheduled backup runs exactly as the button's.
+    m_schedule = std::make_unique<Schedule>(*m_views, *m_clock, [this] { onBackupClicked(); });
     // Ticks count from the moment the window exists, before the settings are read, and are
     // handled inside every message loop, the boxes of the start-up included.
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(1000);
-    Timer1->start();
+    m_tickTimer = new QTimer(this);
+    m_tickTimer->setObjectName(QStringLiteral("Timer1"));
+    m_tickTimer->setTimerType(Qt::PreciseTimer);
+    m_tickTimer->setInterval(1000);
+    m_tickTimer->start();
 
     connectHandlers();
-    runGuarded([this] { FormCreate(); });
+    runGuarded([this] { loadSettingsOnStart(); });
 }
 
 TF_Backup::~TF_Backup() = default;
@@ -75,19 +77,19 @@ void TF_Backup::connectHandlers()
         connect(button, &QPushButton::clicked, this,
                 [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
     };
-    bind(DB_BackUp, &TF_Backup::DB_BackUpClick);
-    bind(BB_Restore, &TF_Backup::BB_RestoreClick);
-    bind(BB_IN, &TF_Backup::BB_INClick);
-    bind(BB_OUT, &TF_Backup::BB_OUTClick);
-    bind(BitBtn2, &TF_Backup::BitBtn2Click);
+    bind(m_backupButton, &TF_Backup::onBackupClicked);
+    bind(m_restoreButton, &TF_Backup::onRestoreClicked);
+    bind(m_sourceBrowseButton, &TF_Backup::onSourceBrowseClicked);
+    bind(m_targetBrowseButton, &TF_Backup::onTargetBrowseClicked);
+    bind(m_indexSwitchButton, &TF_Backup::onIndexSwitchClicked);
     // The close button closes exactly as the title bar's close box does.
-    connect(BitBtn1, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_closeButton, &QPushButton::clicked, this, &QWidget::close);
     // Queued: Qt does not fire a timer again while its own event is being handled, so a box
     // opened inside that event (the error box of a failed scheduled run) would stop the count
     // and the schedule for as long as it waited for OK. From a queued call the timer goes on
     // ticking inside the box, as inside every other box. It still does not queue ticks up: a
     // thread held by a run lets at most one through afterwards.
-    connect(Timer1, &QTimer::timeout, this, [this] { handleTick(); }, Qt::QueuedConnection);
+    connect(m_tickTimer, &QTimer::timeout, this, [this] { handleTick(); }, Qt::QueuedConnection);
 }
 
 std::optional<QString> TF_Backup::failureOf(const std::function<void()>& handler)
@@ -119,7 +121,7 @@ void TF_Backup::runGuarded(const std::function<void()>& handler)
 // it is closed.
 void TF_Backup::handleTick()
 {
-    const std::optional<QString> failure = failureOf([this] { Timer1Timer(); });
+    const std::optional<QString> failure = failureOf([this] { onTimerTick(); });
     if (!failure)
         return;
     noteInJournal(*failure);
@@ -175,7 +177,7 @@ void TF_Backup::closeEvent(QCloseEvent* event)
 {
     bool saved = false;
     runGuarded([this, &saved] {
-        FormClose();
+        saveSettingsOnClose();
         saved = true;
     });
     if (saved)
@@ -184,69 +186,69 @@ void TF_Backup::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
-void TF_Backup::FormCreate()
+void TF_Backup::loadSettingsOnStart()
 {
     loadSettings(*m_views, m_settingsPath);
 }
 
-void TF_Backup::FormClose()
+void TF_Backup::saveSettingsOnClose()
 {
     // The settings lines pass through the log on their way to the file; they are no activity.
     const QScopedValueRollback<bool> settingsLines(m_journalsLog, false);
     saveSettings(*m_views, m_settingsPath);
 }
 
-void TF_Backup::DB_BackUpClick()
+void TF_Backup::onBackupClicked()
 {
-    BackupRun(*BackupService, *m_views, *m_clock).run();
+    BackupRun(*m_backupService, *m_views, *m_clock).run();
 }
 
-void TF_Backup::Timer1Timer()
+void TF_Backup::onTimerTick()
 {
     m_schedule->tick();
 }
 
-void TF_Backup::BB_RestoreClick()
+void TF_Backup::onRestoreClicked()
 {
-    RestoreRun(*RestoreService, *m_views).run();
+    RestoreRun(*m_restoreService, *m_views).run();
 }
 
-void TF_Backup::BB_INClick()
+void TF_Backup::onSourceBrowseClicked()
 {
-    if (const auto chosen = m_dialogs.openFile(this, OpenDialog.filter, OpenDialog.fileName)) {
-        OpenDialog.fileName = *chosen;
-        Ed_in->setText(*chosen);
+    if (const auto chosen = m_dialogs.openFile(this, m_sourceDialog.filter, m_sourceDialog.fileName)) {
+        m_sourceDialog.fileName = *chosen;
+        m_sourceEdit->setText(*chosen);
     }
 }
 
-void TF_Backup::BB_OUTClick()
+void TF_Backup::onTargetBrowseClicked()
 {
-    if (const auto chosen = m_dialogs.saveFile(this, SaveDialog.filter, SaveDialog.fileName)) {
-        SaveDialog.fileName = *chosen;
-        Ed_out->setText(*chosen);
+    if (const auto chosen = m_dialogs.saveFile(this, m_targetDialog.filter, m_targetDialog.fileName)) {
+        m_targetDialog.fileName = *chosen;
+        m_targetEdit->setText(*chosen);
     }
 }
 
-void TF_Backup::BitBtn2Click()
+void TF_Backup::onIndexSwitchClicked()
 {
-    IndexSwitch(*pFIBDbase, *m_views).run();
+    IndexSwitch(*m_database, *m_views).run();
 }
 
 QString TF_Backup::logText() const
 {
-    QString text = Memo1->document()->toRawText();
+    QString text = m_logView->document()->toRawText();
     text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
     return text;
 }
 
 void TF_Backup::appendLog(const QString& line)
 {
-    QTextCursor cursor(Memo1->document());
+    QTextCursor cursor(m_logView->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(line + QStringLiteral("\r\n"));
     // The newest line is always in sight, wherever the user scrolled or typed.
-    Memo1->moveCursor(QTextCursor::End);
-    Memo1->ensureCursorVisible();
+    m_logView->moveCursor(QTextCursor::End);
+    m_logView->ensureCursorVisible();
     if (m_journal && m_journalsLog)
         m_journal->append(line);
 }
@@ -259,6 +261,6 @@ void TF_Backup::noteInJournal(const QString& text)
 
 void TF_Backup::setLogText(const QString& text)
 {
-    Memo1->clear();
-    QTextCursor(Memo1->document()).insertText(text);
+    m_logView->clear();
+    QTextCursor(m_logView->document()).insertText(text);
 }

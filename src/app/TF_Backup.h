@@ -33,6 +33,44 @@ struct FileDialogSettings {
 
 // The main window: every control and component of the tool, and the event handlers that run
 // the operations.
+//
+// Each control keeps the name it has on the form as its objectName: the window's tests find it
+// by that name, and the package checks speak of it. The members are named for what the control
+// is:
+//
+//   objectName  member                what it is
+//   F_Backup    the window itself
+//   Panel1      m_buttonPanel         the raised panel along the bottom
+//   BitBtn1     m_closeButton         closes the window, as its title bar's close box does
+//   GroupBox2   m_backupGroup         the backup side
+//   GroupBox1   m_backupFieldsGroup   its schedule, connection and folder fields and its button
+//   RB_IN       m_dailyRadio          the schedule runs a backup once a day
+//   RB_ALL      m_intervalRadio       the schedule runs a backup at every interval
+//   DTP_IN      m_dailyTimePicker     the time of day of the daily backup
+//   DTP_ALL     m_intervalPicker      the interval, as hours, minutes and seconds
+//   Label1      m_serverLabel         the caption of the server field
+//   Edit1       m_serverEdit          the server
+//   Label2      m_databaseLabel       the caption of the database field
+//   Edit2       m_databaseEdit        the database file on the server
+//   lbl1        m_backupFolderLabel   the caption of the backup folder field
+//   edt_field   m_backupFolderEdit    the server's folder the backup files go to
+//   DB_BackUp   m_backupButton        runs a backup now: onBackupClicked
+//   RxClock1    m_clockDisplay        the clock
+//   Memo1       m_logView             the activity log
+//   GroupBox3   m_restoreGroup        the restore side
+//   Label3      m_sourceLabel         the caption of the source field
+//   Ed_in       m_sourceEdit          the backup file a restore reads
+//   BB_IN       m_sourceBrowseButton  chooses the source in a file dialog: onSourceBrowseClicked
+//   Label4      m_targetLabel         the caption of the target field
+//   Ed_out      m_targetEdit          the database a restore makes
+//   BB_OUT      m_targetBrowseButton  chooses the target in a file dialog: onTargetBrowseClicked
+//   BB_Restore  m_restoreButton       runs a restore: onRestoreClicked
+//   GroupBox4   m_additionalGroup     the index switch and the login
+//   BitBtn2     m_indexSwitchButton   switches the user indexes off and on: onIndexSwitchClicked
+//   GroupBox5   m_connectionGroup     the login and password the runs connect with
+//   LE_Login    m_loginEdit           the login
+//   LE_PASS     m_passwordEdit        the password
+//   Timer1      m_tickTimer           the schedule's tick, every second: onTimerTick
 class TF_Backup : public QWidget {
     Q_OBJECT
 public:
@@ -61,14 +99,12 @@ public:
     void runBegins();
     void runEnds();
 
-    void FormCreate();
-    void FormClose();
-    void DB_BackUpClick();
-    void Timer1Timer();
-    void BB_RestoreClick();
-    void BB_INClick();
-    void BB_OUTClick();
-    void BitBtn2Click();
+    // The settings file into the controls, as at the start.
+    void loadSettingsOnStart();
+    // The controls into the settings file, as at a close.
+    void saveSettingsOnClose();
+    // One tick of the schedule, without the general error handler.
+    void onTimerTick();
 
     // The activity log's whole text, CR LF between lines.
     QString logText() const;
@@ -84,48 +120,20 @@ public:
     Dialogs& dialogs() const { return m_dialogs; }
     const QString& settingsPath() const { return m_settingsPath; }
 
-    QFrame* Panel1;
-    QPushButton* BitBtn1;
-    QGroupBox* GroupBox2;
-    QGroupBox* GroupBox1;
-    QRadioButton* RB_IN;
-    QRadioButton* RB_ALL;
-    TimePicker* DTP_IN;
-    TimePicker* DTP_ALL;
-    QLabel* Label1;
-    QLineEdit* Edit1;
-    QLabel* Label2;
-    QLineEdit* Edit2;
-    QLabel* lbl1;
-    QLineEdit* edt_field;
-    QPushButton* DB_BackUp;
-    ClockWidget* RxClock1;
-    QPlainTextEdit* Memo1;
-    QGroupBox* GroupBox3;
-    QLabel* Label3;
-    QLineEdit* Ed_in;
-    QPushButton* BB_IN;
-    QLabel* Label4;
-    QLineEdit* Ed_out;
-    QPushButton* BB_OUT;
-    QPushButton* BB_Restore;
-    QGroupBox* GroupBox4;
-    QPushButton* BitBtn2;
-    QGroupBox* GroupBox5;
-    LabeledEdit* LE_PASS;
-    LabeledEdit* LE_Login;
-
-    QTimer* Timer1;
-    std::unique_ptr<fb::Service> BackupService;
-    std::unique_ptr<fb::Service> RestoreService;
-    std::unique_ptr<fb::SqlConnection> pFIBDbase;
-    FileDialogSettings OpenDialog;
-    FileDialogSettings SaveDialog;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The window as each operation sees it reads and sets the controls; nothing else outside
+    // the window does (tests find them by objectName).
+    friend class WindowViews;
+
+    void onBackupClicked();
+    void onRestoreClicked();
+    void onSourceBrowseClicked();
+    void onTargetBrowseClicked();
+    void onIndexSwitchClicked();
+
     void createControls();
     void setTabOrder();
     void connectHandlers();
@@ -133,8 +141,46 @@ private:
     void postCloseRequest();
     // What the general error handler shows of a failure of the handler, if it fails.
     static std::optional<QString> failureOf(const std::function<void()>& handler);
-    // Timer1Timer under the general error handler, with the rule for its failure boxes.
+    // onTimerTick under the general error handler, with the rule for its failure boxes.
     void handleTick();
+
+    QFrame* m_buttonPanel;
+    QPushButton* m_closeButton;
+    QGroupBox* m_backupGroup;
+    QGroupBox* m_backupFieldsGroup;
+    QRadioButton* m_dailyRadio;
+    QRadioButton* m_intervalRadio;
+    TimePicker* m_dailyTimePicker;
+    TimePicker* m_intervalPicker;
+    QLabel* m_serverLabel;
+    QLineEdit* m_serverEdit;
+    QLabel* m_databaseLabel;
+    QLineEdit* m_databaseEdit;
+    QLabel* m_backupFolderLabel;
+    QLineEdit* m_backupFolderEdit;
+    QPushButton* m_backupButton;
+    ClockWidget* m_clockDisplay;
+    QPlainTextEdit* m_logView;
+    QGroupBox* m_restoreGroup;
+    QLabel* m_sourceLabel;
+    QLineEdit* m_sourceEdit;
+    QPushButton* m_sourceBrowseButton;
+    QLabel* m_targetLabel;
+    QLineEdit* m_targetEdit;
+    QPushButton* m_targetBrowseButton;
+    QPushButton* m_restoreButton;
+    QGroupBox* m_additionalGroup;
+    QPushButton* m_indexSwitchButton;
+    QGroupBox* m_connectionGroup;
+    LabeledEdit* m_passwordEdit;
+    LabeledEdit* m_loginEdit;
+
+    QTimer* m_tickTimer;
+    std::unique_ptr<fb::Service> m_backupService;
+    std::unique_ptr<fb::Service> m_restoreService;
+    std::unique_ptr<fb::SqlConnection> m_database;
+    FileDialogSettings m_sourceDialog;
+    FileDialogSettings m_targetDialog;
 
     Dialogs& m_dialogs;
     QString m_settingsPath;

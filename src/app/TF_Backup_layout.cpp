@@ -94,85 +94,85 @@ void TF_Backup::createControls()
     const QIcon saveIcon = standardIcon(QStyle::SP_DialogSaveButton);
     const QIcon reloadIcon = standardIcon(QStyle::SP_BrowserReload);
 
-    Panel1 = place<QFrame>(this, "Panel1", {0, 252, 430, 41});
-    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    BitBtn1 = place<QPushButton>(Panel1, "BitBtn1", {328, 8, 91, 25}, QStringLiteral("&Закрыть"));
-    BitBtn1->setIcon(standardIcon(QStyle::SP_DialogCloseButton));
+    m_buttonPanel = place<QFrame>(this, "Panel1", {0, 252, 430, 41});
+    m_buttonPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    m_closeButton = place<QPushButton>(m_buttonPanel, "BitBtn1", {328, 8, 91, 25}, QStringLiteral("&Закрыть"));
+    m_closeButton->setIcon(standardIcon(QStyle::SP_DialogCloseButton));
 
-    GroupBox2 = place<QGroupBox>(this, "GroupBox2", {0, 0, 225, 252}, QStringLiteral("Резервировать"));
-    GroupBox1 = place<QGroupBox>(GroupBox2, "GroupBox1", {2, 15, 221, 161});
-    RB_IN = place<QRadioButton>(GroupBox1, "RB_IN", {8, 16, 145, 17}, QStringLiteral("Резервировать в......"));
-    RB_IN->setChecked(true);
-    RB_ALL = place<QRadioButton>(GroupBox1, "RB_ALL", {8, 38, 145, 17}, QStringLiteral("Резерв. каждые........"));
-    DTP_IN = place<TimePicker>(GroupBox1, "DTP_IN", {128, 10, 67, 21});
-    DTP_IN->setValue(regional::wallClock(QDate(2009, 4, 23), QTime(22, 0)));
-    DTP_ALL = place<TimePicker>(GroupBox1, "DTP_ALL", {128, 32, 67, 21});
-    DTP_ALL->setValue(regional::wallClock(QDate(2009, 4, 23), QTime(12, 0)));
-    Label1 = place<QLabel>(GroupBox1, "Label1", {8, 64, 81, 13}, QStringLiteral("СЕРВЕР............."));
-    Edit1 = place<QLineEdit>(GroupBox1, "Edit1", {80, 56, 121, 21}, QStringLiteral("localhost"));
-    Label2 = place<QLabel>(GroupBox1, "Label2", {8, 88, 88, 13}, QStringLiteral("ФАИЛ.................."));
-    Edit2 = place<QLineEdit>(GroupBox1, "Edit2", {80, 80, 121, 21}, QStringLiteral("BASE.GDB"));
-    lbl1 = place<QLabel>(GroupBox1, "lbl1", {6, 101, 105, 26},
+    m_backupGroup = place<QGroupBox>(this, "GroupBox2", {0, 0, 225, 252}, QStringLiteral("Резервировать"));
+    m_backupFieldsGroup = place<QGroupBox>(m_backupGroup, "GroupBox1", {2, 15, 221, 161});
+    m_dailyRadio = place<QRadioButton>(m_backupFieldsGroup, "RB_IN", {8, 16, 145, 17}, QStringLiteral("Резервировать в......"));
+    m_dailyRadio->setChecked(true);
+    m_intervalRadio = place<QRadioButton>(m_backupFieldsGroup, "RB_ALL", {8, 38, 145, 17}, QStringLiteral("Резерв. каждые........"));
+    m_dailyTimePicker = place<TimePicker>(m_backupFieldsGroup, "DTP_IN", {128, 10, 67, 21});
+    m_dailyTimePicker->setValue(regional::wallClock(QDate(2009, 4, 23), QTime(22, 0)));
+    m_intervalPicker = place<TimePicker>(m_backupFieldsGroup, "DTP_ALL", {128, 32, 67, 21});
+    m_intervalPicker->setValue(regional::wallClock(QDate(2009, 4, 23), QTime(12, 0)));
+    m_serverLabel = place<QLabel>(m_backupFieldsGroup, "Label1", {8, 64, 81, 13}, QStringLiteral("СЕРВЕР............."));
+    m_serverEdit = place<QLineEdit>(m_backupFieldsGroup, "Edit1", {80, 56, 121, 21}, QStringLiteral("localhost"));
+    m_databaseLabel = place<QLabel>(m_backupFieldsGroup, "Label2", {8, 88, 88, 13}, QStringLiteral("ФАИЛ.................."));
+    m_databaseEdit = place<QLineEdit>(m_backupFieldsGroup, "Edit2", {80, 80, 121, 21}, QStringLiteral("BASE.GDB"));
+    m_backupFolderLabel = place<QLabel>(m_backupFieldsGroup, "lbl1", {6, 101, 105, 26},
                          QStringLiteral("Путь на серваке\nдля копии.................."));
-    edt_field = place<QLineEdit>(GroupBox1, "edt_field", {96, 105, 105, 21}, QStringLiteral("c:\\"));
-    edt_field->setToolTip(QStringLiteral("напишите путь на серваке для копии базы\r\n"
+    m_backupFolderEdit = place<QLineEdit>(m_backupFieldsGroup, "edt_field", {96, 105, 105, 21}, QStringLiteral("c:\\"));
+    m_backupFolderEdit->setToolTip(QStringLiteral("напишите путь на серваке для копии базы\r\n"
                                          "пример \"d:\\backup\\\" фаил сохранится \r\n"
                                          "\"d:\\backup\\back_up27-10-2011_18-28.gbk\""));
-    DB_BackUp = place<QPushButton>(GroupBox1, "DB_BackUp", {6, 129, 131, 25}, QStringLiteral("Скопировать БД"));
-    styleActionButton(DB_BackUp, QColor(0, 64, 64));
-    DB_BackUp->setIcon(saveIcon);
-    RxClock1 = place<ClockWidget>(GroupBox1, "RxClock1", {144, 128, 65, 25}, *m_clock);
+    m_backupButton = place<QPushButton>(m_backupFieldsGroup, "DB_BackUp", {6, 129, 131, 25}, QStringLiteral("Скопировать БД"));
+    styleActionButton(m_backupButton, QColor(0, 64, 64));
+    m_backupButton->setIcon(saveIcon);
+    m_clockDisplay = place<ClockWidget>(m_backupFieldsGroup, "RxClock1", {144, 128, 65, 25}, *m_clock);
 
-    Memo1 = place<QPlainTextEdit>(GroupBox2, "Memo1", {2, 176, 221, 74});
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_logView = place<QPlainTextEdit>(m_backupGroup, "Memo1", {2, 176, 221, 74});
+    m_logView->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_logView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_logView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Tab moves on to the next control, as in every other field; it types nothing into the log.
-    Memo1->setTabChangesFocus(true);
+    m_logView->setTabChangesFocus(true);
 
-    GroupBox3 = place<QGroupBox>(this, "GroupBox3", {225, 0, 205, 252}, QStringLiteral("Востановить"));
-    Label3 = place<QLabel>(GroupBox3, "Label3", {8, 16, 57, 13}, QStringLiteral("Источник..."));
-    Ed_in = place<QLineEdit>(GroupBox3, "Ed_in", {8, 32, 153, 21});
-    BB_IN = place<QPushButton>(GroupBox3, "BB_IN", {168, 29, 27, 25});
-    BB_IN->setIcon(standardIcon(QStyle::SP_DialogOpenButton));
-    Label4 = place<QLabel>(GroupBox3, "Label4", {8, 56, 45, 13}, QStringLiteral("В базу...."));
-    Ed_out = place<QLineEdit>(GroupBox3, "Ed_out", {8, 72, 153, 21});
-    BB_OUT = place<QPushButton>(GroupBox3, "BB_OUT", {168, 69, 27, 25});
-    BB_OUT->setIcon(saveIcon);
-    BB_Restore = place<QPushButton>(GroupBox3, "BB_Restore", {66, 96, 131, 25}, QStringLiteral("Востановить БД"));
-    styleActionButton(BB_Restore, QColor(64, 0, 0));
-    BB_Restore->setIcon(reloadIcon);
+    m_restoreGroup = place<QGroupBox>(this, "GroupBox3", {225, 0, 205, 252}, QStringLiteral("Востановить"));
+    m_sourceLabel = place<QLabel>(m_restoreGroup, "Label3", {8, 16, 57, 13}, QStringLiteral("Источник..."));
+    m_sourceEdit = place<QLineEdit>(m_restoreGroup, "Ed_in", {8, 32, 153, 21});
+    m_sourceBrowseButton = place<QPushButton>(m_restoreGroup, "BB_IN", {168, 29, 27, 25});
+    m_sourceBrowseButton->setIcon(standardIcon(QStyle::SP_DialogOpenButton));
+    m_targetLabel = place<QLabel>(m_restoreGroup, "Label4", {8, 56, 45, 13}, QStringLiteral("В базу...."));
+    m_targetEdit = place<QLineEdit>(m_restoreGroup, "Ed_out", {8, 72, 153, 21});
+    m_targetBrowseButton = place<QPushButton>(m_restoreGroup, "BB_OUT", {168, 69, 27, 25});
+    m_targetBrowseButton->setIcon(saveIcon);
+    m_restoreButton = place<QPushButton>(m_restoreGroup, "BB_Restore", {66, 96, 131, 25}, QStringLiteral("Востановить БД"));
+    styleActionButton(m_restoreButton, QColor(64, 0, 0));
+    m_restoreButton->setIcon(reloadIcon);
 
-    GroupBox4 = place<QGroupBox>(GroupBox3, "GroupBox4", {2, 122, 201, 128}, QStringLiteral("Дополнительно"));
-    BitBtn2 = place<QPushButton>(GroupBox4, "BitBtn2", {56, 18, 137, 25}, QStringLiteral("Обновить индексы"));
-    BitBtn2->setIcon(reloadIcon);
-    GroupBox5 = place<QGroupBox>(GroupBox4, "GroupBox5", {2, 53, 197, 73}, QStringLiteral("Подключение к БД"));
-    LE_PASS = place<LabeledEdit>(GroupBox5, "LE_PASS", {64, 43, 121, 21}, QStringLiteral("Пароль"));
-    LE_PASS->setEchoMode(QLineEdit::Password);
+    m_additionalGroup = place<QGroupBox>(m_restoreGroup, "GroupBox4", {2, 122, 201, 128}, QStringLiteral("Дополнительно"));
+    m_indexSwitchButton = place<QPushButton>(m_additionalGroup, "BitBtn2", {56, 18, 137, 25}, QStringLiteral("Обновить индексы"));
+    m_indexSwitchButton->setIcon(reloadIcon);
+    m_connectionGroup = place<QGroupBox>(m_additionalGroup, "GroupBox5", {2, 53, 197, 73}, QStringLiteral("Подключение к БД"));
+    m_passwordEdit = place<LabeledEdit>(m_connectionGroup, "LE_PASS", {64, 43, 121, 21}, QStringLiteral("Пароль"));
+    m_passwordEdit->setEchoMode(QLineEdit::Password);
     auto* passwordStyle = new PasswordStarStyle;
-    passwordStyle->setParent(LE_PASS);
-    LE_PASS->setStyle(passwordStyle);
-    LE_PASS->setText(QString::fromLocal8Bit(kDefaultPassword));
-    LE_Login = place<LabeledEdit>(GroupBox5, "LE_Login", {64, 16, 121, 21}, QStringLiteral("Логин"));
-    LE_Login->setText(QString::fromLocal8Bit(kDefaultLogin));
+    passwordStyle->setParent(m_passwordEdit);
+    m_passwordEdit->setStyle(passwordStyle);
+    m_passwordEdit->setText(QString::fromLocal8Bit(kDefaultPassword));
+    m_loginEdit = place<LabeledEdit>(m_connectionGroup, "LE_Login", {64, 16, 121, 21}, QStringLiteral("Логин"));
+    m_loginEdit->setText(QString::fromLocal8Bit(kDefaultLogin));
 
     // Pictures and labels take no keyboard focus; buttons do, as on the platform the tool
     // was designed for.
-    for (QPushButton* button : {BitBtn1, DB_BackUp, BB_IN, BB_OUT, BB_Restore, BitBtn2}) {
+    for (QPushButton* button : {m_closeButton, m_backupButton, m_sourceBrowseButton, m_targetBrowseButton, m_restoreButton, m_indexSwitchButton}) {
         button->setAutoDefault(false);
         button->setDefault(false);
         button->setFocusPolicy(Qt::StrongFocus);
     }
-    RxClock1->setFocusPolicy(Qt::NoFocus);
+    m_clockDisplay->setFocusPolicy(Qt::NoFocus);
 }
 
 // Keyboard order: the close button first, then the backup side, then the restore side;
 // the password field comes before the login field.
 void TF_Backup::setTabOrder()
 {
-    const QList<QWidget*> order = {BitBtn1, RB_IN, RB_ALL, DTP_IN, DTP_ALL, Edit1, Edit2,
-                                   DB_BackUp, edt_field, Memo1, BB_Restore, Ed_in, Ed_out,
-                                   BB_IN, BB_OUT, BitBtn2, LE_PASS, LE_Login};
+    const QList<QWidget*> order = {m_closeButton, m_dailyRadio, m_intervalRadio, m_dailyTimePicker, m_intervalPicker, m_serverEdit, m_databaseEdit,
+                                   m_backupButton, m_backupFolderEdit, m_logView, m_restoreButton, m_sourceEdit, m_targetEdit,
+                                   m_sourceBrowseButton, m_targetBrowseButton, m_indexSwitchButton, m_passwordEdit, m_loginEdit};
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

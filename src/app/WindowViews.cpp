@@ -33,30 +33,30 @@ WindowViews::WindowViews(TF_Backup& window)
 {
 }
 
-QString WindowViews::serverName() const { return m_window.Edit1->text(); }
-void WindowViews::setServerName(const QString& name) { m_window.Edit1->setText(name); }
-QString WindowViews::databaseFile() const { return m_window.Edit2->text(); }
-void WindowViews::setDatabaseFile(const QString& file) { m_window.Edit2->setText(file); }
-QString WindowViews::backupFolder() const { return m_window.edt_field->text(); }
-void WindowViews::setBackupFolder(const QString& folder) { m_window.edt_field->setText(folder); }
-QString WindowViews::login() const { return m_window.LE_Login->text(); }
-QString WindowViews::password() const { return m_window.LE_PASS->text(); }
-QString WindowViews::source() const { return m_window.Ed_in->text(); }
-QString WindowViews::target() const { return m_window.Ed_out->text(); }
+QString WindowViews::serverName() const { return m_window.m_serverEdit->text(); }
+void WindowViews::setServerName(const QString& name) { m_window.m_serverEdit->setText(name); }
+QString WindowViews::databaseFile() const { return m_window.m_databaseEdit->text(); }
+void WindowViews::setDatabaseFile(const QString& file) { m_window.m_databaseEdit->setText(file); }
+QString WindowViews::backupFolder() const { return m_window.m_backupFolderEdit->text(); }
+void WindowViews::setBackupFolder(const QString& folder) { m_window.m_backupFolderEdit->setText(folder); }
+QString WindowViews::login() const { return m_window.m_loginEdit->text(); }
+QString WindowViews::password() const { return m_window.m_passwordEdit->text(); }
+QString WindowViews::source() const { return m_window.m_sourceEdit->text(); }
+QString WindowViews::target() const { return m_window.m_targetEdit->text(); }
 
-bool WindowViews::dailySelected() const { return m_window.RB_IN->isChecked(); }
-void WindowViews::setDailySelected(bool selected) { setRadioChecked(m_window.RB_IN, selected); }
-bool WindowViews::intervalSelected() const { return m_window.RB_ALL->isChecked(); }
-void WindowViews::setIntervalSelected(bool selected) { setRadioChecked(m_window.RB_ALL, selected); }
-QDateTime WindowViews::dailyTime() const { return m_window.DTP_IN->value(); }
-void WindowViews::setDailyTime(const QDateTime& value) { m_window.DTP_IN->setValue(value); }
-QDateTime WindowViews::interval() const { return m_window.DTP_ALL->value(); }
-void WindowViews::setInterval(const QDateTime& value) { m_window.DTP_ALL->setValue(value); }
+bool WindowViews::dailySelected() const { return m_window.m_dailyRadio->isChecked(); }
+void WindowViews::setDailySelected(bool selected) { setRadioChecked(m_window.m_dailyRadio, selected); }
+bool WindowViews::intervalSelected() const { return m_window.m_intervalRadio->isChecked(); }
+void WindowViews::setIntervalSelected(bool selected) { setRadioChecked(m_window.m_intervalRadio, selected); }
+QDateTime WindowViews::dailyTime() const { return m_window.m_dailyTimePicker->value(); }
+void WindowViews::setDailyTime(const QDateTime& value) { m_window.m_dailyTimePicker->setValue(value); }
+QDateTime WindowViews::interval() const { return m_window.m_intervalPicker->value(); }
+void WindowViews::setInterval(const QDateTime& value) { m_window.m_intervalPicker->setValue(value); }
 
 void WindowViews::setCaption(const QString& caption) { m_window.setWindowTitle(caption); }
 QString WindowViews::logText() const { return m_window.logText(); }
 void WindowViews::setLogText(const QString& text) { m_window.setLogText(text); }
-void WindowViews::clearLog() { m_window.Memo1->clear(); }
+void WindowViews::clearLog() { m_window.m_logView->clear(); }
 void WindowViews::appendLog(const QString& line) { m_window.appendLog(line); }
 
 // The window shows only its own line for a refused start; the reason is for the journal.
@@ -86,5 +86,5 @@ bool WindowViews::askWarning(const QString& text)
     return m_window.dialogs().confirmWarning(&m_window, text, true);
 }
 
-void WindowViews::setRestoreEnabled(bool enabled) { m_window.BB_Restore->setEnabled(enabled); }
+void WindowViews::setRestoreEnabled(bool enabled) { m_window.m_restoreButton->setEnabled(enabled); }
 void WindowViews::processEvents() { QCoreApplication::processEvents(); }

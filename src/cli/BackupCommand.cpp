@@ -10,6 +10,7 @@
 #include "cli/VerifyCommand.h"
 #include "common/ActivityJournal.h"
 #include "common/Clock.h"
+#include "firebird/ClientLibraryNames.h"
 #include "firebird/ServiceManager.h"
 
 #include <exception>
@@ -31,7 +32,7 @@ int BackupCommand::run()
 
     ActivityJournal journal(ActivityJournal::defaultPath());
     ConsoleBackupView view(settings, m_credentials, journal);
-    fb::ServiceManager service("gds32.dll");
+    fb::ServiceManager service(fb::kInterBaseClientName);
     const SystemClock clock;
     BackupRun backup(service, view, clock);
     bool saved = false;

@@ -8,6 +8,7 @@
 #include "common/ActivityJournal.h"
 #include "common/Clock.h"
 #include "common/TerminationSignals.h"
+#include "firebird/ClientLibraryNames.h"
 #include "firebird/ServiceManager.h"
 #include "verify/ServerFiles.h"
 #include "verify/VerifyJob.h"
@@ -39,7 +40,7 @@ bool verifyBackupFile(const PlainSettings& settings, const Credentials& credenti
     // While the verify runs, a signal stops it with the scratch database dropped, rather than
     // ending the program and leaving the scratch behind.
     TerminationSignals terminationSignals;
-    fb::ServiceManager service("gds32.dll");
+    fb::ServiceManager service(fb::kInterBaseClientName);
     ServerFiles files(settings.serverName(), credentials.login, credentials.password);
     ConsoleVerifyView view(journal, terminationSignals);
     const SystemClock clock;

@@ -1,5 +1,6 @@
 #include "firebird/ClientLibrary.h"
 
+#include "firebird/ClientLibraryNames.h"
 #include "firebird/Error.h"
 
 #include <dlfcn.h>
@@ -33,7 +34,7 @@ std::string clientLibraryFile(const std::string& configuredName)
 {
     // Windows file names ignore case, so "FBCLIENT.DLL" names the same library.
     const std::string name = lowerAscii(configuredName);
-    if (name == "gds32.dll" || name == "fbclient.dll")
+    if (name == kInterBaseClientName || name == kFirebirdClientName)
         return "libfbclient.so.2";
     return configuredName;
 }

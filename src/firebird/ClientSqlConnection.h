@@ -15,7 +15,7 @@ class Transaction;
 // An SQL connection through the Firebird client library.
 class ClientSqlConnection : public SqlConnection {
 public:
-    // libraryName: "gds32.dll", "fbclient.dll" or a library file; loaded at the first connect.
+    // libraryName: kInterBaseClientName, kFirebirdClientName or a library file; loaded at the first connect.
     explicit ClientSqlConnection(std::string libraryName);
     ~ClientSqlConnection() override;
     ClientSqlConnection(const ClientSqlConnection&) = delete;

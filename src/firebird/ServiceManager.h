@@ -18,7 +18,7 @@ std::string serviceManagerAddress(Protocol protocol, const std::string& serverNa
 // The service manager reached through the Firebird client library.
 class ServiceManager : public Service {
 public:
-    // libraryName: "gds32.dll", "fbclient.dll" or a library file; loaded at the first attach.
+    // libraryName: kInterBaseClientName, kFirebirdClientName or a library file; loaded at the first attach.
     explicit ServiceManager(std::string libraryName);
     ~ServiceManager() override;
     ServiceManager(const ServiceManager&) = delete;

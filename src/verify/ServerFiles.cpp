@@ -1,6 +1,7 @@
 #include "verify/ServerFiles.h"
 
 #include "common/ServerText.h"
+#include "firebird/ClientLibraryNames.h"
 #include "firebird/ClientSqlConnection.h"
 
 #include <QFile>
@@ -59,7 +60,7 @@ std::optional<bool> ServerFiles::exists(const QString& path)
 
 void ServerFiles::drop(const QString& database)
 {
-    fb::ClientSqlConnection connection("gds32.dll");
+    fb::ClientSqlConnection connection(fb::kInterBaseClientName);
     connection.connect(toServerBytes(m_serverName + QLatin1Char(':') + database),
                        credentialLines(m_login, m_password), kDropDialect);
     connection.dropDatabase();

@@ -130,11 +130,11 @@ TEST_F(WindowTest, ControlTreeHasTheDesignedNamesParentsBoundsAndTexts)
         if (!row.text.isNull())
             EXPECT_EQ(textOf(widget), row.text);
     }
-    EXPECT_EQ(window->DTP_IN->value(), regional::wallClock(QDate(2009, 4, 23), QTime(22, 0)));
-    EXPECT_EQ(window->DTP_ALL->value(), regional::wallClock(QDate(2009, 4, 23), QTime(12, 0)));
-    EXPECT_EQ(window->DTP_IN->text(), "22:00:00");
-    EXPECT_TRUE(window->RB_IN->isChecked());
-    EXPECT_FALSE(window->RB_ALL->isChecked());
+    EXPECT_EQ(dailyTimePicker(*window)->value(), regional::wallClock(QDate(2009, 4, 23), QTime(22, 0)));
+    EXPECT_EQ(intervalPicker(*window)->value(), regional::wallClock(QDate(2009, 4, 23), QTime(12, 0)));
+    EXPECT_EQ(dailyTimePicker(*window)->text(), "22:00:00");
+    EXPECT_TRUE(dailyRadio(*window)->isChecked());
+    EXPECT_FALSE(intervalRadio(*window)->isChecked());
 }
 
 TEST_F(WindowTest, WindowIsAFixedDialogAtItsDesignedPlace)
@@ -150,11 +150,11 @@ TEST_F(WindowTest, WindowIsAFixedDialogAtItsDesignedPlace)
     EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(window->font().pixelSize(), 11);
-    EXPECT_TRUE(window->DB_BackUp->font().bold());
-    EXPECT_TRUE(window->DB_BackUp->font().fixedPitch());
-    EXPECT_EQ(window->DB_BackUp->palette().color(QPalette::ButtonText), QColor(0, 64, 64));
-    EXPECT_EQ(window->BB_Restore->palette().color(QPalette::ButtonText), QColor(64, 0, 0));
-    EXPECT_FALSE(window->BitBtn2->font().bold());
+    EXPECT_TRUE(backupButton(*window)->font().bold());
+    EXPECT_TRUE(backupButton(*window)->font().fixedPitch());
+    EXPECT_EQ(backupButton(*window)->palette().color(QPalette::ButtonText), QColor(0, 64, 64));
+    EXPECT_EQ(restoreButton(*window)->palette().color(QPalette::ButtonText), QColor(64, 0, 0));
+    EXPECT_FALSE(indexSwitchButton(*window)->font().bold());
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
         SCOPED_TRACE(button->objectName().toStdString());
         EXPECT_FALSE(button->isDefault());
@@ -166,40 +166,42 @@ TEST_F(WindowTest, WindowIsAFixedDialogAtItsDesignedPlace)
 TEST_F(WindowTest, HintPasswordAndLabelsAreAsDesigned)
 {
     auto window = makeWindow();
-    EXPECT_EQ(window->edt_field->toolTip(),
+    EXPECT_EQ(backupFolderEdit(*window)->toolTip(),
               "напишите путь на серваке для копии базы\r\n"
               "пример \"d:\\backup\\\" фаил сохранится \r\n"
               "\"d:\\backup\\back_up27-10-2011_18-28.gbk\"");
     for (QWidget* other : window->findChildren<QWidget*>())
-        if (other != window->edt_field)
+        if (other != backupFolderEdit(*window))
             EXPECT_TRUE(other->toolTip().isEmpty()) << other->objectName().toStdString();
 
-    EXPECT_EQ(window->LE_PASS->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(window->LE_PASS->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,
-                                                  window->LE_PASS),
+    LabeledEdit* password = passwordEdit(*window);
+    LabeledEdit* login = loginEdit(*window);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password),
               '*');
-    EXPECT_EQ(window->LE_PASS->editLabel()->text(), "Пароль");
-    EXPECT_EQ(window->LE_Login->editLabel()->text(), "Логин");
+    EXPECT_EQ(password->editLabel()->text(), "Пароль");
+    EXPECT_EQ(login->editLabel()->text(), "Логин");
     // The captions sit to the left of their fields.
-    EXPECT_LT(window->LE_PASS->editLabel()->geometry().right(), window->LE_PASS->geometry().left());
-    EXPECT_LT(window->LE_Login->editLabel()->geometry().right(), window->LE_Login->geometry().left());
+    EXPECT_LT(password->editLabel()->geometry().right(), password->geometry().left());
+    EXPECT_LT(login->editLabel()->geometry().right(), login->geometry().left());
 }
 
 TEST_F(WindowTest, TabOrderStartsAtTheCloseButtonAndPutsThePasswordBeforeTheLogin)
 {
     auto window = makeWindow();
+    const TF_Backup& w = *window;
     const QList<QWidget*> expected = {
-        window->BitBtn1, window->RB_IN, window->RB_ALL, window->DTP_IN, window->DTP_ALL,
-        window->Edit1, window->Edit2, window->DB_BackUp, window->edt_field, window->Memo1,
-        window->BB_Restore, window->Ed_in, window->Ed_out, window->BB_IN, window->BB_OUT,
-        window->BitBtn2, window->LE_PASS, window->LE_Login};
+        closeButton(w), dailyRadio(w), intervalRadio(w), dailyTimePicker(w), intervalPicker(w),
+        serverEdit(w), databaseEdit(w), backupButton(w), backupFolderEdit(w), logView(w),
+        restoreButton(w), sourceEdit(w), targetEdit(w), sourceBrowseButton(w), targetBrowseButton(w),
+        indexSwitchButton(w), passwordEdit(w), loginEdit(w)};
     QList<QWidget*> chain;
-    QWidget* widget = window->BitBtn1;
+    QWidget* widget = closeButton(w);
     do {
         if (expected.contains(widget))
             chain << widget;
         widget = widget->nextInFocusChain();
-    } while (widget != window->BitBtn1);
+    } while (widget != closeButton(w));
     EXPECT_EQ(chain, expected);
 }
 
@@ -210,27 +212,28 @@ TEST_F(WindowTest, ClockShowsTheTimeAndRefreshesTwiceASecond)
     TF_Backup::Components components = TF_Backup::defaultComponents();
     components.clock = std::move(clock);
     auto window = makeWindow(std::move(components));
-    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(window->RxClock1->text()).hasMatch())
-        << window->RxClock1->text().toStdString();
-    EXPECT_EQ(window->RxClock1->text(), "09:05:07");
-    auto* timer = window->RxClock1->findChild<QTimer*>();
+    ClockWidget* shown = clockDisplay(*window);
+    EXPECT_TRUE(QRegularExpression("^\\d\\d:\\d\\d:\\d\\d$").match(shown->text()).hasMatch())
+        << shown->text().toStdString();
+    EXPECT_EQ(shown->text(), "09:05:07");
+    auto* timer = shown->findChild<QTimer*>();
     ASSERT_NE(timer, nullptr);
     EXPECT_EQ(timer->interval(), 450);
     EXPECT_TRUE(timer->isActive());
 
     time.advance(1);
-    EXPECT_EQ(window->RxClock1->text(), "09:05:07");
+    EXPECT_EQ(shown->text(), "09:05:07");
     fire(*timer);
-    EXPECT_EQ(window->RxClock1->text(), "09:05:08");
+    EXPECT_EQ(shown->text(), "09:05:08");
 }
 
 // The other tests tick the window by hand; this is the timer that ticks it for the user.
 TEST_F(WindowTest, TheTimerTicksEverySecondFromTheStart)
 {
     auto window = makeWindow();
-    EXPECT_TRUE(window->Timer1->isActive());
-    EXPECT_EQ(window->Timer1->interval(), 1000);
-    EXPECT_EQ(window->Timer1->timerType(), Qt::PreciseTimer);
+    EXPECT_TRUE(tickTimer(*window)->isActive());
+    EXPECT_EQ(tickTimer(*window)->interval(), 1000);
+    EXPECT_EQ(tickTimer(*window)->timerType(), Qt::PreciseTimer);
 }
 
 TEST_F(WindowTest, EscapeClosesNothing)
@@ -239,7 +242,7 @@ TEST_F(WindowTest, EscapeClosesNothing)
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     QTest::keyClick(window.get(), Qt::Key_Escape);
-    QTest::keyClick(window->Edit1, Qt::Key_Escape);
+    QTest::keyClick(serverEdit(*window), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(QFile::exists(settingsPath()));
@@ -250,7 +253,7 @@ TEST_F(WindowTest, CloseButtonAndTitleBarCloseBothSaveTheSettings)
     {
         auto window = makeWindow();
         window->show();
-        QTest::mouseClick(window->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(closeButton(*window), Qt::LeftButton);
         EXPECT_FALSE(window->isVisible());
         EXPECT_TRUE(QFile::exists(settingsPath()));
     }
@@ -270,18 +273,19 @@ TEST_F(WindowTest, AnEscapingErrorIsShownAndTheProgramGoesOn)
     // does: the failure must reach the general error handler.
     auto service = std::make_unique<ScriptedService>();
     service->failingRead = ScriptedService::refusedRead(0, "connection lost");
+    const ScriptedService* backupService = service.get();
     components.backupService = std::move(service);
     auto window = makeWindow(std::move(components));
     window->show();
-    QTest::mouseClick(window->DB_BackUp, Qt::LeftButton);
+    QTest::mouseClick(backupButton(*window), Qt::LeftButton);
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error), QStringList{"connection lost"});
-    EXPECT_FALSE(window->BackupService->active());
+    EXPECT_FALSE(backupService->active());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     // The timer still ticks: the title turns into the tick count.
-    EXPECT_TRUE(window->Timer1->isActive());
-    fire(*window->Timer1);
+    EXPECT_TRUE(tickTimer(*window)->isActive());
+    fire(*tickTimer(*window));
     EXPECT_EQ(window->windowTitle(), "1//43200");
-    QTest::mouseClick(window->DB_BackUp, Qt::LeftButton);
+    QTest::mouseClick(backupButton(*window), Qt::LeftButton);
     EXPECT_EQ(dialogs.texts(ScriptedDialogs::Kind::Error).size(), 2);
 }
 
@@ -289,13 +293,13 @@ TEST_F(WindowTest, BrowseButtonsFillTheFieldsAndReopenOnTheLastChoice)
 {
     auto window = makeWindow();
     dialogs.fileAnswers = {QString("/data/a.gbk"), std::nullopt, QString("/data/new.gdb")};
-    window->BB_IN->click();
-    EXPECT_EQ(window->Ed_in->text(), "/data/a.gbk");
-    window->Ed_in->setText("typed by hand");
-    window->BB_IN->click(); // cancelled
-    EXPECT_EQ(window->Ed_in->text(), "typed by hand");
-    window->BB_OUT->click();
-    EXPECT_EQ(window->Ed_out->text(), "/data/new.gdb");
+    sourceBrowseButton(*window)->click();
+    EXPECT_EQ(sourceEdit(*window)->text(), "/data/a.gbk");
+    sourceEdit(*window)->setText("typed by hand");
+    sourceBrowseButton(*window)->click(); // cancelled
+    EXPECT_EQ(sourceEdit(*window)->text(), "typed by hand");
+    targetBrowseButton(*window)->click();
+    EXPECT_EQ(targetEdit(*window)->text(), "/data/new.gdb");
 
     ASSERT_EQ(dialogs.shown.size(), 3u);
     EXPECT_EQ(dialogs.shown[0].kind, ScriptedDialogs::Kind::OpenFile);
@@ -311,7 +315,7 @@ TEST_F(WindowTest, LogAppendsLinesWithCrLfAfterWhatTheUserTyped)
 {
     auto window = makeWindow();
     EXPECT_EQ(window->logText(), "");
-    QTest::keyClicks(window->Memo1, "typed");
+    QTest::keyClicks(logView(*window), "typed");
     window->appendLog("first");
     window->appendLog("second\r\n");
     EXPECT_EQ(window->logText(), "typedfirst\r\nsecond\r\n\r\n");
@@ -336,9 +340,9 @@ TEST_F(WindowTest, TicksAreHandledInsideTheBoxOfAStartUpMessage)
         ASSERT_NE(window, nullptr);
         // Ticking faster than its second, the window's own timer shows whether the box's loop
         // delivers its ticks.
-        window->Timer1->setInterval(20);
+        tickTimer(*window)->setInterval(20);
         EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle().contains("//"); }, 3000));
-        window->Timer1->setInterval(1000);
+        tickTimer(*window)->setInterval(1000);
         titlesWhileOpen << window->windowTitle();
     };
     auto window = makeWindow();
@@ -346,7 +350,7 @@ TEST_F(WindowTest, TicksAreHandledInsideTheBoxOfAStartUpMessage)
     ASSERT_EQ(titlesWhileOpen.size(), 1);
     // The schedule already acts on what was loaded before the bad line.
     EXPECT_EQ(titlesWhileOpen[0], "1//43200");
-    EXPECT_EQ(window->Edit1->text(), "server");
+    EXPECT_EQ(serverEdit(*window)->text(), "server");
 }
 
 TEST_F(WindowTest, TicksDoNotPileUpWhileTheThreadIsBusy)
@@ -355,13 +359,13 @@ TEST_F(WindowTest, TicksDoNotPileUpWhileTheThreadIsBusy)
     // A beat shorter than the second, so that holding the thread through several due ticks
     // takes less than one.
     constexpr int beat = 200;
-    window->Timer1->setInterval(beat);
+    tickTimer(*window)->setInterval(beat);
     ASSERT_TRUE(QTest::qWaitFor([&] { return tickCount(*window) == 1; }, 3000));
     // Hold the thread through several due ticks, as a long backup run does.
     std::this_thread::sleep_for(std::chrono::milliseconds(beat * 7 / 2));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tickCount(*window) == 2; }, 3000));
     // The next tick is a whole interval away, not queued behind the late one.
-    EXPECT_GT(window->Timer1->remainingTime(), beat / 2);
+    EXPECT_GT(tickTimer(*window)->remainingTime(), beat / 2);
     QCoreApplication::processEvents();
     EXPECT_EQ(tickCount(*window), 2);
 }
@@ -378,7 +382,7 @@ TEST_F(WindowTest, TheLogShowsItsNewestLineWhereverTheUserScrolledOrTyped)
     auto window = makeWindow();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    QPlainTextEdit& log = *window->Memo1;
+    QPlainTextEdit& log = *logView(*window);
     const QRect view = log.viewport()->rect();
     const auto inSight = [&](const QString& text) { return view.contains(shownAt(log, text)); };
 
@@ -420,20 +424,24 @@ TEST_F(WindowTest, TabAndShiftTabLeaveTheLogAndTheTimePickersInTheDesignedOrder)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     TF_Backup& w = *window;
     // The designed order; of the two radio buttons only the selected one is a stop.
-    const QList<QWidget*> fromLog = {w.BB_Restore, w.Ed_in, w.Ed_out, w.BB_IN, w.BB_OUT, w.BitBtn2,
-                                     w.LE_PASS, w.LE_Login, w.BitBtn1, w.RB_IN, w.DTP_IN, w.DTP_ALL,
-                                     w.Edit1, w.Edit2, w.DB_BackUp, w.edt_field, w.Memo1};
-    EXPECT_EQ(focusChain(w.Memo1, Qt::Key_Tab, fromLog.size()), fromLog);
-    EXPECT_EQ(focusChain(w.DTP_IN, Qt::Key_Tab, 3), (QList<QWidget*>{w.DTP_ALL, w.Edit1, w.Edit2}));
+    const QList<QWidget*> fromLog = {
+        restoreButton(w), sourceEdit(w), targetEdit(w), sourceBrowseButton(w), targetBrowseButton(w),
+        indexSwitchButton(w), passwordEdit(w), loginEdit(w), closeButton(w), dailyRadio(w),
+        dailyTimePicker(w), intervalPicker(w), serverEdit(w), databaseEdit(w), backupButton(w),
+        backupFolderEdit(w), logView(w)};
+    EXPECT_EQ(focusChain(logView(w), Qt::Key_Tab, fromLog.size()), fromLog);
+    EXPECT_EQ(focusChain(dailyTimePicker(w), Qt::Key_Tab, 3),
+              (QList<QWidget*>{intervalPicker(w), serverEdit(w), databaseEdit(w)}));
 
     QList<QWidget*> backwards(fromLog.rbegin() + 1, fromLog.rend());
-    backwards << w.Memo1;
-    EXPECT_EQ(focusChain(w.Memo1, Qt::Key_Backtab, backwards.size()), backwards);
-    EXPECT_EQ(focusChain(w.DTP_ALL, Qt::Key_Backtab, 3), (QList<QWidget*>{w.DTP_IN, w.RB_IN, w.BitBtn1}));
+    backwards << logView(w);
+    EXPECT_EQ(focusChain(logView(w), Qt::Key_Backtab, backwards.size()), backwards);
+    EXPECT_EQ(focusChain(intervalPicker(w), Qt::Key_Backtab, 3),
+              (QList<QWidget*>{dailyTimePicker(w), dailyRadio(w), closeButton(w)}));
 
     EXPECT_EQ(w.logText(), QString());
-    EXPECT_EQ(w.DTP_IN->time(), QTime(22, 0));
-    EXPECT_EQ(w.DTP_ALL->time(), QTime(12, 0));
+    EXPECT_EQ(dailyTimePicker(w)->time(), QTime(22, 0));
+    EXPECT_EQ(intervalPicker(w)->time(), QTime(12, 0));
 }
 
 TEST_F(WindowTest, ArrowKeysMoveBetweenHoursMinutesAndSecondsOfATimePickerAndChangeThem)
@@ -442,10 +450,10 @@ TEST_F(WindowTest, ArrowKeysMoveBetweenHoursMinutesAndSecondsOfATimePickerAndCha
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    TimePicker* picker = window->DTP_IN;
+    TimePicker* picker = dailyTimePicker(*window);
     // Entered by Tab, the hours are selected.
-    window->RB_IN->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(window->RB_IN, Qt::Key_Tab);
+    dailyRadio(*window)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(dailyRadio(*window), Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), picker);
 
     const struct {
@@ -496,17 +504,17 @@ Day liveADay(std::unique_ptr<ActivityJournal> journal, ScriptedDialogs& dialogs,
 
     TF_Backup window(dialogs, settingsPath, std::move(components));
     window.show();
-    QTest::keyClicks(window.Memo1, QStringLiteral("typed by hand "));
-    window.DB_BackUp->click();
-    window.Ed_in->setText(source);
-    window.Ed_out->setText(folder + QStringLiteral("/target.gdb"));
+    QTest::keyClicks(logView(window), QStringLiteral("typed by hand "));
+    backupButton(window)->click();
+    sourceEdit(window)->setText(source);
+    targetEdit(window)->setText(folder + QStringLiteral("/target.gdb"));
     dialogs.confirmAnswers = {true};
-    window.BB_Restore->click();
+    restoreButton(window)->click();
     backupScript->failingRead = ScriptedService::refusedRead(0, "connection lost");
-    window.DB_BackUp->click();
+    backupButton(window)->click();
     backupScript->failingRead.reset();
     backupScript->attachRefusal = "no such server";
-    window.DB_BackUp->click();
+    backupButton(window)->click();
     Day day;
     day.log = window.logText();
     for (const ScriptedDialogs::Shown& box : dialogs.shown)
@@ -601,11 +609,11 @@ TEST_F(WindowTest, ACloseAskedForDuringARunComesAsSoonAsTheRunEnds)
     const QString target = dir.filePath(QStringLiteral("target.gdb"));
     // As the server would: the database named in the request appears.
     restoreScript->onStart = [&](const std::string&) { writeContent(target, "database"); };
-    window->Ed_in->setText(source);
-    window->Ed_out->setText(target);
-    window->Edit1->setText(QStringLiteral("typed before the close"));
+    sourceEdit(*window)->setText(source);
+    targetEdit(*window)->setText(target);
+    serverEdit(*window)->setText(QStringLiteral("typed before the close"));
     dialogs.confirmAnswers = {true};
-    window->BB_Restore->click();
+    restoreButton(*window)->click();
 
     EXPECT_EQ(shownWhileRunning, (QList<bool>{true, true, true, true}));
     EXPECT_TRUE(window->logText().endsWith(kRestoreEnds + QStringLiteral("\r\n")));
@@ -618,8 +626,8 @@ TEST_F(WindowTest, ACloseAskedForDuringARunComesAsSoonAsTheRunEnds)
         if (read == 0)
             window->closeWhenIdle();
     };
-    window->Edit1->setText(QStringLiteral("second close"));
-    window->DB_BackUp->click();
+    serverEdit(*window)->setText(QStringLiteral("second close"));
+    backupButton(*window)->click();
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->logText().contains(kBackupSaved));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000));

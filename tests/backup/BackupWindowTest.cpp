@@ -88,7 +88,7 @@ protected:
         window = std::make_unique<WindowUnderTest>(programDir.filePath(QStringLiteral("setings.ini")),
                                                    std::move(components));
         window->fillConnection(testServer.server(), database, testServer.user(), testServer.password());
-        window->form->edt_field->setText(folder());
+        backupFolderEdit(*window->form)->setText(folder());
         window->clear();
     }
 
@@ -101,8 +101,8 @@ protected:
 
     void chooseInterval(const QTime& interval)
     {
-        window->form->RB_ALL->setChecked(true);
-        window->form->DTP_ALL->setValue(regional::wallClock(QDate(2009, 4, 23), interval));
+        intervalRadio(*window->form)->setChecked(true);
+        intervalPicker(*window->form)->setValue(regional::wallClock(QDate(2009, 4, 23), interval));
     }
 
     bool fileSaved() const { return window->form->logText().contains(kBackupSaved); }
@@ -124,7 +124,7 @@ TEST_F(BackupWindowTest, ClickOnTheBackupButtonLogsTheBannersAndMakesTheFile)
         std::make_unique<WatchedService>([&](const char*) { busyAtServerCalls.push_back(busyCursorShown()); });
     openWindow(std::move(components));
 
-    QTest::mouseClick(window->form->DB_BackUp, Qt::LeftButton);
+    QTest::mouseClick(backupButton(*window->form), Qt::LeftButton);
 
     const QString file = own.filePath(QStringLiteral("back_up27-10-2011_9-5.gbk"));
     const QString stamp = QStringLiteral("27.10.2011 09:05:07");
@@ -170,11 +170,11 @@ TEST_F(BackupWindowTest, TickWhileABoxIsOpenStartsTheDueRun)
             return;
         window->tickEvery(10);
         savedWhileOpen = QTest::qWaitFor([this] { return fileSaved(); }, kPatience);
-        window->form->Timer1->stop();
+        tickTimer(*window->form)->stop();
     };
     ASSERT_TRUE(window->form->logText().isEmpty());
 
-    QTest::mouseClick(window->form->BB_Restore, Qt::LeftButton); // no source: a message box
+    QTest::mouseClick(restoreButton(*window->form), Qt::LeftButton); // no source: a message box
 
     EXPECT_EQ(window->messages(), QStringList{kNoRestoreSource});
     EXPECT_TRUE(savedWhileOpen);
@@ -189,9 +189,9 @@ TEST_F(BackupWindowTest, RefusedBackupLeavesTheWindowAndItsTimerGoingOn)
 {
     createDatabase();
     openWindow();
-    window->form->edt_field->setText(missingFolder());
+    backupFolderEdit(*window->form)->setText(missingFolder());
 
-    QTest::mouseClick(window->form->DB_BackUp, Qt::LeftButton);
+    QTest::mouseClick(backupButton(*window->form), Qt::LeftButton);
 
     const bool refusedAtTheRead = !window->errors().isEmpty();
     if (refusedAtTheRead) {
@@ -206,7 +206,7 @@ TEST_F(BackupWindowTest, RefusedBackupLeavesTheWindowAndItsTimerGoingOn)
     }
     EXPECT_FALSE(window->form->logText().contains(kBackupEnds));
     EXPECT_FALSE(fileSaved());
-    EXPECT_FALSE(window->form->BackupService->active());
+    EXPECT_FALSE(window->backupService().active());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 
     chooseInterval(QTime(0, 0, 1));
@@ -241,8 +241,8 @@ TEST_F(BackupWindowTest, DailyRunStartsAfterARunHeldTheThreadThroughItsTime)
             wallClock->advance(5 * 60);
     });
     openWindow(std::move(components), regional::wallClock(QDate(2011, 10, 27), QTime(21, 59, 58)));
-    ASSERT_TRUE(window->form->RB_IN->isChecked());
-    window->form->DTP_IN->setValue(regional::wallClock(QDate(2009, 4, 23), QTime(22, 0)));
+    ASSERT_TRUE(dailyRadio(*window->form)->isChecked());
+    dailyTimePicker(*window->form)->setValue(regional::wallClock(QDate(2009, 4, 23), QTime(22, 0)));
     window->tick();
     window->tick();
     ASSERT_EQ(starts, 0);
@@ -277,13 +277,13 @@ TEST_F(BackupWindowTest, TicksAndRunsGoOnWhileAFailureBoxWaitsForOk)
             ++starts;
     });
     openWindow(std::move(components)); // 09:05:07, far from the daily time
-    window->form->edt_field->setText(missingFolder());
+    backupFolderEdit(*window->form)->setText(missingFolder());
     const QString otherFolder = missingFolder(QStringLiteral("other-missing-folder"));
     window->dialogs.whileOpen = [&](const ScriptedDialogs::Shown& shown) {
         if (shown.kind != ScriptedDialogs::Kind::Error)
             return;
         if (window->errors().size() > 1) {
-            window->form->RB_IN->setChecked(true); // no more runs
+            dailyRadio(*window->form)->setChecked(true); // no more runs
             return;
         }
         const int startsWhenOpened = starts;
@@ -291,7 +291,7 @@ TEST_F(BackupWindowTest, TicksAndRunsGoOnWhileAFailureBoxWaitsForOk)
         EXPECT_TRUE(QTest::qWaitFor([this] { return window->form->windowTitle() == QStringLiteral("2//2"); },
                                     kPatience))
             << window->form->windowTitle().toStdString();
-        window->form->edt_field->setText(otherFolder);
+        backupFolderEdit(*window->form)->setText(otherFolder);
         EXPECT_TRUE(QTest::qWaitFor([&] { return starts >= startsWhenOpened + 5; }, kPatience));
         EXPECT_EQ(window->errors().size(), 1) << "a box opened inside the box";
     };
@@ -301,7 +301,7 @@ TEST_F(BackupWindowTest, TicksAndRunsGoOnWhileAFailureBoxWaitsForOk)
     const auto startRefusals = [this] { return window->form->logText().count(kBackupStartFailed); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->errors().size() == 2 || startRefusals() >= 6; }, kPatience));
     if (window->errors().isEmpty()) {
-        window->form->Timer1->stop();
+        tickTimer(*window->form)->stop();
         EXPECT_EQ(startRefusals(), starts);
         EXPECT_GE(starts, 6);
         EXPECT_FALSE(window->form->logText().contains(kBackupBegins));
@@ -310,7 +310,7 @@ TEST_F(BackupWindowTest, TicksAndRunsGoOnWhileAFailureBoxWaitsForOk)
     }
     const int ticksAfterTheBoxes = tickCount(*window->form);
     EXPECT_TRUE(QTest::qWaitFor([&] { return tickCount(*window->form) >= ticksAfterTheBoxes + 10; }, kPatience));
-    window->form->Timer1->stop();
+    tickTimer(*window->form)->stop();
 
     const QStringList errors = window->errors();
     ASSERT_EQ(errors.size(), 2);

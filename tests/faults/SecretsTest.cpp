@@ -42,9 +42,9 @@ TEST_F(SecretsTest, ThePasswordIsShownMaskedAndNeverReachesTheSettingsFileTheLog
     CapturedOutput output;
     QString backup;
     for (const QString& password : passwords) {
-        window->form->LE_PASS->setText(password);
-        EXPECT_EQ(window->form->LE_PASS->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(window->form->LE_PASS->displayText(), QString(password.size(), QLatin1Char('*')));
+        passwordEdit(*window->form)->setText(password);
+        EXPECT_EQ(passwordEdit(*window->form)->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(passwordEdit(*window->form)->displayText(), QString(password.size(), QLatin1Char('*')));
 
         window->clickBackup(backups + QLatin1Char('/'));
         keepWhatWasShown();
@@ -104,17 +104,17 @@ TEST_F(SecretsTest, NoTextFromAFieldReachesAShell)
     // Whole, so that the restore's fields go as far as the server.
     ASSERT_TRUE(writeContent(source, BackupBytes::smallestWhole()));
 
-    window->form->Edit1->setText(command("localhost;touch %1", "server"));
-    window->form->Edit2->setText(command("/a.fdb`touch %1`", "database"));
+    serverEdit(*window->form)->setText(command("localhost;touch %1", "server"));
+    databaseEdit(*window->form)->setText(command("/a.fdb`touch %1`", "database"));
     // A login stays within the 31 bytes a user name may have, so its mark lies in /tmp.
     const QString loginMark = QStringLiteral("/tmp/dbbackup%1").arg(::getpid());
-    window->form->LE_Login->setText(QStringLiteral("S';touch %1;'").arg(loginMark));
-    ASSERT_LE(window->form->LE_Login->text().toUtf8().size(), 31);
-    window->form->LE_PASS->setText(command("\" | touch %1 #", "password"));
+    loginEdit(*window->form)->setText(QStringLiteral("S';touch %1;'").arg(loginMark));
+    ASSERT_LE(loginEdit(*window->form)->text().toUtf8().size(), 31);
+    passwordEdit(*window->form)->setText(command("\" | touch %1 #", "password"));
     window->clickBackup(command("/tmp/$(touch %1)/", "folder"));
     window->clickRestore(source, command("/tmp/x.gdb && touch %1", "target"));
     window->clickIndexSwitch();
-    window->form->Edit1->setText(server->server());
+    serverEdit(*window->form)->setText(server->server());
     window->clickBackup(command("/tmp/$(touch %1)/", "folder"));
     EXPECT_TRUE(window->form->close());
 

@@ -66,7 +66,7 @@ TEST_F(ServerFaultsTest, AnUnreachableServerIsReportedAndTheNextRunWorksWithoutA
 {
     PortForwarder gate(server->port());
     ASSERT_NE(gate.port(), 0);
-    window->form->Edit1->setText(QStringLiteral("localhost/%1").arg(gate.port()));
+    serverEdit(*window->form)->setText(QStringLiteral("localhost/%1").arg(gate.port()));
 
     for (int round = 1; round <= 2; ++round) {
         SCOPED_TRACE(round);
@@ -246,7 +246,7 @@ TEST_F(ServerFaultsTest, LongPathsWithEqualsBlanksAndCyrillicReachTheServerWhole
     const QString longDatabase =
         pathOfLength(databaseFolder, QStringLiteral("основная база = "), QStringLiteral(".fdb"), kLongestDatabaseFile);
     server->createStockDatabase(longDatabase);
-    window->form->Edit2->setText(longDatabase);
+    databaseEdit(*window->form)->setText(longDatabase);
 
     const QString backupFolder = folder->makeFolder(QStringLiteral("копии = ночь/") + nested);
     const QString backup = expectBackupWorks(backupFolder);
@@ -256,7 +256,7 @@ TEST_F(ServerFaultsTest, LongPathsWithEqualsBlanksAndCyrillicReachTheServerWhole
     ASSERT_GT(restored.toUtf8().size(), 300);
     expectRestoreWorks(backup, restored);
 
-    window->form->Edit2->setText(restored);
+    databaseEdit(*window->form)->setText(restored);
     window->clickIndexSwitch();
     EXPECT_EQ(window->messages(), QStringList({kIndexesOff, kIndexesOn}));
     EXPECT_TRUE(window->errors().isEmpty()) << window->errors().join(QLatin1Char('\n')).toStdString();
@@ -273,7 +273,7 @@ TEST_F(ServerFaultsTest, ADatabaseNameTheServerCannotKeepInTheBackupIsRefusedAtT
                                               QStringLiteral("основная база = "), QStringLiteral(".fdb"),
                                               kLongestDatabaseFile + 1);
     server->createStockDatabase(longDatabase);
-    window->form->Edit2->setText(longDatabase);
+    databaseEdit(*window->form)->setText(longDatabase);
     const QString backups = folder->makeFolder(QStringLiteral("backups"));
 
     window->clickBackup(backups + QLatin1Char('/'));
@@ -303,13 +303,13 @@ TEST_F(ServerFaultsTest, ValuesPastTheirLengthFieldsAreRefusedBeforeAnythingIsSe
     const QString target = folder->filePath(QStringLiteral("never.gdb"));
     const auto fresh = [&] {
         window->fillConnection(server->server(), database, server->user(), server->password());
-        window->form->edt_field->setText(backups + QLatin1Char('/'));
+        backupFolderEdit(*window->form)->setText(backups + QLatin1Char('/'));
     };
 
     const OverlongCredential credentials[] = {
-        {"login", [](TF_Backup& w, const QString& v) { w.LE_Login->setText(v); },
+        {"login", [](TF_Backup& w, const QString& v) { loginEdit(w)->setText(v); },
          QStringLiteral("Parameter too long: user_name")},
-        {"password", [](TF_Backup& w, const QString& v) { w.LE_PASS->setText(v); },
+        {"password", [](TF_Backup& w, const QString& v) { passwordEdit(w)->setText(v); },
          QStringLiteral("Parameter too long: password")},
     };
     for (const OverlongCredential& credential : credentials) {
@@ -332,7 +332,7 @@ TEST_F(ServerFaultsTest, ValuesPastTheirLengthFieldsAreRefusedBeforeAnythingIsSe
     }
 
     fresh();
-    window->form->Edit2->setText(pastTwoBytes);
+    databaseEdit(*window->form)->setText(pastTwoBytes);
     window->clickBackup(backups + QLatin1Char('/'));
     expectBackupStartFailed();
 
@@ -341,7 +341,7 @@ TEST_F(ServerFaultsTest, ValuesPastTheirLengthFieldsAreRefusedBeforeAnythingIsSe
     expectBackupStartFailed();
 
     fresh();
-    window->form->Edit2->setText(pastConnectionString);
+    databaseEdit(*window->form)->setText(pastConnectionString);
     window->clickIndexSwitch();
     EXPECT_EQ(window->errors(), QStringList(QStringLiteral("Connection string too long")));
     EXPECT_TRUE(window->readyForWork());

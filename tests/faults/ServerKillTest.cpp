@@ -41,7 +41,7 @@ TEST_F(ServerKillTest, AServerKilledDuringABackupIsReportedAndTheNextBackupWorks
     // About 40 MB of backup: long enough to be caught in the middle on any machine.
     database = folder->filePath(QStringLiteral("large.fdb"));
     server->createStockDatabase(database, fillerTable(150000));
-    window->form->Edit2->setText(database);
+    databaseEdit(*window->form)->setText(database);
     const QString fillerRows = server->query(database, QStringLiteral("SELECT COUNT(*), SUM(id) FROM filler;"));
     const QString backups = folder->makeFolder(QStringLiteral("backups"));
     const int victim = server->serverPid();
@@ -72,7 +72,7 @@ TEST_F(ServerKillTest, AServerKilledDuringABackupIsReportedAndTheNextBackupWorks
     EXPECT_TRUE(window->errors()[0].contains(QStringLiteral("Error reading data from the connection")))
         << window->errors()[0].toStdString();
     EXPECT_TRUE(window->readyForWork());
-    EXPECT_FALSE(window->form->BackupService->active());
+    EXPECT_FALSE(window->backupService().active());
 
     // The guardian's restart, however long this machine takes for it.
     const QDeadlineTimer deadline(std::chrono::minutes(1));
@@ -95,7 +95,7 @@ TEST_F(ServerKillTest, ALoginLongerThanTheServerTakesIsRefusedBeforeItCanEndTheS
     const QString restoreSource = folder->filePath(QStringLiteral("any.gbk"));
     // Whole, so the run goes as far as the attach; the server never reads it.
     ASSERT_TRUE(writeContent(restoreSource, BackupBytes::smallestWhole()));
-    window->form->LE_Login->setText(QString(32, QLatin1Char('L')));
+    loginEdit(*window->form)->setText(QString(32, QLatin1Char('L')));
 
     window->clickBackup(folder->makeFolder(QStringLiteral("backups")) + QLatin1Char('/'));
     expectBackupStartFailed();

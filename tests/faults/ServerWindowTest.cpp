@@ -53,7 +53,7 @@ QString ServerWindowTest::expectBackupWorks(const QString& backupFolder)
     const QStringList lines = window->logLines();
     EXPECT_TRUE(window->dialogs.shown.empty()) << window->errors().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(window->readyForWork());
-    EXPECT_EQ(server->stockRows(window->form->Edit2->text()), FaultServer::expectedStockRows());
+    EXPECT_EQ(server->stockRows(databaseEdit(*window->form)->text()), FaultServer::expectedStockRows());
     const qsizetype n = lines.size();
     if (n < 5) {
         ADD_FAILURE() << "the backup run logged:\n" << lines.join(QLatin1Char('\n')).toStdString();
@@ -109,5 +109,5 @@ void ServerWindowTest::expectBackupFailedWhileWriting(const QString& serverText)
     ASSERT_EQ(window->errors().size(), 1u);
     EXPECT_TRUE(window->errors()[0].contains(serverText)) << window->errors()[0].toStdString();
     EXPECT_TRUE(window->readyForWork());
-    EXPECT_EQ(server->stockRows(window->form->Edit2->text()), FaultServer::expectedStockRows());
+    EXPECT_EQ(server->stockRows(databaseEdit(*window->form)->text()), FaultServer::expectedStockRows());
 }

@@ -92,7 +92,7 @@ TEST_F(IndexWindowTest, OkToBothQuestionsSwitchesTheIndexesOffAndOn)
 {
     harness->dialogs.confirmAnswers = {true, true};
 
-    QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(indexSwitchButton(*window), Qt::LeftButton);
 
     const std::vector<std::pair<Kind, QString>> expected = {
         {Kind::Confirm, kAskIndexesOff},
@@ -108,7 +108,7 @@ TEST_F(IndexWindowTest, OkToBothQuestionsSwitchesTheIndexesOffAndOn)
     const auto states = database->indexStates();
     EXPECT_EQ(states.at("ITEM_TITLE"), "0");
     EXPECT_EQ(states.at("ITEM_ID"), "0");
-    EXPECT_FALSE(window->pFIBDbase->connected());
+    EXPECT_FALSE(harness->database().connected());
     EXPECT_FALSE(busyAtServerCalls.empty());
     EXPECT_EQ(busyAtServerCalls, std::vector<bool>(busyAtServerCalls.size(), false));
     EXPECT_TRUE(window->logText().isEmpty());
@@ -116,17 +116,17 @@ TEST_F(IndexWindowTest, OkToBothQuestionsSwitchesTheIndexesOffAndOn)
 
 TEST_F(IndexWindowTest, UnreachableServerShowsTheLibraryTextAndAsksNothing)
 {
-    window->Edit1->setText(QStringLiteral("localhost/1")); // nothing listens there
+    serverEdit(*window)->setText(QStringLiteral("localhost/1")); // nothing listens there
     harness->dialogs.confirmAnswers = {true, true};
 
-    QTest::mouseClick(window->BitBtn2, Qt::LeftButton);
+    QTest::mouseClick(indexSwitchButton(*window), Qt::LeftButton);
 
     ASSERT_EQ(harness->dialogs.shown.size(), 1u);
     EXPECT_EQ(harness->dialogs.shown.front().kind, Kind::Error);
     EXPECT_TRUE(harness->dialogs.shown.front().text.contains(
         QStringLiteral("Unable to complete network request to host \"localhost\"")))
         << harness->dialogs.shown.front().text.toStdString();
-    EXPECT_FALSE(window->pFIBDbase->connected());
+    EXPECT_FALSE(harness->database().connected());
     EXPECT_TRUE(window->logText().isEmpty());
 }
 

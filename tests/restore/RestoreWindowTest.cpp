@@ -34,17 +34,17 @@ protected:
         harness = std::make_unique<WindowUnderTest>(dir.filePath(QStringLiteral("setings.ini")),
                                                     std::move(components));
         window = harness->form.get();
-        window->LE_Login->setText(QStringLiteral("SYSDBA"));
-        window->LE_PASS->setText(QStringLiteral("secret"));
-        window->Ed_in->setText(source);
-        window->Ed_out->setText(target);
+        loginEdit(*window)->setText(QStringLiteral("SYSDBA"));
+        passwordEdit(*window)->setText(QStringLiteral("secret"));
+        sourceEdit(*window)->setText(source);
+        targetEdit(*window)->setText(target);
         harness->clear();
     }
 
     void clickRestore()
     {
         dialogs().confirmAnswers = {true};
-        window->BB_Restore->click();
+        restoreButton(*window)->click();
     }
 
     ScriptedDialogs& dialogs() { return harness->dialogs; }
@@ -64,7 +64,7 @@ TEST_F(RestoreWindowTest, ClickRestoresWithTheBusyCursorAndTheButtonDisabledMean
     std::vector<bool> enabledWhileReading;
     std::vector<bool> busyWhileReading;
     service->onRead = [&](std::size_t) {
-        enabledWhileReading.push_back(window->BB_Restore->isEnabled());
+        enabledWhileReading.push_back(restoreButton(*window)->isEnabled());
         busyWhileReading.push_back(busyCursorShown());
     };
     std::vector<bool> busyWhileBoxOpen;
@@ -83,10 +83,10 @@ TEST_F(RestoreWindowTest, ClickRestoresWithTheBusyCursorAndTheButtonDisabledMean
     EXPECT_EQ(busyWhileReading, (std::vector<bool>{true, true, true}));
     EXPECT_EQ(window->logText(), kRestoreBegins + QStringLiteral("\r\nGBAK:ONE \r\nGBAK:TWO \r\n\r\n") + kRestoreEnds
                                      + QStringLiteral("\r\n"));
-    EXPECT_TRUE(window->BB_Restore->isEnabled());
+    EXPECT_TRUE(restoreButton(*window)->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(window->Ed_in->text(), source);
-    EXPECT_EQ(window->Ed_out->text(), target);
+    EXPECT_EQ(sourceEdit(*window)->text(), source);
+    EXPECT_EQ(targetEdit(*window)->text(), target);
 }
 
 TEST_F(RestoreWindowTest, OtherButtonsWorkDuringTheRunButNoSecondRestoreStarts)
@@ -96,13 +96,13 @@ TEST_F(RestoreWindowTest, OtherButtonsWorkDuringTheRunButNoSecondRestoreStarts)
     service->onRead = [&](std::size_t read) {
         if (read != 0)
             return;
-        QMetaObject::invokeMethod(window->BB_IN, &QPushButton::click, Qt::QueuedConnection);
-        QMetaObject::invokeMethod(window->BB_Restore, &QPushButton::click, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(sourceBrowseButton(*window), &QPushButton::click, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(restoreButton(*window), &QPushButton::click, Qt::QueuedConnection);
     };
 
     clickRestore();
 
-    EXPECT_EQ(window->Ed_in->text(), QStringLiteral("/data/other.gbk"));
+    EXPECT_EQ(sourceEdit(*window)->text(), QStringLiteral("/data/other.gbk"));
     EXPECT_EQ(dialogs().texts(ScriptedDialogs::Kind::Confirm), QStringList{kRestoreWarning});
     EXPECT_EQ(journal.count(QStringLiteral("start")), 1);
     ASSERT_EQ(service->requests.size(), 1u);
@@ -118,7 +118,7 @@ TEST_F(RestoreWindowTest, FailedReadReachesTheErrorBoxAndTheNextClickRestoresAga
 
     EXPECT_EQ(dialogs().texts(ScriptedDialogs::Kind::Error), QStringList{QStringLiteral("Unexpected Output buffer value")});
     EXPECT_EQ(window->logText(), kRestoreBegins + QStringLiteral("\r\n"));
-    EXPECT_TRUE(window->BB_Restore->isEnabled());
+    EXPECT_TRUE(restoreButton(*window)->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(service->active());
 
@@ -149,7 +149,7 @@ TEST_F(RestoreWindowTest, ClosingDuringARunSavesTheSettingsAndTheRunFinishesAfte
     const QString saved = QString::fromLocal8Bit(settings.readAll());
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_EQ(window->logText(), saved + QStringLiteral("GBAK:TWO \r\n\r\n") + kRestoreEnds + QStringLiteral("\r\n"));
-    EXPECT_TRUE(window->BB_Restore->isEnabled());
+    EXPECT_TRUE(restoreButton(*window)->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 

@@ -68,7 +68,7 @@ protected:
     static void expectTicking(WindowUnderTest& window)
     {
         window.tick();
-        const int interval = window.form->DTP_ALL->value().time().msecsSinceStartOfDay() / 1000;
+        const int interval = intervalPicker(*window.form)->value().time().msecsSinceStartOfDay() / 1000;
         EXPECT_EQ(window.form->windowTitle(), QStringLiteral("1//%1").arg(interval));
     }
 
@@ -99,7 +99,7 @@ protected:
         WindowUnderTest window(casePath);
         ASSERT_TRUE(window.dialogs.shown.empty());
         EXPECT_EQ(controlsOf(*window.form), c.values);
-        window.form->Edit1->setText(QStringLiteral("changed"));
+        serverEdit(*window.form)->setText(QStringLiteral("changed"));
 
         EXPECT_FALSE(window.form->close());
 
@@ -118,7 +118,7 @@ protected:
         if (!c.mend)
             return;
         c.mend(casePath);
-        window.form->Edit1->setText(QStringLiteral("changed meanwhile"));
+        serverEdit(*window.form)->setText(QStringLiteral("changed meanwhile"));
 
         EXPECT_TRUE(window.form->close());
 
@@ -289,8 +289,8 @@ TEST_F(SettingsFaultsTest, AFileCutOffInTheMiddleOfALineLoadsWhatItHoldsAndTheNe
             EXPECT_TRUE(window.form->logText().isEmpty());
             // A file without its mode line loses the folder at the start after next.
             if (!file.loaded.dailySelected && !file.loaded.intervalSelected)
-                window.form->RB_ALL->setChecked(true);
-            closed.intervalSelected = window.form->RB_ALL->isChecked();
+                intervalRadio(*window.form)->setChecked(true);
+            closed.intervalSelected = intervalRadio(*window.form)->isChecked();
             EXPECT_TRUE(window.form->close());
         }
         expectReadBackWhole(closed);
@@ -327,7 +327,7 @@ TEST_F(SettingsFaultsTest, AFileOfMegabytesIsNotLoadedAndTheNextCloseReplacesIt)
     WindowUnderTest window(path);
     EXPECT_TRUE(window.dialogs.shown.empty());
     Controls rest = kSavedValues;
-    rest.server = QString::fromLatin1(longServer.left(window.form->Edit1->maxLength()));
+    rest.server = QString::fromLatin1(longServer.left(serverEdit(*window.form)->maxLength()));
     EXPECT_EQ(controlsOf(*window.form), rest);
     expectTicking(window);
 }

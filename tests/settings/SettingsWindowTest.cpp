@@ -43,25 +43,25 @@ TEST_F(SettingsWindowTest, AStartReadsBackWhatTheLastCloseWrote)
 {
     {
         auto window = openWindow();
-        window->form->Edit1->setText(QStringLiteral("сервер"));
-        window->form->Edit2->setText(QStringLiteral("/var/lib/firebird/") + QString(300, u'б') + ".fdb");
-        window->form->DTP_IN->setValue(wallClock(QDate(2009, 4, 23), QTime(3, 15, 30)));
-        window->form->DTP_ALL->setValue(wallClock(QDate(2009, 4, 23), QTime(0, 0)));
-        window->form->RB_ALL->setChecked(true);
-        window->form->edt_field->setText(QStringLiteral("/srv/копии/"));
+        serverEdit(*window->form)->setText(QStringLiteral("сервер"));
+        databaseEdit(*window->form)->setText(QStringLiteral("/var/lib/firebird/") + QString(300, u'б') + ".fdb");
+        dailyTimePicker(*window->form)->setValue(wallClock(QDate(2009, 4, 23), QTime(3, 15, 30)));
+        intervalPicker(*window->form)->setValue(wallClock(QDate(2009, 4, 23), QTime(0, 0)));
+        intervalRadio(*window->form)->setChecked(true);
+        backupFolderEdit(*window->form)->setText(QStringLiteral("/srv/копии/"));
         ASSERT_TRUE(window->form->close());
     }
     ASSERT_TRUE(contentOf(path).contains("\r\n23.04.2009\r\nALL\r\n"));
 
     auto window = openWindow();
 
-    EXPECT_EQ(window->form->Edit1->text(), QStringLiteral("сервер"));
-    EXPECT_EQ(window->form->Edit2->text(), QStringLiteral("/var/lib/firebird/") + QString(300, u'б') + ".fdb");
-    EXPECT_EQ(window->form->DTP_IN->value(), wallClock(QDate(2009, 4, 23), QTime(3, 15, 30)));
-    EXPECT_EQ(window->form->DTP_ALL->value(), wallClock(QDate(2009, 4, 23), QTime(0, 0)));
-    EXPECT_FALSE(window->form->RB_IN->isChecked());
-    EXPECT_TRUE(window->form->RB_ALL->isChecked());
-    EXPECT_EQ(window->form->edt_field->text(), QStringLiteral("/srv/копии/"));
+    EXPECT_EQ(serverEdit(*window->form)->text(), QStringLiteral("сервер"));
+    EXPECT_EQ(databaseEdit(*window->form)->text(), QStringLiteral("/var/lib/firebird/") + QString(300, u'б') + ".fdb");
+    EXPECT_EQ(dailyTimePicker(*window->form)->value(), wallClock(QDate(2009, 4, 23), QTime(3, 15, 30)));
+    EXPECT_EQ(intervalPicker(*window->form)->value(), wallClock(QDate(2009, 4, 23), QTime(0, 0)));
+    EXPECT_FALSE(dailyRadio(*window->form)->isChecked());
+    EXPECT_TRUE(intervalRadio(*window->form)->isChecked());
+    EXPECT_EQ(backupFolderEdit(*window->form)->text(), QStringLiteral("/srv/копии/"));
     EXPECT_TRUE(window->form->logText().isEmpty());
     EXPECT_TRUE(window->dialogs.shown.empty());
 }
@@ -72,11 +72,11 @@ TEST_F(SettingsWindowTest, AModeLineOfOtherCaseSelectsNeitherButton)
 
     auto window = openWindow();
 
-    EXPECT_EQ(window->form->Edit1->text(), "a");
-    EXPECT_EQ(window->form->Edit2->text(), "b");
-    EXPECT_FALSE(window->form->RB_IN->isChecked());
-    EXPECT_FALSE(window->form->RB_ALL->isChecked());
-    EXPECT_EQ(window->form->edt_field->text(), "e:\\");
+    EXPECT_EQ(serverEdit(*window->form)->text(), "a");
+    EXPECT_EQ(databaseEdit(*window->form)->text(), "b");
+    EXPECT_FALSE(dailyRadio(*window->form)->isChecked());
+    EXPECT_FALSE(intervalRadio(*window->form)->isChecked());
+    EXPECT_EQ(backupFolderEdit(*window->form)->text(), "e:\\");
     EXPECT_TRUE(window->dialogs.shown.empty());
 
     ASSERT_TRUE(window->form->close());
@@ -102,11 +102,11 @@ TEST_F(SettingsWindowTest, AnUnreadableDailyTimeShowsTheMessageOverTheFileTextAn
     EXPECT_EQ(window->dialogs.shown[0].kind, ScriptedDialogs::Kind::Message);
     EXPECT_EQ(window->dialogs.shown[0].text, kSettingsReadFailure);
     EXPECT_EQ(logWhileOpen, "srv\r\nsome.gdb\r\n4/23/2009 9:00:00 PM\r\n4/23/2009 11:00:00 AM\r\nALL\r\ne:\\\r\n");
-    EXPECT_EQ(window->form->Edit1->text(), "srv");
-    EXPECT_EQ(window->form->Edit2->text(), "some.gdb");
-    EXPECT_EQ(window->form->DTP_IN->value(), wallClock(QDate(2009, 4, 23), QTime(22, 0)));
-    EXPECT_TRUE(window->form->RB_IN->isChecked());
-    EXPECT_EQ(window->form->edt_field->text(), "c:\\");
+    EXPECT_EQ(serverEdit(*window->form)->text(), "srv");
+    EXPECT_EQ(databaseEdit(*window->form)->text(), "some.gdb");
+    EXPECT_EQ(dailyTimePicker(*window->form)->value(), wallClock(QDate(2009, 4, 23), QTime(22, 0)));
+    EXPECT_TRUE(dailyRadio(*window->form)->isChecked());
+    EXPECT_EQ(backupFolderEdit(*window->form)->text(), "c:\\");
     EXPECT_TRUE(window->form->logText().isEmpty());
 
     ASSERT_TRUE(window->form->close());

@@ -1,13 +1,34 @@
 #pragma once
 
+// The window keeps its controls to itself. A test reaches one through the accessors below, each
+// of which finds the control among the window's children by its objectName, the control name
+// of the form (the table at the top of app/TF_Backup.h): serverEdit(window) is the child named
+// "Edit1", backupButton(window) the one named "DB_BackUp". They take the window itself, so they
+// serve a harness's `*form` and a window a test makes on its own alike. A control that is not
+// there throws, which fails the test at the line that asked for it.
+//
+//   serverEdit "Edit1"            databaseEdit "Edit2"          backupFolderEdit "edt_field"
+//   dailyRadio "RB_IN"            intervalRadio "RB_ALL"        dailyTimePicker "DTP_IN"
+//   intervalPicker "DTP_ALL"      backupButton "DB_BackUp"      clockDisplay "RxClock1"
+//   logView "Memo1"               sourceEdit "Ed_in"            sourceBrowseButton "BB_IN"
+//   targetEdit "Ed_out"           targetBrowseButton "BB_OUT"   restoreButton "BB_Restore"
+//   indexSwitchButton "BitBtn2"   loginEdit "LE_Login"          passwordEdit "LE_PASS"
+//   closeButton "BitBtn1"         tickTimer "Timer1"
+//
+// Of the components a WindowUnderTest gave its window, the harness keeps the backup service and
+// the database connection in reach: backupService() and database().
+
 #include "support/ExpectedTexts.h"
 #include "support/QtPrinters.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SettingsControls.h"
 
+#include "app/ClockWidget.h"
 #include "app/LabeledEdit.h"
 #include "app/TF_Backup.h"
 #include "app/TimePicker.h"
+#include "firebird/Service.h"
+#include "firebird/SqlConnection.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -15,6 +36,7 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMetaObject>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStringList>
@@ -22,6 +44,38 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string>
+
+// The window's child of that type and objectName.
+template <typename Control>
+Control* controlNamed(const TF_Backup& window, const char* objectName)
+{
+    auto* control = window.findChild<Control*>(QLatin1String(objectName));
+    if (control == nullptr)
+        throw std::logic_error(std::string("the window has no control named ") + objectName);
+    return control;
+}
+
+inline QLineEdit* serverEdit(const TF_Backup& w) { return controlNamed<QLineEdit>(w, "Edit1"); }
+inline QLineEdit* databaseEdit(const TF_Backup& w) { return controlNamed<QLineEdit>(w, "Edit2"); }
+inline QLineEdit* backupFolderEdit(const TF_Backup& w) { return controlNamed<QLineEdit>(w, "edt_field"); }
+inline QRadioButton* dailyRadio(const TF_Backup& w) { return controlNamed<QRadioButton>(w, "RB_IN"); }
+inline QRadioButton* intervalRadio(const TF_Backup& w) { return controlNamed<QRadioButton>(w, "RB_ALL"); }
+inline TimePicker* dailyTimePicker(const TF_Backup& w) { return controlNamed<TimePicker>(w, "DTP_IN"); }
+inline TimePicker* intervalPicker(const TF_Backup& w) { return controlNamed<TimePicker>(w, "DTP_ALL"); }
+inline QPushButton* backupButton(const TF_Backup& w) { return controlNamed<QPushButton>(w, "DB_BackUp"); }
+inline ClockWidget* clockDisplay(const TF_Backup& w) { return controlNamed<ClockWidget>(w, "RxClock1"); }
+inline QPlainTextEdit* logView(const TF_Backup& w) { return controlNamed<QPlainTextEdit>(w, "Memo1"); }
+inline QLineEdit* sourceEdit(const TF_Backup& w) { return controlNamed<QLineEdit>(w, "Ed_in"); }
+inline QPushButton* sourceBrowseButton(const TF_Backup& w) { return controlNamed<QPushButton>(w, "BB_IN"); }
+inline QLineEdit* targetEdit(const TF_Backup& w) { return controlNamed<QLineEdit>(w, "Ed_out"); }
+inline QPushButton* targetBrowseButton(const TF_Backup& w) { return controlNamed<QPushButton>(w, "BB_OUT"); }
+inline QPushButton* restoreButton(const TF_Backup& w) { return controlNamed<QPushButton>(w, "BB_Restore"); }
+inline QPushButton* indexSwitchButton(const TF_Backup& w) { return controlNamed<QPushButton>(w, "BitBtn2"); }
+inline LabeledEdit* loginEdit(const TF_Backup& w) { return controlNamed<LabeledEdit>(w, "LE_Login"); }
+inline LabeledEdit* passwordEdit(const TF_Backup& w) { return controlNamed<LabeledEdit>(w, "LE_PASS"); }
+inline QPushButton* closeButton(const TF_Backup& w) { return controlNamed<QPushButton>(w, "BitBtn1"); }
+inline QTimer* tickTimer(const TF_Backup& w) { return controlNamed<QTimer>(w, "Timer1"); }
 
 // Whether the hourglass is up at this moment.
 inline bool busyCursorShown()
@@ -33,9 +87,10 @@ inline bool busyCursorShown()
 // The seven controls the settings file touches, as the settings tests compare them.
 inline Controls controlsOf(const TF_Backup& window)
 {
-    return {window.Edit1->text(),    window.Edit2->text(),      window.DTP_IN->value(),
-            window.DTP_ALL->value(), window.RB_IN->isChecked(), window.RB_ALL->isChecked(),
-            window.edt_field->text()};
+    return {serverEdit(window)->text(),        databaseEdit(window)->text(),
+            dailyTimePicker(window)->value(),   intervalPicker(window)->value(),
+            dailyRadio(window)->isChecked(),    intervalRadio(window)->isChecked(),
+            backupFolderEdit(window)->text()};
 }
 
 // Delivers one timeout of the timer, as the timer itself would, to whatever is connected to it,
@@ -66,9 +121,12 @@ public:
                              TF_Backup::Components components = TF_Backup::defaultComponents(),
                              ScriptedDialogs script = {})
         : dialogs(std::move(script))
-        , form(std::make_unique<TF_Backup>(dialogs, settingsPath, std::move(components)))
+        , m_backupService(components.backupService.get())
+        , m_restoreService(components.restoreService.get())
+        , m_database(components.database.get())
     {
-        form->Timer1->stop();
+        form = std::make_unique<TF_Backup>(dialogs, settingsPath, std::move(components));
+        tickTimer(*form)->stop();
         form->show();
     }
 
@@ -80,26 +138,26 @@ public:
     void fillConnection(const QString& server, const QString& database, const QString& login,
                         const QString& password)
     {
-        form->Edit1->setText(server);
-        form->Edit2->setText(database);
-        form->LE_Login->setText(login);
-        form->LE_PASS->setText(password);
+        serverEdit(*form)->setText(server);
+        databaseEdit(*form)->setText(database);
+        loginEdit(*form)->setText(login);
+        passwordEdit(*form)->setText(password);
     }
 
     void clickBackup(const QString& folder)
     {
-        form->edt_field->setText(folder);
+        backupFolderEdit(*form)->setText(folder);
         clear();
-        form->DB_BackUp->click();
+        backupButton(*form)->click();
     }
 
     void clickRestore(const QString& source, const QString& target)
     {
-        form->Ed_in->setText(source);
-        form->Ed_out->setText(target);
+        sourceEdit(*form)->setText(source);
+        targetEdit(*form)->setText(target);
         clear();
         dialogs.confirmAnswers = {true};
-        form->BB_Restore->click();
+        restoreButton(*form)->click();
     }
 
     // OK to both questions.
@@ -107,15 +165,15 @@ public:
     {
         clear();
         dialogs.confirmAnswers = {true, true};
-        form->BitBtn2->click();
+        indexSwitchButton(*form)->click();
     }
 
     // One tick of the window's timer, delivered the way the timer delivers it: through the
     // window's handler and its general error handler.
-    void tick() { fire(*form->Timer1); }
+    void tick() { fire(*tickTimer(*form)); }
 
     // Lets the window's own timer run again, every `ms` milliseconds.
-    void tickEvery(int ms) { form->Timer1->start(ms); }
+    void tickEvery(int ms) { tickTimer(*form)->start(ms); }
 
     // What the last click left: the log's lines (CR LF removed) and the boxes by kind.
     QStringList logLines() const
@@ -133,9 +191,9 @@ public:
     // both run buttons enabled, the normal cursor.
     bool readyForWork() const
     {
-        return !form->BackupService->active() && !form->RestoreService->active()
-            && !form->pFIBDbase->connected() && form->DB_BackUp->isEnabled()
-            && form->BB_Restore->isEnabled() && QGuiApplication::overrideCursor() == nullptr;
+        return !m_backupService->active() && !m_restoreService->active()
+            && !m_database->connected() && backupButton(*form)->isEnabled()
+            && restoreButton(*form)->isEnabled() && QGuiApplication::overrideCursor() == nullptr;
     }
 
     void clear()
@@ -144,6 +202,16 @@ public:
         dialogs.shown.clear();
     }
 
+    // The components the window was given, as it holds them.
+    const fb::Service& backupService() const { return *m_backupService; }
+    const fb::SqlConnection& database() const { return *m_database; }
+
     ScriptedDialogs dialogs;
     std::unique_ptr<TF_Backup> form;
+
+private:
+    // Taken before the window takes the components over.
+    const fb::Service* m_backupService;
+    const fb::Service* m_restoreService;
+    const fb::SqlConnection* m_database;
 };
