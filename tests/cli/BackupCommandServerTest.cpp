@@ -260,11 +260,15 @@ std::vector<StartedRun> runAtOnce(const std::vector<std::pair<QStringList, QProc
         processes.back()->setProcessEnvironment(environment);
         processes.back()->start(QStringLiteral(DBBACKUP_EXECUTABLE), arguments);
     }
-    std::vector<StartedRun> ended;
-    for (const auto& process : processes) {
-        StartedRun started;
-        started.pid = process->processId();
-        const bool finished = process->waitForStarted() && process->waitForFinished(120000);
+    std::vector<StartedRun> ended(processes.size());
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        EXPECT_TRUE(processes[i]->waitForStarted()) << processes[i]->errorString().toStdString();
+        ended[i].pid = processes[i]->processId();
+    }
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        QProcess* process = processes[i].get();
+        StartedRun& started = ended[i];
+        const bool finished = process->waitForFinished(120000);
         if (!finished)
             process->kill();
         process->waitForFinished();
@@ -273,7 +277,6 @@ std::vector<StartedRun> runAtOnce(const std::vector<std::pair<QStringList, QProc
         started.run.out = process->readAllStandardOutput();
         started.run.err = process->readAllStandardError();
         EXPECT_FALSE(started.run.crashed) << started.run.err.toStdString();
-        ended.push_back(started);
     }
     return ended;
 }
