@@ -15,6 +15,7 @@
 #include "restore/RestoreRun.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -52,6 +53,10 @@ TF_Backup::TF_Backup(Dialogs& dialogs, const QString& settingsPath, Components c
     , m_journal(std::move(components.journal))
 {
     setObjectName(QStringLiteral("F_Backup"));
+    // The window's runs may work on any database the fields name; its settings file tells the
+    // window apart from other runs.
+    if (m_journal)
+        m_journal->nameRun(QFileInfo(m_settingsPath).absoluteFilePath());
     createControls();
     setTabOrder();
 

@@ -1,5 +1,7 @@
 #include "backup/BackupNameRecord.h"
 
+#include "common/UserFolders.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
@@ -14,12 +16,6 @@
 namespace {
 
 constexpr int kDaysKept = 31;
-
-QString absoluteVariable(const char* name)
-{
-    const QString value = qEnvironmentVariable(name);
-    return QDir::isAbsolutePath(value) ? value : QString();
-}
 
 // The form in which two spellings of one path on the server compare equal.
 QString comparableFileName(const QString& file)
@@ -118,16 +114,6 @@ void BackupNameReservation::forgetUnused()
     m_firstClaim = false;
 }
 
-QString BackupNameRecord::defaultFolder()
-{
-    QString base = absoluteVariable("XDG_RUNTIME_DIR");
-    if (base.isEmpty())
-        base = absoluteVariable("XDG_STATE_HOME");
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.local/state");
-    return base + QStringLiteral("/dbbackup");
-}
-
 BackupNameRecord::BackupNameRecord(QString folder)
     : m_folder(std::move(folder))
 {
@@ -137,10 +123,10 @@ BackupNameReservation BackupNameRecord::reserve(const QString& designedFile, con
                                                 const QString& databaseName) const
 {
     const QString names = namesFolder();
-    if (!QDir().mkpath(names))
-        throw std::runtime_error(("Cannot make the folder " + names).toLocal8Bit().toStdString());
     // The names tell which databases were backed up where: for this user's eyes only.
-    QFile::setPermissions(names, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QString reason;
+    if (!makeOwnerOnlyFolder(names, reason))
+        throw std::runtime_error(("The record of backup names cannot be kept: " + reason).toLocal8Bit().toStdString());
 
     QString chosen;
     QString recordPath;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backup/FileLock.h"
+#include "common/UserFolders.h"
 
 #include <QString>
 
@@ -44,11 +45,8 @@ private:
 // suffix that was not needed.
 class BackupNameRecord {
 public:
-    // $XDG_RUNTIME_DIR/dbbackup, else $XDG_STATE_HOME/dbbackup, else ~/.local/state/dbbackup;
-    // only an absolute variable counts, and each is read anew.
-    static QString defaultFolder();
-
-    explicit BackupNameRecord(QString folder = defaultFolder());
+    // The user's one folder of coordination (userCoordinationFolder), whatever the environment.
+    explicit BackupNameRecord(QString folder = userCoordinationFolder());
 
     // Takes a name for one run of the database on the server, waiting while another run of the
     // same database writes it. Throws std::runtime_error when the record cannot be kept.

@@ -31,6 +31,7 @@ int BackupCommand::run()
         return kUsageError;
 
     ActivityJournal journal(ActivityJournal::defaultPath());
+    journal.nameRun(ActivityJournal::runOn(settings.serverName(), settings.databaseFile()));
     ConsoleBackupView view(settings, m_credentials, journal);
     fb::ServiceManager service(fb::kInterBaseClientName);
     const SystemClock clock;

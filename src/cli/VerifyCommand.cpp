@@ -31,6 +31,7 @@ int VerifyCommand::run()
     if (!loadRunSettings(m_settingsPath, settings))
         return kUsageError;
     ActivityJournal journal(ActivityJournal::defaultPath());
+    journal.nameRun(ActivityJournal::runOn(settings.serverName(), m_backupFile));
     return verifyBackupFile(settings, m_credentials, m_backupFile, journal) ? kSucceeded : kFailed;
 }
 

@@ -1,6 +1,7 @@
 #include "common/ActivityJournal.h"
 
 #include "common/LineBreaks.h"
+#include "common/UserFolders.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr QFile::Permissions kOwnerOnlyFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-
 QString systemReason()
 {
     return QString::fromLocal8Bit(std::strerror(errno));
@@ -35,20 +34,6 @@ QString stamp()
     return QLocale::c().toString(now, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"))
         + (offsetMinutes < 0 ? u'-' : u'+')
         + QStringLiteral("%1:%2 ").arg(absolute / 60, 2, 10, QLatin1Char('0')).arg(absolute % 60, 2, 10, QLatin1Char('0'));
-}
-
-// Makes every missing folder of the path, each one 0700 as the folders of a user's state are.
-bool makeFolder(const QString& folder)
-{
-    const QFileInfo info(folder);
-    if (info.isDir())
-        return true;
-    if (info.exists())
-        return false;
-    const QString parent = info.absolutePath();
-    if (parent == info.absoluteFilePath() || !makeFolder(parent))
-        return false;
-    return QDir().mkdir(folder, kOwnerOnlyFolder) || QFileInfo(folder).isDir();
 }
 
 QString rotatedName(const QString& path, int number)
@@ -68,11 +53,12 @@ bool renameOver(const QString& from, const QString& to)
 
 QString ActivityJournal::defaultPath()
 {
-    const QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
-    const QString folder = QDir::isAbsolutePath(stateHome)
-        ? stateHome
-        : QDir::homePath() + QStringLiteral("/.local/state");
-    return folder + QStringLiteral("/dbbackup/activity.log");
+    return userStateFolder() + QStringLiteral("/activity.log");
+}
+
+QString ActivityJournal::runOn(const QString& server, const QString& path)
+{
+    return server + u':' + path;
 }
 
 ActivityJournal::ActivityJournal(const QString& path)
@@ -80,11 +66,16 @@ ActivityJournal::ActivityJournal(const QString& path)
 {
 }
 
+void ActivityJournal::nameRun(const QString& name)
+{
+    m_runName = breaksAsBlanks(name);
+}
+
 void ActivityJournal::append(const QString& line) noexcept
 {
     try {
         QString reason;
-        if (write((stamp() + breaksAsBlanks(line) + u'\n').toUtf8(), reason) || m_failureTold)
+        if (write((stamp() + runTag() + breaksAsBlanks(line) + u'\n').toUtf8(), reason) || m_failureTold)
             return;
         m_failureTold = true;
         const QByteArray told = QStringLiteral("dbbackup: cannot write the journal %1: %2\n")
@@ -97,13 +88,18 @@ void ActivityJournal::append(const QString& line) noexcept
     }
 }
 
+// "[4242 localhost:/var/db/sales.fdb] ": the process, read anew for each line, and what it
+// works on.
+QString ActivityJournal::runTag() const
+{
+    const QString pid = QString::number(::getpid());
+    return u'[' + (m_runName.isEmpty() ? pid : pid + u' ' + m_runName) + QStringLiteral("] ");
+}
+
 bool ActivityJournal::write(const QByteArray& bytes, QString& reason) const
 {
-    const QString folder = QFileInfo(m_path).absolutePath();
-    if (!makeFolder(folder)) {
-        reason = QStringLiteral("the folder %1 cannot be made").arg(folder);
+    if (!makeOwnerOnlyFolder(QFileInfo(m_path).absolutePath(), reason))
         return false;
-    }
     // Plain system calls: each line reaches the file before append returns, so a crash keeps
     // it, and nothing but the one line of append ever goes to standard error.
     const int file = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);

@@ -1,9 +1,10 @@
 #include "settings/SettingsLocation.h"
 
+#include "common/UserFolders.h"
 #include "settings/SettingsFile.h"
 
 #include <QCoreApplication>
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <unistd.h>
@@ -13,11 +14,7 @@ QString settingsFolder(const QString& programFolder, bool fileBesideProgram, boo
 {
     if (fileBesideProgram || programFolderWritable)
         return programFolder;
-    // Only an absolute XDG_CONFIG_HOME counts; a relative one is to be ignored.
-    const QString configHome = QDir::isAbsolutePath(xdgConfigHome)
-        ? xdgConfigHome
-        : home + QStringLiteral("/.config");
-    return configHome + QStringLiteral("/dbbackup");
+    return programFolderIn(xdgConfigHome, home, QStringLiteral(".config"));
 }
 
 QString settingsLocationForThisProgram()
@@ -26,8 +23,10 @@ QString settingsLocationForThisProgram()
     const bool fileBeside = QFileInfo(settingsFilePath(programFolder)).isFile();
     const bool writable = ::access(QFile::encodeName(programFolder).constData(), W_OK) == 0;
     const QString folder = settingsFolder(programFolder, fileBeside, writable,
-                                          qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
+                                          qEnvironmentVariable("XDG_CONFIG_HOME"), userHome());
+    // A folder that cannot be made shows when the file is written.
+    QString unused;
     if (folder != programFolder)
-        QDir().mkpath(folder);
+        makeOwnerOnlyFolder(folder, unused);
     return settingsFilePath(folder);
 }

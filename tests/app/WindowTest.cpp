@@ -2,6 +2,7 @@
 #include "support/CapturedOutput.h"
 #include "support/ExpectedTexts.h"
 #include "support/FileContent.h"
+#include "support/JournalLines.h"
 #include "support/ScriptedClock.h"
 #include "support/ScriptedService.h"
 #include "support/WindowUnderTest.h"
@@ -524,13 +525,16 @@ Day liveADay(std::unique_ptr<ActivityJournal> journal, ScriptedDialogs& dialogs,
     return day;
 }
 
-// The journal's lines without their stamps.
-QStringList journalLines(const QString& path)
+// The journal's texts, each line's run checked on the way: the window names its settings file.
+QStringList journalLines(const QString& path, const QString& settingsPath)
 {
-    QStringList lines = QString::fromUtf8(contentOf(path)).split(u'\n', Qt::SkipEmptyParts);
-    for (QString& line : lines)
-        line = line.section(u' ', 1);
-    return lines;
+    QStringList texts;
+    for (const JournalLine& line : journalLinesOf(path)) {
+        EXPECT_EQ(line.pid, QCoreApplication::applicationPid()) << line.text.toStdString();
+        EXPECT_EQ(line.run, settingsPath) << line.text.toStdString();
+        texts << line.text;
+    }
+    return texts;
 }
 
 TEST_F(WindowTest, TheJournalKeepsTheRunsLinesAndTheErrorBoxesTextsAndNothingElse)
@@ -556,7 +560,7 @@ TEST_F(WindowTest, TheJournalKeepsTheRunsLinesAndTheErrorBoxesTextsAndNothingEls
         QStringLiteral("no such server"),
         stamp + kBackupStartFailed,
     };
-    EXPECT_EQ(journalLines(journal), expected);
+    EXPECT_EQ(journalLines(journal, settingsPath()), expected);
     // The log shows the same lines, after what the user typed; the settings lines of the close
     // and the typed text are no activity.
     EXPECT_TRUE(day.log.startsWith(QStringLiteral("typed by hand ") + expected[0] + QStringLiteral("\r\n")));

@@ -1,10 +1,12 @@
 #include "backup/BackupNameRecord.h"
 
 #include "support/QtPrinters.h"
+#include "support/ScopedVariable.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -191,56 +193,43 @@ TEST_F(BackupNameRecordTest, ARecordThatCannotBeKeptIsAnError)
     }
 }
 
-struct FolderCase {
-    const char* name;
-    const char* runtimeDir;
-    const char* stateHome;
-    QString expected;
-};
-
-// Restores an environment variable as it was.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, value);
-        else
-            qunsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-
-TEST(BackupNameFolderTest, RuntimeFolderThenStateFolderThenTheHomesStateFolder)
+// Whatever the environment names (a desktop session and a systemd unit set XDG_RUNTIME_DIR, a
+// user may set XDG_STATE_HOME in a profile, cron sets neither), every run of the user keeps one
+// record, in the home folder, made for the user's eyes only.
+TEST(BackupNameFolderTest, RunsInEveryEnvironmentOfOneUserShareOneRecord)
 {
-    const QString home = QDir::homePath();
-    const FolderCase cases[] = {
-        {"Runtime", "/run/user/1000", "/var/state", "/run/user/1000/dbbackup"},
-        {"StateWithoutRuntime", nullptr, "/var/state", "/var/state/dbbackup"},
-        {"EmptyRuntime", "", "/var/state", "/var/state/dbbackup"},
-        {"RelativeRuntimeIsIgnored", "run/user", "/var/state", "/var/state/dbbackup"},
-        {"Neither", nullptr, nullptr, home + "/.local/state/dbbackup"},
-        {"RelativeStateIsIgnored", nullptr, "state", home + "/.local/state/dbbackup"},
+    QTemporaryDir home;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(home.isValid() && elsewhere.isValid());
+    const QByteArray runtime = elsewhere.filePath(QStringLiteral("runtime")).toLocal8Bit();
+    const QByteArray state = elsewhere.filePath(QStringLiteral("state")).toLocal8Bit();
+    const ScopedVariable homeVariable("HOME", home.path().toLocal8Bit().constData());
+    const struct {
+        const char* name;
+        const char* runtimeDir;
+        const char* stateHome;
+    } environments[] = {
+        {"desktop", runtime.constData(), nullptr},
+        {"cron", nullptr, nullptr},
+        {"profile", runtime.constData(), state.constData()},
+        {"relative", "run/user", "state"},
     };
-    for (const FolderCase& c : cases) {
-        const ScopedVariable runtime("XDG_RUNTIME_DIR", c.runtimeDir);
-        const ScopedVariable state("XDG_STATE_HOME", c.stateHome);
-        EXPECT_EQ(BackupNameRecord::defaultFolder(), c.expected) << c.name;
+    std::vector<BackupNameReservation> held;
+    QStringList names;
+    for (const auto& environment : environments) {
+        const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", environment.runtimeDir);
+        const ScopedVariable stateVariable("XDG_STATE_HOME", environment.stateHome);
+        held.push_back(BackupNameRecord().reserve(kDesigned, kHost, QStringLiteral("/data/%1.fdb").arg(QLatin1String(environment.name))));
+        names << held.back().fileName();
     }
+
+    EXPECT_EQ(names, (QStringList{kDesigned, "/srv/copies/back_up27-10-2011_18-28_2.gbk",
+                                  "/srv/copies/back_up27-10-2011_18-28_3.gbk", "/srv/copies/back_up27-10-2011_18-28_4.gbk"}));
+    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+        | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    for (const char* made : {".local", ".local/state", ".local/state/dbbackup", ".local/state/dbbackup/backup-names"})
+        EXPECT_EQ(QFileInfo(home.filePath(QLatin1String(made))).permissions(), ownerOnly) << made;
 }
 
 } // namespace

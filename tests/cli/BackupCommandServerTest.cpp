@@ -3,10 +3,13 @@
 
 #include "support/ClosedPort.h"
 #include "support/ExpectedTexts.h"
+#include "support/FileContent.h"
+#include "support/JournalLines.h"
 #include "support/QtPrinters.h"
 #include "support/TestServer.h"
 #include "support/TestServerFolder.h"
 
+#include "common/ActivityJournal.h"
 #include "common/DefaultLogin.h"
 #include "common/DefaultPassword.h"
 
@@ -18,7 +21,11 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
 
 
 namespace {
@@ -233,40 +240,230 @@ TEST_F(BackupCommandTest, AMissingDatabaseFailsWithTheServersText)
     expectSettingsUntouched();
 }
 
-// Two command lines at once, for two databases, into one backup folder, most likely in one
-// minute: the runs coordinate through the user's runtime folder, and each leaves a file of its
-// own that restores to its own rows.
-TEST_F(BackupCommandTest, TwoAtOnceForTwoDatabasesLeaveAFileEach)
+// How a run of the user is started: from the desktop or a systemd unit, which set the user's
+// runtime folder, or from cron, whose environment holds HOME, PATH and the crontab line's
+// credentials, and nothing else.
+enum class Starter { Desktop, Cron };
+
+struct StartedRun {
+    qint64 pid = 0;
+    ProgramRun run;
+};
+
+// Programs started together and then waited for together, as a timer, a cron line and a window
+// start them in one minute.
+std::vector<StartedRun> runAtOnce(const std::vector<std::pair<QStringList, QProcessEnvironment>>& runs)
 {
-    const QString other = folder.filePath(QStringLiteral("OTHER.GDB"));
-    testServer.createDatabase(other, QStringLiteral("create table t (id integer);\n"
-                                                    "insert into t values (2);\n"));
-    writeSettings(testServer.server(), database);
-    const QString otherSettings = settingsFolder.filePath(QStringLiteral("other.ini"));
-    writeSettingsTo(otherSettings, testServer.server(), other);
-    const QProcessEnvironment environment = credentials(testServer.user(), testServer.password());
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const auto& [arguments, environment] : runs) {
+        processes.push_back(std::make_unique<QProcess>());
+        processes.back()->setProcessEnvironment(environment);
+        processes.back()->start(QStringLiteral(DBBACKUP_EXECUTABLE), arguments);
+    }
+    std::vector<StartedRun> ended(processes.size());
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        EXPECT_TRUE(processes[i]->waitForStarted()) << processes[i]->errorString().toStdString();
+        ended[i].pid = processes[i]->processId();
+    }
+    for (std::size_t i = 0; i < processes.size(); ++i) {
+        QProcess* process = processes[i].get();
+        StartedRun& started = ended[i];
+        const bool finished = process->waitForFinished(120000);
+        if (!finished)
+            process->kill();
+        process->waitForFinished();
+        started.run.crashed = !finished || process->exitStatus() != QProcess::NormalExit;
+        started.run.status = process->exitCode();
+        started.run.out = process->readAllStandardOutput();
+        started.run.err = process->readAllStandardError();
+        EXPECT_FALSE(started.run.crashed) << started.run.err.toStdString();
+    }
+    return ended;
+}
 
-    auto salesRun = std::async(std::launch::async, [&] { return backup(environment); });
-    auto otherRun = std::async(std::launch::async, [&] { return backup(environment, otherSettings); });
-    const ProgramRun sales = salesRun.get();
-    const ProgramRun otherBackup = otherRun.get();
+// The file a run says it saved.
+QString savedFile(const ProgramRun& run)
+{
+    const QString line = run.outLines().value(3);
+    return line.contains(kBackupSaved) ? line.mid(line.indexOf(kBackupSaved) + kBackupSaved.size()) : QString();
+}
 
-    ASSERT_EQ(sales.status, 0) << sales.err.toStdString();
-    ASSERT_EQ(otherBackup.status, 0) << otherBackup.err.toStdString();
-    ASSERT_EQ(backupFiles().size(), 2);
-    const auto savedFile = [](const ProgramRun& run) {
-        const QString line = run.outLines().value(3);
-        return line.mid(line.indexOf(kBackupSaved) + kBackupSaved.size());
-    };
-    const QString salesFile = savedFile(sales);
-    const QString otherFile = savedFile(otherBackup);
+// The name a run designed before any suffix, which holds the minute it began in.
+QString designedName(const QString& file)
+{
+    static const QRegularExpression suffix(QStringLiteral("(_\\d{1,2}-\\d{1,2})_\\d+\\.gbk$"));
+    return QString(file).replace(suffix, QStringLiteral("\\1.gbk"));
+}
+
+class TwoDatabasesTest : public BackupCommandTest {
+protected:
+    void SetUp() override
+    {
+        BackupCommandTest::SetUp();
+        ASSERT_TRUE(home.isValid() && runtime.isValid());
+        other = folder.filePath(QStringLiteral("OTHER.GDB"));
+        testServer.createDatabase(other, QStringLiteral("create table t (id integer);\n"
+                                                        "insert into t values (2);\n"));
+    }
+
+    // Both runs' settings name the same backup folder, a fresh one for each try.
+    void writeBothSettings(int attempt)
+    {
+        backupFolder = folder.makeFolder(QStringLiteral("copies-%1").arg(attempt)) + QLatin1Char('/');
+        writeSettings(testServer.server(), database);
+        writeSettingsTo(otherSettings(), testServer.server(), other);
+    }
+
+    QString otherSettings() const { return settingsFolder.filePath(QStringLiteral("other.ini")); }
+
+    QProcessEnvironment environmentOf(Starter starter) const
+    {
+        QProcessEnvironment environment;
+        if (starter == Starter::Desktop) {
+            environment = headlessEnvironment();
+            environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+            environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+            environment.insert(QStringLiteral("XDG_STATE_HOME"), stateFolder.path());
+        } else {
+            environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+            // A sanitizer build's program reports as its tests do.
+            for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+                if (qEnvironmentVariableIsSet(name))
+                    environment.insert(QLatin1String(name), qEnvironmentVariable(name));
+            }
+        }
+        environment.insert(QStringLiteral("HOME"), home.path());
+        environment.insert(QStringLiteral("ISC_USER"), testServer.user());
+        environment.insert(QStringLiteral("ISC_PASSWORD"), testServer.password());
+        return environment;
+    }
+
+    QStringList backupArguments(const QString& settings) const
+    {
+        return {QStringLiteral("--backup"), QStringLiteral("--settings"), settings};
+    }
+
+    QTemporaryDir home;
+    QTemporaryDir runtime;
+    QString other;
+};
+
+struct Starters {
+    const char* name;
+    Starter sales;
+    Starter other;
+};
+
+void PrintTo(const Starters& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const Starters kStarters[] = {
+    {"BothFromTheDesktop", Starter::Desktop, Starter::Desktop},
+    {"OneFromAUnitOneFromCron", Starter::Desktop, Starter::Cron},
+};
+
+class TwoAtOnceTest : public TwoDatabasesTest, public ::testing::WithParamInterface<Starters> {};
+
+// Two command lines at once, for two databases, into one backup folder in one minute: wherever
+// each was started from, the runs of one user coordinate, and each leaves a file of its own
+// that restores to its own rows. Runs that happened to begin in two minutes could not meet, so
+// such a pair is started again.
+TEST_P(TwoAtOnceTest, LeaveAFileEach)
+{
+    std::vector<StartedRun> runs;
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        writeBothSettings(attempt);
+        runs = runAtOnce({{backupArguments(settingsPath()), environmentOf(GetParam().sales)},
+                          {backupArguments(otherSettings()), environmentOf(GetParam().other)}});
+        ASSERT_EQ(runs[0].run.status, 0) << runs[0].run.err.toStdString();
+        ASSERT_EQ(runs[1].run.status, 0) << runs[1].run.err.toStdString();
+        if (designedName(savedFile(runs[0].run)) == designedName(savedFile(runs[1].run)))
+            break;
+        runs.clear();
+    }
+    ASSERT_FALSE(runs.empty()) << "no two runs began in one minute";
+
+    const QString salesFile = savedFile(runs[0].run);
+    const QString otherFile = savedFile(runs[1].run);
     EXPECT_NE(salesFile, otherFile);
+    ASSERT_EQ(backupFiles().size(), 2) << salesFile.toStdString() << " " << otherFile.toStdString();
     testServer.gbakRestore(salesFile, folder.filePath(QStringLiteral("sales-restored.fdb")));
     testServer.gbakRestore(otherFile, folder.filePath(QStringLiteral("other-restored.fdb")));
     EXPECT_EQ(testServer.query(folder.filePath(QStringLiteral("sales-restored.fdb")), QStringLiteral("select id from t;")),
               QStringLiteral("1"));
     EXPECT_EQ(testServer.query(folder.filePath(QStringLiteral("other-restored.fdb")), QStringLiteral("select id from t;")),
               QStringLiteral("2"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TwoAtOnceTest, ::testing::ValuesIn(kStarters),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Four runs at once into one journal: two good backups, a database the server does not have and
+// a wrong password. Every line names the process that wrote it and the database its run works
+// on, and each run's lines are all there under its name.
+TEST_F(TwoDatabasesTest, EveryJournalLineNamesItsRun)
+{
+    writeBothSettings(1);
+    const QString missingSettings = settingsFolder.filePath(QStringLiteral("missing.ini"));
+    const QString missing = folder.filePath(QStringLiteral("NONE.GDB"));
+    writeSettingsTo(missingSettings, testServer.server(), missing);
+    QProcessEnvironment wrongPassword = environmentOf(Starter::Desktop);
+    wrongPassword.insert(QStringLiteral("ISC_PASSWORD"), testServer.password() + QStringLiteral("-wrong"));
+    const QStringList names = {ActivityJournal::runOn(testServer.server(), database),
+                               ActivityJournal::runOn(testServer.server(), other),
+                               ActivityJournal::runOn(testServer.server(), missing),
+                               ActivityJournal::runOn(testServer.server(), database)};
+
+    const std::vector<StartedRun> runs = runAtOnce({{backupArguments(settingsPath()), environmentOf(Starter::Desktop)},
+                                                    {backupArguments(otherSettings()), environmentOf(Starter::Desktop)},
+                                                    {backupArguments(missingSettings), environmentOf(Starter::Desktop)},
+                                                    {backupArguments(settingsPath()), wrongPassword}});
+    EXPECT_EQ(runs[0].run.status, 0) << runs[0].run.err.toStdString();
+    EXPECT_EQ(runs[1].run.status, 0) << runs[1].run.err.toStdString();
+    EXPECT_EQ(runs[2].run.status, 1) << runs[2].run.err.toStdString();
+    EXPECT_EQ(runs[3].run.status, 1) << runs[3].run.err.toStdString();
+
+    const QList<JournalLine> journal = journalLinesOf(stateFolder.filePath(QStringLiteral("dbbackup/activity.log")));
+    std::map<qint64, QStringList> textsOf;
+    for (const JournalLine& line : journal) {
+        const auto run = std::find_if(runs.begin(), runs.end(), [&](const StartedRun& r) { return r.pid == line.pid; });
+        ASSERT_NE(run, runs.end()) << "a line of no run: " << line.text.toStdString();
+        EXPECT_EQ(line.run, names[run - runs.begin()]) << line.text.toStdString();
+        textsOf[line.pid] << line.text.trimmed();
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(names[int(i)].toStdString());
+        const QStringList& texts = textsOf[runs[i].pid];
+        EXPECT_FALSE(texts.isEmpty());
+        for (const QString& printed : runs[i].run.outLines()) {
+            if (!printed.isEmpty())
+                EXPECT_TRUE(texts.contains(printed.trimmed())) << printed.toStdString();
+        }
+    }
+}
+
+// A run that cannot keep the record of backup names refuses before anything reaches the server,
+// and says why, on standard error and in the journal.
+TEST_F(TwoDatabasesTest, ARunThatCannotTakeTheRecordRefusesAndSaysSo)
+{
+    writeBothSettings(1);
+    const QString notAFolder = home.filePath(QStringLiteral("not-a-folder"));
+    ASSERT_TRUE(writeContent(notAFolder, "a file"));
+    QProcessEnvironment environment = environmentOf(Starter::Desktop);
+    environment.insert(QStringLiteral("HOME"), notAFolder);
+
+    const std::vector<StartedRun> runs = runAtOnce({{backupArguments(settingsPath()), environment}});
+
+    const ProgramRun& run = runs[0].run;
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(run.out.contains(kBackupBegins.toUtf8())) << run.out.toStdString();
+    EXPECT_TRUE(run.err.startsWith("dbbackup: ")) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(notAFolder.toUtf8())) << run.err.toStdString();
+    EXPECT_TRUE(backupFiles().isEmpty());
+    const QString journal = journalLines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(journal.contains(notAFolder)) << journal.toStdString();
 }
 
 // Without ISC_USER and ISC_PASSWORD the run logs in as the window starts: SYSDBA and the

@@ -1,5 +1,6 @@
 #include "support/CapturedOutput.h"
 #include "support/FileContent.h"
+#include "support/QtPrinters.h"
 
 #include "common/ActivityJournal.h"
 
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+
+#include <unistd.h>
 
 namespace {
 
@@ -56,7 +59,8 @@ TEST_F(ActivityJournalTest, EachLineCarriesTheLocalTimeWithItsOffsetAndBecomesOn
         const char* offset;
     } zones[] = {{"UTC0", "+00:00"}, {"MSK-3", "+03:00"}, {"IST-5:30", "+05:30"}, {"VET4", "-04:00"},
                  {"NST3:30", "-03:30"}};
-    const QRegularExpression shape(QStringLiteral("^(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d([+-]\\d\\d:\\d\\d)) (.*)$"));
+    const QRegularExpression shape(
+        QStringLiteral("^(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d([+-]\\d\\d:\\d\\d)) \\[%1\\] (.*)$").arg(::getpid()));
     ActivityJournal journal(path);
     QStringList offsets;
     for (const auto& zone : zones) {
@@ -83,6 +87,56 @@ TEST_F(ActivityJournalTest, EachLineCarriesTheLocalTimeWithItsOffsetAndBecomesOn
     }
     EXPECT_TRUE(lines[offsets.size()].endsWith(QStringLiteral(" Сохранить в /t.gdb   из бекапа /s.gbk ")));
     EXPECT_TRUE(lines[offsets.size() + 1].endsWith(u' '));
+}
+
+// After the stamp each line names its run, the process and what the run works on, so that the
+// lines of runs at once tell apart; a journal not yet told names the process alone.
+TEST_F(ActivityJournalTest, EachLineNamesTheProcessAndWhatItsRunWorksOn)
+{
+    ActivityJournal journal(path);
+    journal.append(QStringLiteral("before"));
+    journal.nameRun(ActivityJournal::runOn(QStringLiteral("db-host/3050"), QStringLiteral("/data/sales.fdb")));
+    journal.append(QStringLiteral("Backup begins"));
+    journal.nameRun(QStringLiteral("/home/u/sales\r\n.ini"));
+    journal.append(QString());
+
+    const QString pid = QString::number(::getpid());
+    QStringList texts;
+    for (const QString& line : QString::fromUtf8(contentOf(path)).split(u'\n', Qt::SkipEmptyParts))
+        texts << line.section(u' ', 1);
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("[%1] before").arg(pid),
+                                  QStringLiteral("[%1 db-host/3050:/data/sales.fdb] Backup begins").arg(pid),
+                                  QStringLiteral("[%1 /home/u/sales .ini] ").arg(pid)}));
+}
+
+// A window stays open for months and writes a line for each step of each run: a descriptor
+// left open by a line, a rotation or a failure would in time leave it unable to open anything.
+TEST_F(ActivityJournalTest, WritingLeavesNoDescriptorOpen)
+{
+    ASSERT_TRUE(writeContent(dir.filePath(QStringLiteral("a file")), "not a folder"));
+    const auto openDescriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+    };
+    // 2.5 MiB in all: the file is rotated on the way.
+    const QString line(1023, u'x');
+    const struct {
+        const char* name;
+        QString path;
+    } places[] = {
+        {"written and rotated", path},
+        {"the folder cannot be made", dir.filePath(QStringLiteral("a file/dbbackup/activity.log"))},
+        {"the disk is full", QStringLiteral("/dev/full")},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
+        CapturedOutput output;
+        ActivityJournal journal(place.path);
+        const qsizetype before = openDescriptors();
+        for (int i = 0; i < 2500; ++i)
+            journal.append(line);
+        EXPECT_EQ(openDescriptors(), before);
+    }
+    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral(".2")));
 }
 
 TEST_F(ActivityJournalTest, MakesItsFoldersForTheOwnerAloneAndTheFileReadableByTheOwnerAlone)
