@@ -149,11 +149,6 @@ QString objectionTo(qint64 pid)
     return {};
 }
 
-ServerEvidence noEvidence(const QString& why)
-{
-    return {false, why};
-}
-
 } // namespace
 
 QVector<TcpSocket> parseTcpTable(const QByteArray& table)
@@ -203,21 +198,22 @@ ServerEvidence serverBehind(const std::set<std::uint64_t>& connectionSockets)
         }
     }
     if (!connectionSeen)
-        return noEvidence(QStringLiteral("no connection to it was seen"));
-    // Behind a forwarded port the server's end lies in another network namespace.
+        return {false, QStringLiteral("no connection to it was seen")};
+    // A port published by address translation (a container's) leads into another network
+    // namespace, where the server's end lies.
     if (serverEnds.empty())
-        return noEvidence(QStringLiteral("its end of the connection is in another network namespace"));
+        return {false, QStringLiteral("its end of the connection is in another network namespace")};
     for (const std::uint64_t end : serverEnds) {
         const Holders holders = holdersOf(end);
         if (holders.pids.isEmpty()) {
-            return noEvidence(holders.someHidden
-                                  ? QStringLiteral("the process at its end of the connection cannot be looked at by this user")
-                                  : QStringLiteral("no process holds its end of the connection"));
+            return {false, holders.someHidden
+                               ? QStringLiteral("the process at its end of the connection cannot be looked at by this user")
+                               : QStringLiteral("no process holds its end of the connection")};
         }
         for (const qint64 pid : holders.pids) {
             const QString objection = objectionTo(pid);
             if (!objection.isEmpty())
-                return noEvidence(QStringLiteral("the process at its end of the connection, ") + objection);
+                return {false, QStringLiteral("the process at its end of the connection, ") + objection};
         }
     }
     return {true, {}};

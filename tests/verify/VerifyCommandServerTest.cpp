@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -324,6 +325,60 @@ TEST_F(VerifyCommandTest, WithoutEvidenceOnlyTheUsersWordHasTheStructureCheckedH
         EXPECT_EQ(lines.last(), QStringLiteral("%1 verified").arg(backupFile));
     }
     EXPECT_EQ(leftovers(backupFolder), QStringList());
+}
+
+// Bytes passed on between a port of 127.0.0.1 and the test server, as ssh -L or a container's
+// port proxy pass them: the process at the end of the connection is no Firebird server, so what
+// it stands for may be any machine. It runs as this test does, so any runner sees its process.
+const char kPortForwarder[] = R"(
+import socket, sys, threading
+target = int(sys.argv[1])
+listener = socket.create_server(("127.0.0.1", 0))
+print(listener.getsockname()[1], flush=True)
+def pump(source, sink):
+    try:
+        while data := source.recv(65536):
+            sink.sendall(data)
+    except OSError:
+        pass
+    for end in (source, sink):
+        try:
+            end.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+while True:
+    client, _ = listener.accept()
+    server = socket.create_connection(("127.0.0.1", target))
+    threading.Thread(target=pump, args=(client, server), daemon=True).start()
+    threading.Thread(target=pump, args=(server, client), daemon=True).start()
+)";
+
+TEST_F(VerifyCommandTest, AServerBehindAForwardedPortJudgesItsOwnFiles)
+{
+    QProcess forwarder;
+    forwarder.start(QStringLiteral("python3"),
+                    {QStringLiteral("-c"), QString::fromLatin1(kPortForwarder), testServer.server().section(QLatin1Char('/'), 1)});
+    ASSERT_TRUE(forwarder.waitForStarted());
+    while (!forwarder.canReadLine() && forwarder.waitForReadyRead(60000)) {
+    }
+    const QString port = QString::fromLatin1(forwarder.readLine()).trimmed();
+    ASSERT_FALSE(port.isEmpty()) << forwarder.readAllStandardError().toStdString();
+    writeSettings(QStringLiteral("localhost/") + port);
+
+    const ProgramRun run = verify(backupFile, {});
+    EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    const QStringList lines = verifyLines(run);
+    ASSERT_EQ(lines.size(), 8) << run.out.toStdString();
+    EXPECT_TRUE(matches(lines[0], QStringLiteral("structure of %1 not checked: nothing shows that the server sees this "
+                                                 "machine's files \\(the process at its end of the connection, pid "
+                                                 "%2, is .+, no Firebird server\\)")
+                                      .arg(QRegularExpression::escape(backupFile))
+                                      .arg(forwarder.processId())))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral("%1 verified").arg(backupFile));
+    EXPECT_EQ(leftovers(backupFolder), QStringList());
+    forwarder.kill();
+    forwarder.waitForFinished();
 }
 
 // A server in a mount namespace of its own, reached as localhost/<port> as a container published
