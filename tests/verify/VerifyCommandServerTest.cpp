@@ -32,6 +32,9 @@ namespace {
 // The stamp in the C locale: the date, and the time unless it is exactly midnight.
 const QString kStamp = QStringLiteral("\\d{4}-\\d\\d-\\d\\d(?: \\d\\d:\\d\\d:\\d\\d)? verify: ");
 
+// An ordinary user may read any folder of their own, and no other that the server can read.
+const char kOnlyRootHidesAFile[] = "a file only the server's user may read takes root to make";
+
 bool matches(const QString& line, const QString& pattern)
 {
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(line).hasMatch();
@@ -104,9 +107,9 @@ protected:
         return environment;
     }
 
-    // The test server runs as user firebird, whose processes only root may look at: another user
-    // says that the server sees this machine's files, so that the structure check runs here for
-    // every runner, on the evidence or on the user's word.
+    // The test server runs as user firebird, whose processes only root may look at: a test run
+    // by another user says that the server sees this machine's files, so that the structure
+    // check runs here for every runner, on the evidence or on the user's word.
     static QStringList sharing()
     {
         return ::geteuid() == 0 ? QStringList() : QStringList{QStringLiteral("--server-sees-local-files")};
@@ -145,7 +148,8 @@ protected:
         return run;
     }
 
-    // A folder only the server's user may enter, with a copy of the file in it.
+    // A folder only the server's user may enter, with a copy of the file in it; root alone can
+    // make it (kOnlyRootHidesAFile).
     QString copyOnlyTheServerReads(const QString& file, const QString& folderName) const
     {
         const QString hidden = folder.makeFolder(folderName);
@@ -272,30 +276,24 @@ TEST_F(VerifyCommandTest, CutCopiesAreRefusedBeforeTheTrialRestore)
 TEST_F(VerifyCommandTest, ACopyShortOfItsLastPaddingByteVerifiesWhereverItIsRead)
 {
     const QString shorter = copyOf(QStringLiteral("short-of-padding.gbk"), QFileInfo(backupFile).size() - 1);
-    const QString unreadable = copyOnlyTheServerReads(shorter, QStringLiteral("private"));
-    const struct {
-        const char* name;
-        QString file;
-        QString firstLine;
-    } readings[] = {
-        {"read here", shorter,
-         QStringLiteral("structure of %1 checked: whole, backup format %2").arg(shorter).arg(serversBackupFormat())},
-        {"read by the server alone", unreadable,
-         QStringLiteral("structure of %1 not checked: the file cannot be read from this machine").arg(unreadable)},
-    };
-    for (const auto& reading : readings) {
-        SCOPED_TRACE(reading.name);
-        const ProgramRun run = runAsOrdinaryUser(verifyArguments(reading.file) << QStringLiteral("--server-sees-local-files"));
+    const auto expectVerified = [this](const QString& file, const QString& firstLine) {
+        const ProgramRun run = runAsOrdinaryUser(verifyArguments(file) << QStringLiteral("--server-sees-local-files"));
         EXPECT_EQ(run.status, 0) << run.out.toStdString();
         const QStringList lines = verifyLines(run);
         ASSERT_EQ(lines.size(), 8) << run.out.toStdString();
-        EXPECT_EQ(lines[0], reading.firstLine);
+        EXPECT_EQ(lines[0], firstLine);
         EXPECT_EQ(lines.mid(3, 3).join(QLatin1Char(' ')),
                   QStringLiteral("table ALPHA: 3 rows table EMPTY_ONE: 0 rows table MANY: 12345 rows"));
-        EXPECT_EQ(lines.last(), QStringLiteral("%1 verified").arg(reading.file));
-    }
-    EXPECT_EQ(leftovers(backupFolder), QStringList());
-    EXPECT_EQ(leftovers(QFileInfo(unreadable).path()), QStringList());
+        EXPECT_EQ(lines.last(), QStringLiteral("%1 verified").arg(file));
+        EXPECT_EQ(leftovers(QFileInfo(file).path()), QStringList());
+    };
+    expectVerified(shorter,
+                   QStringLiteral("structure of %1 checked: whole, backup format %2").arg(shorter).arg(serversBackupFormat()));
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kOnlyRootHidesAFile;
+    const QString unreadable = copyOnlyTheServerReads(shorter, QStringLiteral("private"));
+    expectVerified(unreadable,
+                   QStringLiteral("structure of %1 not checked: the file cannot be read from this machine").arg(unreadable));
 }
 
 // An ordinary user may not look at the processes of the server's user, so nothing shows that
@@ -461,6 +459,8 @@ TEST_F(VerifyCommandTest, AFileDamagedInTheMiddleOfItsStructureFailsAndLeavesNoS
     ASSERT_EQ(refused.size(), 2) << checked.out.toStdString();
     EXPECT_TRUE(refused[0].startsWith(damaged + QStringLiteral(" refused: "))) << refused[0].toStdString();
 
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kOnlyRootHidesAFile;
     // On the user's word, so that what keeps the check out is the folder alone.
     const QString unreadable = copyOnlyTheServerReads(damaged, QStringLiteral("private"));
     const QString hidden = QFileInfo(unreadable).path();
@@ -483,8 +483,9 @@ class BackupAndVerifyTest : public VerifyCommandTest {
 protected:
     ProgramRun backupAndVerify()
     {
-        const ProgramRun run = runProgram({QStringLiteral("--backup"), QStringLiteral("--verify"), QStringLiteral("--settings"),
-                                           settingsPath()},
+        const ProgramRun run = runProgram(QStringList{QStringLiteral("--backup"), QStringLiteral("--verify"),
+                                                      QStringLiteral("--settings"), settingsPath()}
+                                              + sharing(),
                                           environment());
         EXPECT_FALSE(run.crashed) << run.err.toStdString();
         return run;
