@@ -17,10 +17,11 @@
 #include <utility>
 
 
-BackupCommand::BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter)
+BackupCommand::BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter, bool serverSeesLocalFiles)
     : m_settingsPath(std::move(settingsPath))
     , m_credentials(std::move(credentials))
     , m_verifyAfter(verifyAfter)
+    , m_serverSeesLocalFiles(serverSeesLocalFiles)
 {
 }
 
@@ -52,7 +53,8 @@ int BackupCommand::run()
         tellDesktopOfFailure(QStringLiteral("backup"), settings, m_credentials, view.lastLine(), serverText);
         return kFailed;
     }
-    if (m_verifyAfter && !verifyBackupFile(settings, m_credentials, backup.backupFile(), journal))
+    if (m_verifyAfter
+        && !verifyBackupFile(settings, m_credentials, backup.backupFile(), journal, m_serverSeesLocalFiles))
         return kFailed;
     return kSucceeded;
 }

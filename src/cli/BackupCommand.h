@@ -9,7 +9,8 @@
 // A run that fails tells the desktop (see DesktopNotice.h).
 class BackupCommand {
 public:
-    BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter = false);
+    BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter = false,
+                  bool serverSeesLocalFiles = false);
 
     // The exit status: 0 when the run reached the line that names the saved file (and, with
     // verifyAfter, that file verified), 1 when the server refused, the run failed or the verify
@@ -21,4 +22,5 @@ private:
     QString m_settingsPath;
     Credentials m_credentials;
     bool m_verifyAfter;
+    bool m_serverSeesLocalFiles;
 };

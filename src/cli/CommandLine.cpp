@@ -17,6 +17,12 @@ struct Options {
                               QStringLiteral("Prove that the backup file <FILE> (its absolute path on the "
                                              "server of the settings) restores, without a window; with "
                                              "--backup, the file that backup wrote.")};
+    QCommandLineOption serverSeesLocalFiles{QStringLiteral("server-sees-local-files"),
+                                            QStringLiteral("With --verify: the server of the settings sees this "
+                                                           "machine's files at the same paths, so the file's "
+                                                           "structure is checked here. Without it, only where the "
+                                                           "server runs here, in this machine's root and mount "
+                                                           "namespace, as root or the server's own user can see.")};
     QCommandLineOption settings{QStringLiteral("settings"),
                                 QStringLiteral("Read (and, for the window, write) the settings in <FILE> "
                                                "instead of the usual setings.ini."),
@@ -33,7 +39,8 @@ void describe(QCommandLineParser& parser, const Options& options)
         "Backs up a Firebird database on its server into a time-stamped .gbk there, restores\n"
         "a local .gbk through this machine's server, and switches a database's user indexes\n"
         "off and on. Without options it opens its window."));
-    parser.addOptions({options.backup, options.verify, options.settings, options.help, options.version});
+    parser.addOptions({options.backup, options.verify, options.serverSeesLocalFiles, options.settings, options.help,
+                       options.version});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("With --verify alone: the backup file."),
                                  QStringLiteral("[FILE]"));
 }
@@ -91,6 +98,11 @@ CommandLine parseCommandLine(const QStringList& arguments)
                            .arg(result.verifyFile);
         return result;
     }
+    if (parser.isSet(options.serverSeesLocalFiles) && !parser.isSet(options.verify)) {
+        result.action = CommandLine::Action::UsageError;
+        result.error = QStringLiteral("--server-sees-local-files goes with --verify.");
+        return result;
+    }
     if (parser.isSet(options.settings)) {
         const QStringList files = parser.values(options.settings);
         if (files.size() > 1 || files.first().isEmpty()) {
@@ -106,6 +118,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
         : verifyAlone                            ? CommandLine::Action::Verify
                                                  : CommandLine::Action::Window;
     result.verifyAfterBackup = parser.isSet(options.backup) && parser.isSet(options.verify);
+    result.serverSeesLocalFiles = parser.isSet(options.serverSeesLocalFiles);
     return result;
 }
 

@@ -23,6 +23,9 @@ struct CommandLine {
     // --verify FILE: the backup file, by its absolute path on the server of the settings, as
     // given (it is a path on that server, not on this machine).
     QString verifyFile;
+    // --server-sees-local-files: the user says that the server of the settings sees this
+    // machine's files at the same paths, so the verify may judge them here.
+    bool serverSeesLocalFiles = false;
     // For UsageError: one line that says what is wrong, without the program's name.
     QString error;
 };

@@ -27,11 +27,15 @@ std::optional<int> runWithoutWindow(const CommandLine& command, int& argc, char*
     case CommandLine::Action::Backup: {
         // Qt Core only: the program's folder (for the usual settings place) and the locale.
         const QCoreApplication application(argc, argv);
-        return BackupCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyAfterBackup).run();
+        return BackupCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyAfterBackup,
+                             command.serverSeesLocalFiles)
+            .run();
     }
     case CommandLine::Action::Verify: {
         const QCoreApplication application(argc, argv);
-        return VerifyCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyFile).run();
+        return VerifyCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyFile,
+                             command.serverSeesLocalFiles)
+            .run();
     }
     }
     return kUsageError;

@@ -18,10 +18,11 @@
 #include <utility>
 
 
-VerifyCommand::VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile)
+VerifyCommand::VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile, bool serverSeesLocalFiles)
     : m_settingsPath(std::move(settingsPath))
     , m_credentials(std::move(credentials))
     , m_backupFile(std::move(backupFile))
+    , m_serverSeesLocalFiles(serverSeesLocalFiles)
 {
 }
 
@@ -32,17 +33,18 @@ int VerifyCommand::run()
         return kUsageError;
     ActivityJournal journal(ActivityJournal::defaultPath());
     journal.nameRun(ActivityJournal::runOn(settings.serverName(), m_backupFile));
-    return verifyBackupFile(settings, m_credentials, m_backupFile, journal) ? kSucceeded : kFailed;
+    return verifyBackupFile(settings, m_credentials, m_backupFile, journal, m_serverSeesLocalFiles) ? kSucceeded : kFailed;
 }
 
 bool verifyBackupFile(const PlainSettings& settings, const Credentials& credentials, const QString& backupFile,
-                      ActivityJournal& journal)
+                      ActivityJournal& journal, bool serverSeesLocalFiles)
 {
     // While the verify runs, a signal stops it with the scratch database dropped, rather than
     // ending the program and leaving the scratch behind.
     TerminationSignals terminationSignals;
     fb::ServiceManager service(fb::kInterBaseClientName);
-    ServerFiles files(settings.serverName(), credentials.login, credentials.password);
+    ServerFiles files(settings.serverName(), credentials.login, credentials.password,
+                      serverSeesLocalFiles ? ServerFiles::Sharing::Claimed : ServerFiles::Sharing::Unknown);
     ConsoleVerifyView view(journal, terminationSignals);
     const SystemClock clock;
     VerifyJob job(service, files, view, clock, QCoreApplication::applicationPid());

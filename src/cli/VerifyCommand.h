@@ -11,7 +11,9 @@ class PlainSettings;
 // verify/VerifyJob.h), without a window. The settings file is only read.
 class VerifyCommand {
 public:
-    VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile);
+    // serverSeesLocalFiles: the user says the server sees this machine's files (see
+    // verify/ServerFiles.h).
+    VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile, bool serverSeesLocalFiles);
 
     // The exit status: 0 when every step passed, 1 when one failed, 2 when the settings file is
     // missing or does not read (nothing is sent to any server then).
@@ -21,9 +23,10 @@ private:
     QString m_settingsPath;
     Credentials m_credentials;
     QString m_backupFile;
+    bool m_serverSeesLocalFiles;
 };
 
 // The verify of a backup file on the server the settings name, its lines on standard output and
 // in the journal; a failure is told to the desktop. True when every step passed.
 bool verifyBackupFile(const PlainSettings& settings, const Credentials& credentials, const QString& backupFile,
-                      ActivityJournal& journal);
+                      ActivityJournal& journal, bool serverSeesLocalFiles);

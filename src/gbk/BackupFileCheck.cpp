@@ -372,12 +372,6 @@ BackupFileVerdict checkBackup(QIODevice& device)
     BackupWalk walk(reader);
     try {
         const std::uint64_t end = walk.walk();
-        const std::uint64_t lastBlockEnd = (end + kBackupBlockSize - 1) / kBackupBlockSize * kBackupBlockSize;
-        if (reader.size() < lastBlockEnd) {
-            return verdict(Kind::Cut, "the block of the end record stops short: " + std::to_string(reader.size())
-                                          + " of " + std::to_string(lastBlockEnd) + " bytes",
-                           walk.format());
-        }
         BackupFileVerdict whole = verdict(Kind::Whole, {}, walk.format());
         whole.recordsEnd = end;
         return whole;

@@ -9,12 +9,14 @@ class QIODevice;
 
 // Whether a backup file (.gbk) holds a whole backup, judged from the backup format's own records
 // without a server: the header, then every record and attribute as a restore reads them, up to
-// the end record, and the block that end record was written in. A server restores a file cut
-// short without a word (Firebird 3 through the service manager), so the only proof that nothing
-// is missing is a walk to the end record.
+// the end record. A server restores a file cut short without a word (Firebird 3 through the
+// service manager), so the only proof that nothing is missing is a walk to the end record. What
+// follows it is never read: Firebird rounds its last write up to a 512-byte block, but a restore
+// reads the file as a stream and stops at the end record, so a copy that lost some of that
+// padding restores whole, and is whole.
 struct BackupFileVerdict {
     enum class Kind {
-        Whole,       // the records reach the end record, and its block is complete
+        Whole,       // the records reach the end record
         Cut,         // the file ends before that: part of the backup is missing
         Damaged,     // a record or attribute no backup of this format holds
         CannotJudge, // a file this check does not read; the server may still restore it
@@ -35,7 +37,3 @@ BackupFileVerdict checkBackupFile(const QString& path);
 // The same for a device open for reading at its start, which can seek (a file, a buffer); any
 // other device cannot be judged.
 BackupFileVerdict checkBackup(QIODevice& device);
-
-// Firebird writes a backup in whole blocks of this many bytes: the end record lies in the last
-// one, and the bytes after it are whatever the write buffer held.
-constexpr std::uint64_t kBackupBlockSize = 512;

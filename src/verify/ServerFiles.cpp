@@ -3,6 +3,8 @@
 #include "common/ServerText.h"
 #include "firebird/ClientLibraryNames.h"
 #include "firebird/ClientSqlConnection.h"
+#include "firebird/ServiceManager.h"
+#include "verify/ServerProcess.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,13 +12,21 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <exception>
+#include <iterator>
 #include <utility>
 
 namespace {
 
 // Dialect 3: nothing is read or written, the attach only names the database to drop.
 constexpr int kDropDialect = 3;
+
+QString doubtBecause(const QString& missing)
+{
+    return QStringLiteral("nothing shows that the server sees this machine's files (%1)").arg(missing);
+}
 
 } // namespace
 
@@ -28,17 +38,24 @@ bool serverIsThisMachine(const QString& serverName)
         || (!host.isEmpty() && host == QSysInfo::machineHostName().toLower());
 }
 
-ServerFiles::ServerFiles(QString serverName, QString login, QString password)
+ServerFiles::ServerFiles(QString serverName, QString login, QString password, Sharing sharing)
     : m_serverName(std::move(serverName))
     , m_login(std::move(login))
     , m_password(std::move(password))
-    , m_serverIsHere(serverIsThisMachine(m_serverName))
+    , m_sharing(sharing)
 {
 }
 
 std::optional<BackupFileVerdict> ServerFiles::checkStructure(const QString& backupFile)
 {
-    if (!m_serverIsHere || !QFileInfo(backupFile).isFile())
+    if (!filesAreHere()) {
+        if (m_doubt.isEmpty())
+            return std::nullopt;
+        BackupFileVerdict unknown;
+        unknown.reason = m_doubt.toStdString();
+        return unknown;
+    }
+    if (!QFileInfo(backupFile).isFile())
         return std::nullopt;
     if (QFile file(backupFile); !file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -47,7 +64,7 @@ std::optional<BackupFileVerdict> ServerFiles::checkStructure(const QString& back
 
 std::optional<bool> ServerFiles::exists(const QString& path)
 {
-    if (!m_serverIsHere)
+    if (!filesAreHere())
         return std::nullopt;
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) == 0)
@@ -64,4 +81,44 @@ void ServerFiles::drop(const QString& database)
     connection.connect(toServerBytes(m_serverName + QLatin1Char(':') + database),
                        credentialLines(m_login, m_password), kDropDialect);
     connection.dropDatabase();
+}
+
+bool ServerFiles::filesAreHere()
+{
+    if (!m_filesAreHere) {
+        if (m_sharing == Sharing::Claimed)
+            m_filesAreHere = true;
+        else if (!serverIsThisMachine(m_serverName))
+            m_filesAreHere = false;
+        else
+            lookForEvidence();
+    }
+    return *m_filesAreHere;
+}
+
+// The server's own answer to an attach is the connection to look behind: the client library
+// alone knows which port a name without one stands for.
+void ServerFiles::lookForEvidence()
+{
+    const std::set<std::uint64_t> before = socketsOfThisProcess();
+    fb::ServiceManager service(fb::kInterBaseClientName);
+    try {
+        service.setServerName(toServerBytes(m_serverName));
+        service.setProtocol(fb::Protocol::TCP);
+        service.setParams(credentialLines(m_login, m_password));
+        service.attach();
+    } catch (const std::exception&) {
+        m_filesAreHere = false;
+        m_doubt = doubtBecause(QStringLiteral("the attach to it failed"));
+        return;
+    }
+    const std::set<std::uint64_t> after = socketsOfThisProcess();
+    std::set<std::uint64_t> connection;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                        std::inserter(connection, connection.end()));
+    const ServerEvidence evidence = serverBehind(connection);
+    service.detach();
+    m_filesAreHere = evidence.seesThisMachinesFiles;
+    if (!evidence.seesThisMachinesFiles)
+        m_doubt = doubtBecause(evidence.reason);
 }

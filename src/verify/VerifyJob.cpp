@@ -62,8 +62,9 @@ VerifyOutcome VerifyJob::run(const VerifyTarget& target)
     return {true, {}, {}};
 }
 
-// A file cut short or damaged is refused before the server is asked anything: the server would
-// restore a cut file without a word. What this machine cannot read only the server can judge.
+// A file cut short or damaged is refused before the trial restore: the server would restore a
+// cut file without a word. What this machine cannot read, or may not be the server's file, only
+// the server can judge.
 bool VerifyJob::checkStructure()
 {
     const QString& file = m_target.backupFile;

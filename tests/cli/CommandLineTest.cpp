@@ -55,6 +55,8 @@ const Case kCases[] = {
     {"VerifyOfTwoFiles", {"--verify", "/a.gbk", "/b.gbk"}, 2, {}, {"dbbackup: Unexpected argument '/b.gbk'." + kHint}, true, false},
     {"BackupAndVerifyTakeNoFile", {"--backup", "--verify", "/a.gbk"}, 2, {},
      {"dbbackup: Unexpected argument '/a.gbk'." + kHint}, true, false},
+    {"ServerFilesClaimWithoutVerify", {"--backup", "--server-sees-local-files"}, 2, {},
+     {"dbbackup: --server-sees-local-files goes with --verify." + kHint}, true, false},
     {"PasswordIsNoOption", {"--backup", "--password", "secret"}, 2, {}, {"Unknown option 'password'."}, true, false},
 };
 

@@ -40,9 +40,11 @@ QByteArray fixture(const char* name)
     return file.readAll();
 }
 
+// Firebird writes a backup in blocks of 512 bytes, the last one padded after the end record.
 std::uint64_t lastBlockEnd(std::uint64_t recordsEnd)
 {
-    return (recordsEnd + kBackupBlockSize - 1) / kBackupBlockSize * kBackupBlockSize;
+    constexpr std::uint64_t kBlock = 512;
+    return (recordsEnd + kBlock - 1) / kBlock * kBlock;
 }
 
 // Built here from Firebird 4.0's writer (src/burp/backup.epp of the 4.0 branch), not made by a
@@ -89,7 +91,7 @@ struct WholeCase {
     int format;
 };
 
-TEST(BackupFileCheckTest, CompleteBackupsAreWholeAndNoShorterCopyIs)
+TEST(BackupFileCheckTest, CompleteBackupsAreWholeToTheirEndRecordAndNoShorterCopyIs)
 {
     const WholeCase cases[] = {
         {"Firebird 3.0 service backup, transportable", fixture("rich-transportable.gbk"), 10},
@@ -109,11 +111,13 @@ TEST(BackupFileCheckTest, CompleteBackupsAreWholeAndNoShorterCopyIs)
         EXPECT_EQ(whole.bytes[qsizetype(verdict.recordsEnd) - 1], char(10)) << "the end record is last";
         EXPECT_EQ(lastBlockEnd(verdict.recordsEnd), std::uint64_t(whole.bytes.size()));
 
-        // Every shorter copy, the padding after the end record cut included, is cut.
+        // Every copy that stops before the end record is cut. A restore reads no further than
+        // the end record, so a copy that lost some or all of the padding after it is whole.
         for (qsizetype size = 0; size < whole.bytes.size(); ++size) {
             const BackupFileVerdict shorter = check(whole.bytes.left(size));
-            ASSERT_EQ(shorter.kind, Kind::Cut) << size << " bytes: " << kindName(shorter.kind) << ", "
-                                               << shorter.reason;
+            const Kind expected = std::uint64_t(size) < verdict.recordsEnd ? Kind::Cut : Kind::Whole;
+            ASSERT_EQ(shorter.kind, expected) << size << " bytes: " << kindName(shorter.kind) << ", "
+                                              << shorter.reason;
         }
 
         // The padding holds whatever the write buffer held; more blocks after it change nothing.

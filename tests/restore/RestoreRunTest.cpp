@@ -115,7 +115,8 @@ TEST_F(RestoreRunTest, EachCheckShowsOnlyItsMessageAndTouchesNothing)
     writeFile(blankNamed, BackupBytes::smallestWhole());
     const QByteArray whole = BackupBytes::smallestWhole();
     const QString cut = dir.filePath(QStringLiteral("cut.gbk"));
-    writeFile(cut, whole.left(whole.size() - 1));
+    // Without its end record, the last byte of the records.
+    writeFile(cut, whole.left(whole.lastIndexOf('\x0a')));
     const QString damaged = dir.filePath(QStringLiteral("damaged.gbk"));
     writeFile(damaged, QByteArray("x") + whole.mid(1));
 

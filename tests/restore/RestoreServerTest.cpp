@@ -10,6 +10,7 @@
 #include "firebird/Error.h"
 #include "firebird/ParameterBlocks.h"
 #include "firebird/ServiceManager.h"
+#include "gbk/BackupFileCheck.h"
 #include "restore/RestoreRun.h"
 
 #include <QDir>
@@ -209,17 +210,21 @@ TEST_F(RestoreServerTest, AnExistingDatabaseKeepsEveryRowWhateverTheTargetsSpell
     EXPECT_EQ(testServer.isql(database, kRowsQuery), rowsBefore);
 }
 
+// What decides is whether the records reach the end record: the padding after it up to the
+// last 512-byte block is not read by a restore, so a copy that lost it is whole.
 TEST_F(RestoreServerTest, ABackupThatIsNotWholeIsRefusedBeforeAnythingIsSent)
 {
     const QByteArray whole = contentOf(backup);
     ASSERT_GT(whole.size(), 8192);
+    const auto recordsEnd = static_cast<qsizetype>(checkBackupFile(backup).recordsEnd);
+    ASSERT_LT(recordsEnd, whole.size()) << "a backup of the server ends in padding";
     const struct {
         const char* name;
         QByteArray content;
     } broken[] = {
         {"a quarter", whole.left(whole.size() / 4)},
         {"a half", whole.left(whole.size() / 2)},
-        {"the last block less one byte", whole.chopped(1)},
+        {"all but the end record", whole.left(recordsEnd - 1)},
         {"empty", QByteArray()},
         {"not a backup", QByteArray(5000, 'x')},
     };
@@ -237,9 +242,21 @@ TEST_F(RestoreServerTest, ABackupThatIsNotWholeIsRefusedBeforeAnythingIsSent)
         EXPECT_FALSE(QFileInfo::exists(target));
         expectWindowReady();
     }
-    const QString target = path(QStringLiteral("whole.gdb"));
-    restore(backup, target);
-    expectRestored(target);
+    const struct {
+        const char* name;
+        QByteArray content;
+    } wholeCopies[] = {
+        {"the backup as the server wrote it", whole},
+        {"without its last padding byte", whole.chopped(1)},
+        {"without any padding", whole.left(recordsEnd)},
+    };
+    for (const auto& file : wholeCopies) {
+        SCOPED_TRACE(file.name);
+        const QString source = writeFile(QStringLiteral("whole-%1.gbk").arg(++attempt), file.content);
+        const QString target = path(QStringLiteral("whole-%1.gdb").arg(attempt));
+        restore(source, target);
+        expectRestored(target);
+    }
 }
 
 enum class Ending {

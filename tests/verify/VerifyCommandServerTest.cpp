@@ -2,13 +2,19 @@
 #include "LargeDatabase.h"
 #include "cli/ProgramRun.h"
 #include "support/ClosedPort.h"
+#include "support/MountNamespaceServer.h"
+#include "support/QtPrinters.h"
 #include "support/TestServer.h"
 #include "support/TestServerFolder.h"
 
+#include "gbk/BackupFileCheck.h"
+
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -25,6 +31,9 @@ namespace {
 
 // The stamp in the C locale: the date, and the time unless it is exactly midnight.
 const QString kStamp = QStringLiteral("\\d{4}-\\d\\d-\\d\\d(?: \\d\\d:\\d\\d:\\d\\d)? verify: ");
+
+// An ordinary user may read any folder of their own, and no other that the server can read.
+const char kOnlyRootHidesAFile[] = "a file only the server's user may read takes root to make";
 
 bool matches(const QString& line, const QString& pattern)
 {
@@ -84,11 +93,13 @@ protected:
     QString settingsPath() const { return home.filePath(QStringLiteral("sales.ini")); }
     QString journalPath() const { return home.filePath(QStringLiteral("state/dbbackup/activity.log")); }
 
-    QProcessEnvironment environment() const
+    QProcessEnvironment environment(const TestServer* server = nullptr) const
     {
+        if (server == nullptr)
+            server = &testServer;
         QProcessEnvironment environment = headlessEnvironment();
-        environment.insert(QStringLiteral("ISC_USER"), testServer.user());
-        environment.insert(QStringLiteral("ISC_PASSWORD"), testServer.password());
+        environment.insert(QStringLiteral("ISC_USER"), server->user());
+        environment.insert(QStringLiteral("ISC_PASSWORD"), server->password());
         environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
         // No desktop here: the notice of a failure is not what these tests look at.
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
@@ -96,12 +107,57 @@ protected:
         return environment;
     }
 
-    ProgramRun verify(const QString& file)
+    // The test server runs as user firebird, whose processes only root may look at: a test run
+    // by another user says that the server sees this machine's files, so that the structure
+    // check runs here for every runner, on the evidence or on the user's word.
+    static QStringList sharing()
     {
-        const ProgramRun run = runProgram({QStringLiteral("--verify"), file, QStringLiteral("--settings"), settingsPath()},
-                                          environment());
+        return ::geteuid() == 0 ? QStringList() : QStringList{QStringLiteral("--server-sees-local-files")};
+    }
+
+    QStringList verifyArguments(const QString& file) const
+    {
+        return {QStringLiteral("--verify"), file, QStringLiteral("--settings"), settingsPath()};
+    }
+
+    ProgramRun verify(const QString& file, const QStringList& more = sharing(), const TestServer* server = nullptr)
+    {
+        const ProgramRun run = runProgram(verifyArguments(file) + more, environment(server));
         EXPECT_FALSE(run.crashed) << run.err.toStdString();
         return run;
+    }
+
+    // The program as an ordinary user runs it: root runs it as nobody, who may read the settings
+    // and keeps a journal of its own; anyone else runs it as themselves.
+    ProgramRun runAsOrdinaryUser(const QStringList& arguments)
+    {
+        EXPECT_TRUE(QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                           | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                                           | QFileDevice::WriteOther | QFileDevice::ExeOther));
+        EXPECT_TRUE(QFile::setPermissions(settingsPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                              | QFileDevice::ReadOther));
+        QProcessEnvironment ordinary = environment();
+        ordinary.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("ordinary-state")));
+        const ProgramRun run = ::geteuid() != 0
+            ? runProgram(arguments, ordinary)
+            : runProgram(QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                                     QStringLiteral("--clear-groups"), QStringLiteral(DBBACKUP_EXECUTABLE)}
+                             + arguments,
+                         ordinary, QStringLiteral("setpriv"));
+        EXPECT_FALSE(run.crashed) << run.err.toStdString();
+        return run;
+    }
+
+    // A folder only the server's user may enter, with a copy of the file in it; root alone can
+    // make it (kOnlyRootHidesAFile).
+    QString copyOnlyTheServerReads(const QString& file, const QString& folderName) const
+    {
+        const QString hidden = folder.makeFolder(folderName);
+        const QString copy = hidden + QLatin1Char('/') + QFileInfo(file).fileName();
+        EXPECT_TRUE(QFile::copy(file, copy));
+        EXPECT_EQ(::system(QStringLiteral("chown -R firebird:firebird '%1' && chmod 0700 '%1'").arg(hidden).toUtf8().constData()),
+                  0);
+        return copy;
     }
 
     // The lines of the verify, without their stamps; the empty line at the end left out.
@@ -182,23 +238,206 @@ TEST_F(VerifyCommandTest, AGoodBackupVerifiesWithEachTablesRowsAndLeavesNoScratc
 }
 
 // A cut file restores without an error through the service manager: the structure check must
-// refuse it before the server is asked anything. The settings name a closed port, so any
-// service call would show in a line of its own.
-TEST_F(VerifyCommandTest, CutCopiesAreRefusedBeforeAnyServiceCall)
+// refuse it before the trial restore. On the user's word alone no service call comes first at
+// all: the settings name a closed port there, so any call would show in a line of its own.
+TEST_F(VerifyCommandTest, CutCopiesAreRefusedBeforeTheTrialRestore)
 {
-    writeSettings(QStringLiteral("localhost/%1").arg(closedPort()));
     const qint64 size = QFileInfo(backupFile).size();
-    for (const QString& cut : {copyOf(QStringLiteral("half.gbk"), size / 2),
-                               copyOf(QStringLiteral("last-block-less-one-byte.gbk"), size - 1)}) {
-        SCOPED_TRACE(cut.toStdString());
-        const ProgramRun run = verify(cut);
-        EXPECT_EQ(run.status, 1);
-        const QStringList lines = verifyLines(run);
-        ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
-        EXPECT_TRUE(lines[0].startsWith(cut + QStringLiteral(" refused: "))) << lines[0].toStdString();
-        EXPECT_EQ(lines[1], QStringLiteral("verify of %1 failed").arg(cut));
+    const auto recordsEnd = static_cast<qint64>(checkBackupFile(backupFile).recordsEnd);
+    ASSERT_GT(recordsEnd, 1);
+    const struct {
+        const char* name;
+        QString server;
+        QStringList more;
+    } ways[] = {
+        {"the test server", testServer.server(), sharing()},
+        {"the user's word, a closed port", QStringLiteral("localhost/%1").arg(closedPort()),
+         {QStringLiteral("--server-sees-local-files")}},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        writeSettings(way.server);
+        for (const QString& cut : {copyOf(QStringLiteral("half.gbk"), size / 2),
+                                   copyOf(QStringLiteral("without-its-end-record.gbk"), recordsEnd - 1)}) {
+            SCOPED_TRACE(cut.toStdString());
+            const ProgramRun run = verify(cut, way.more);
+            EXPECT_EQ(run.status, 1);
+            const QStringList lines = verifyLines(run);
+            ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
+            EXPECT_TRUE(lines[0].startsWith(cut + QStringLiteral(" refused: "))) << lines[0].toStdString();
+            EXPECT_EQ(lines[1], QStringLiteral("verify of %1 failed").arg(cut));
+        }
     }
     EXPECT_EQ(leftovers(backupFolder), QStringList());
+}
+
+// The padding after the end record is never read by a restore, so a copy that lost its last
+// byte restores whole: it verifies, whether the check reads it here or only the server can.
+TEST_F(VerifyCommandTest, ACopyShortOfItsLastPaddingByteVerifiesWhereverItIsRead)
+{
+    const QString shorter = copyOf(QStringLiteral("short-of-padding.gbk"), QFileInfo(backupFile).size() - 1);
+    const auto expectVerified = [this](const QString& file, const QString& firstLine) {
+        const ProgramRun run = runAsOrdinaryUser(verifyArguments(file) << QStringLiteral("--server-sees-local-files"));
+        EXPECT_EQ(run.status, 0) << run.out.toStdString();
+        const QStringList lines = verifyLines(run);
+        ASSERT_EQ(lines.size(), 8) << run.out.toStdString();
+        EXPECT_EQ(lines[0], firstLine);
+        EXPECT_EQ(lines.mid(3, 3).join(QLatin1Char(' ')),
+                  QStringLiteral("table ALPHA: 3 rows table EMPTY_ONE: 0 rows table MANY: 12345 rows"));
+        EXPECT_EQ(lines.last(), QStringLiteral("%1 verified").arg(file));
+        EXPECT_EQ(leftovers(QFileInfo(file).path()), QStringList());
+    };
+    expectVerified(shorter,
+                   QStringLiteral("structure of %1 checked: whole, backup format %2").arg(shorter).arg(serversBackupFormat()));
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kOnlyRootHidesAFile;
+    const QString unreadable = copyOnlyTheServerReads(shorter, QStringLiteral("private"));
+    expectVerified(unreadable,
+                   QStringLiteral("structure of %1 not checked: the file cannot be read from this machine").arg(unreadable));
+}
+
+// An ordinary user may not look at the processes of the server's user, so nothing shows that
+// the server's file at the path is this machine's: the file goes to the server unchecked, unless
+// the user says the server sees this machine's files.
+TEST_F(VerifyCommandTest, WithoutEvidenceOnlyTheUsersWordHasTheStructureCheckedHere)
+{
+    const struct {
+        const char* name;
+        QStringList more;
+        QString firstLine;
+    } runs[] = {
+        {"no word", {},
+         QStringLiteral("structure of %1 not checked: nothing shows that the server sees this machine's files (the "
+                        "process at its end of the connection cannot be looked at by this user)")
+             .arg(backupFile)},
+        {"the user's word", {QStringLiteral("--server-sees-local-files")},
+         QStringLiteral("structure of %1 checked: whole, backup format %2").arg(backupFile).arg(serversBackupFormat())},
+    };
+    for (const auto& word : runs) {
+        SCOPED_TRACE(word.name);
+        const ProgramRun run = runAsOrdinaryUser(verifyArguments(backupFile) + word.more);
+        EXPECT_EQ(run.status, 0) << run.out.toStdString();
+        const QStringList lines = verifyLines(run);
+        ASSERT_EQ(lines.size(), 8) << run.out.toStdString();
+        EXPECT_EQ(lines[0], word.firstLine);
+        EXPECT_EQ(lines.last(), QStringLiteral("%1 verified").arg(backupFile));
+    }
+    EXPECT_EQ(leftovers(backupFolder), QStringList());
+}
+
+// Bytes passed on between a port of 127.0.0.1 and the test server, as ssh -L or a container's
+// port proxy pass them: the process at the end of the connection is no Firebird server, so what
+// it stands for may be any machine. It runs as this test does, so any runner sees its process.
+const char kPortForwarder[] = R"(
+import socket, sys, threading
+target = int(sys.argv[1])
+listener = socket.create_server(("127.0.0.1", 0))
+print(listener.getsockname()[1], flush=True)
+def pump(source, sink):
+    try:
+        while data := source.recv(65536):
+            sink.sendall(data)
+    except OSError:
+        pass
+    for end in (source, sink):
+        try:
+            end.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+while True:
+    client, _ = listener.accept()
+    server = socket.create_connection(("127.0.0.1", target))
+    threading.Thread(target=pump, args=(client, server), daemon=True).start()
+    threading.Thread(target=pump, args=(server, client), daemon=True).start()
+)";
+
+TEST_F(VerifyCommandTest, AServerBehindAForwardedPortJudgesItsOwnFiles)
+{
+    QProcess forwarder;
+    forwarder.start(QStringLiteral("python3"),
+                    {QStringLiteral("-c"), QString::fromLatin1(kPortForwarder), testServer.server().section(QLatin1Char('/'), 1)});
+    ASSERT_TRUE(forwarder.waitForStarted());
+    while (!forwarder.canReadLine() && forwarder.waitForReadyRead(60000)) {
+    }
+    const QString port = QString::fromLatin1(forwarder.readLine()).trimmed();
+    ASSERT_FALSE(port.isEmpty()) << forwarder.readAllStandardError().toStdString();
+    writeSettings(QStringLiteral("localhost/") + port);
+
+    const ProgramRun run = verify(backupFile, {});
+    EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
+    const QStringList lines = verifyLines(run);
+    ASSERT_EQ(lines.size(), 8) << run.out.toStdString();
+    EXPECT_TRUE(matches(lines[0], QStringLiteral("structure of %1 not checked: nothing shows that the server sees this "
+                                                 "machine's files \\(the process at its end of the connection, pid "
+                                                 "%2, is .+, no Firebird server\\)")
+                                      .arg(QRegularExpression::escape(backupFile))
+                                      .arg(forwarder.processId())))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral("%1 verified").arg(backupFile));
+    EXPECT_EQ(leftovers(backupFolder), QStringList());
+    forwarder.kill();
+    forwarder.waitForFinished();
+}
+
+// A server in a mount namespace of its own, reached as localhost/<port> as a container published
+// on a local port is: at the backup folder's path it sees other files than this machine. What
+// this machine has there says nothing of the server's file, so the server judges its own.
+TEST_F(VerifyCommandTest, AServerThatSeesOtherFilesAtThePathJudgesItsOwn)
+{
+    if (const QString why = MountNamespaceServer::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QString here = folder.makeFolder(QStringLiteral("seen-here"));
+    const QString there = folder.makeFolder(QStringLiteral("seen-by-the-server"));
+    const MountNamespaceServer other(
+        QStringLiteral("%1-view-%2").arg(testServer.fbRoot()).arg(QCoreApplication::applicationPid()), here, there);
+    const TestServer& server = other.server();
+    const QString database = server.workDir() + QStringLiteral("/VIEW.GDB");
+    server.createDatabase(database, QStringLiteral("create table alpha (id integer);\n"
+                                                   "insert into alpha values (1);\n"
+                                                   "insert into alpha values (2);\n"));
+    // The server writes what it sees at the path: this machine finds it in the other folder.
+    const QString onTheServer = here + QStringLiteral("/sales.gbk");
+    server.gbakBackup(database, onTheServer);
+    const QString seenThere = there + QStringLiteral("/sales.gbk");
+    ASSERT_TRUE(QFileInfo(seenThere).isFile());
+    ASSERT_FALSE(QFileInfo::exists(onTheServer));
+    // Here, at the same path, a copy cut in half; beside it a whole one the server does not have.
+    QFile whole(seenThere);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    QFile cut(onTheServer);
+    ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+    ASSERT_EQ(cut.write(bytes.left(bytes.size() / 2)), bytes.size() / 2);
+    cut.close();
+    const QString onlyHere = here + QStringLiteral("/only-here.gbk");
+    ASSERT_TRUE(QFile::copy(seenThere, onlyHere));
+    writeSettings(server.server());
+
+    const QString doubt = QStringLiteral(" not checked: nothing shows that the server sees this machine's files \\(the "
+                                         "process at its end of the connection, pid \\d+, runs in another mount "
+                                         "namespace\\)");
+    const ProgramRun verified = verify(onTheServer, {}, &server);
+    EXPECT_EQ(verified.status, 0) << verified.out.toStdString();
+    const QStringList lines = verifyLines(verified);
+    ASSERT_EQ(lines.size(), 6) << verified.out.toStdString();
+    EXPECT_TRUE(matches(lines[0], QStringLiteral("structure of ") + QRegularExpression::escape(onTheServer) + doubt))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": done"))) << lines[1].toStdString();
+    EXPECT_EQ(lines[3], QStringLiteral("table ALPHA: 2 rows"));
+    EXPECT_EQ(lines.last(), QStringLiteral("%1 verified").arg(onTheServer));
+
+    const ProgramRun refused = verify(onlyHere, {}, &server);
+    EXPECT_EQ(refused.status, 1) << refused.out.toStdString();
+    const QStringList refusal = verifyLines(refused);
+    ASSERT_EQ(refusal.size(), 3) << refused.out.toStdString();
+    EXPECT_TRUE(matches(refusal[0], QStringLiteral("structure of ") + QRegularExpression::escape(onlyHere) + doubt))
+        << refusal[0].toStdString();
+    EXPECT_TRUE(refusal[1].startsWith(QStringLiteral("trial restore of %1 into ").arg(onlyHere)));
+    EXPECT_TRUE(refusal[1].contains(QStringLiteral("cannot open backup file %1").arg(onlyHere))) << refusal[1].toStdString();
+    EXPECT_EQ(refusal[2], QStringLiteral("verify of %1 failed").arg(onlyHere));
+
+    EXPECT_EQ(leftovers(there), QStringList());
+    EXPECT_EQ(QDir(here).entryList(QDir::Files), (QStringList{QStringLiteral("only-here.gbk"), QStringLiteral("sales.gbk")}));
 }
 
 // Bytes of a record's structure overwritten in the middle of the file (the many small rows of
@@ -220,21 +459,12 @@ TEST_F(VerifyCommandTest, AFileDamagedInTheMiddleOfItsStructureFailsAndLeavesNoS
     ASSERT_EQ(refused.size(), 2) << checked.out.toStdString();
     EXPECT_TRUE(refused[0].startsWith(damaged + QStringLiteral(" refused: "))) << refused[0].toStdString();
 
-    const QString hidden = folder.makeFolder(QStringLiteral("private"));
-    const QString unreadable = hidden + QStringLiteral("/damaged.gbk");
-    ASSERT_TRUE(QFile::copy(damaged, unreadable));
-    ASSERT_EQ(::system(QStringLiteral("chown -R firebird:firebird '%1' && chmod 0700 '%1'").arg(hidden).toUtf8().constData()), 0);
-    ASSERT_TRUE(QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                       | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
-    QFile::setPermissions(settingsPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
-    // As root this process could read the file all the same: the program runs as nobody.
-    const QStringList arguments{QStringLiteral("--verify"), unreadable, QStringLiteral("--settings"), settingsPath()};
-    const ProgramRun run = ::geteuid() != 0
-        ? runProgram(arguments, environment())
-        : runProgram(QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                                 QStringLiteral("--clear-groups"), QStringLiteral(DBBACKUP_EXECUTABLE)}
-                         + arguments,
-                     environment(), QStringLiteral("setpriv"));
+    if (::geteuid() != 0)
+        GTEST_SKIP() << kOnlyRootHidesAFile;
+    // On the user's word, so that what keeps the check out is the folder alone.
+    const QString unreadable = copyOnlyTheServerReads(damaged, QStringLiteral("private"));
+    const QString hidden = QFileInfo(unreadable).path();
+    const ProgramRun run = runAsOrdinaryUser(verifyArguments(unreadable) << QStringLiteral("--server-sees-local-files"));
     ASSERT_FALSE(run.crashed) << run.err.toStdString();
     EXPECT_EQ(run.status, 1) << run.out.toStdString();
     const QStringList lines = verifyLines(run);
@@ -253,8 +483,9 @@ class BackupAndVerifyTest : public VerifyCommandTest {
 protected:
     ProgramRun backupAndVerify()
     {
-        const ProgramRun run = runProgram({QStringLiteral("--backup"), QStringLiteral("--verify"), QStringLiteral("--settings"),
-                                           settingsPath()},
+        const ProgramRun run = runProgram(QStringList{QStringLiteral("--backup"), QStringLiteral("--verify"),
+                                                      QStringLiteral("--settings"), settingsPath()}
+                                              + sharing(),
                                           environment());
         EXPECT_FALSE(run.crashed) << run.err.toStdString();
         return run;
