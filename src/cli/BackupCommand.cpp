@@ -25,11 +25,11 @@ BackupCommand::BackupCommand(QString settingsPath, Credentials credentials, bool
 
 int BackupCommand::run()
 {
-    PlainSettings settings;
-    if (!loadRunSettings(m_settingsPath, settings))
-        return kUsageError;
-
     ActivityJournal journal(ActivityJournal::defaultPath());
+    PlainSettings settings;
+    if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings))
+        return refuseToStart(QStringLiteral("backup"), m_settingsPath, *refusal, journal);
+
     ConsoleBackupView view(settings, m_credentials, journal);
     fb::ServiceManager service("gds32.dll");
     const SystemClock clock;

@@ -26,10 +26,10 @@ VerifyCommand::VerifyCommand(QString settingsPath, Credentials credentials, QStr
 
 int VerifyCommand::run()
 {
-    PlainSettings settings;
-    if (!loadRunSettings(m_settingsPath, settings))
-        return kUsageError;
     ActivityJournal journal(ActivityJournal::defaultPath());
+    PlainSettings settings;
+    if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings))
+        return refuseToStart(QStringLiteral("verify"), m_settingsPath, *refusal, journal);
     return verifyBackupFile(settings, m_credentials, m_backupFile, journal) ? kSucceeded : kFailed;
 }
 
@@ -46,7 +46,8 @@ bool verifyBackupFile(const PlainSettings& settings, const Credentials& credenti
     VerifyJob job(service, files, view, clock, QCoreApplication::applicationPid());
     const VerifyOutcome outcome =
         job.run({settings.serverName(), credentials.login, credentials.password, backupFile});
-    if (!outcome.passed)
+    // A stop is the user's own doing, not a failure to be told of.
+    if (!outcome.passed && !outcome.stopped)
         tellDesktopOfFailure(QStringLiteral("verify"), settings, credentials, outcome.failedLine, outcome.serverText);
     return outcome.passed;
 }
