@@ -13,8 +13,9 @@ class VerifyCommand {
 public:
     VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile);
 
-    // The exit status: 0 when every step passed, 1 when one failed, 2 when the settings file is
-    // missing or does not read (nothing is sent to any server then).
+    // The exit status: 0 when every step passed, 1 when one failed or a signal stopped the
+    // verify, 2 when the settings file is missing or does not read (nothing is sent to any
+    // server then; the journal and the desktop hear of it).
     int run();
 
 private:
@@ -24,6 +25,6 @@ private:
 };
 
 // The verify of a backup file on the server the settings name, its lines on standard output and
-// in the journal; a failure is told to the desktop. True when every step passed.
+// in the journal; a failure (not a stop) is told to the desktop. True when every step passed.
 bool verifyBackupFile(const PlainSettings& settings, const Credentials& credentials, const QString& backupFile,
                       ActivityJournal& journal);

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <exception>
+
 namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
@@ -30,6 +32,29 @@ QString masked(QString text, const QString& password)
     if (!password.isEmpty())
         text.replace(password, kMask);
     return text;
+}
+
+// The call on a connection of its own: nullopt when the notification server took it.
+std::optional<QString> notify(const QString& address, const FailureNotice& notice)
+{
+    std::optional<QString> refusal;
+    {
+        QDBusConnection bus = QDBusConnection::connectToBus(address, kConnectionName);
+        if (!bus.isConnected()) {
+            refusal = QStringLiteral("no desktop notice: the session bus does not answer: ") + bus.lastError().message();
+        } else {
+            QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, kMethod);
+            QVariantMap hints;
+            hints.insert(QStringLiteral("urgency"), QVariant::fromValue(kCriticalUrgency));
+            call << QStringLiteral("dbbackup") << 0u << QString() << notice.summary << notice.body
+                 << QStringList() << hints << -1;
+            const QDBusMessage reply = bus.call(call, QDBus::Block, kTimeoutMs);
+            if (reply.type() == QDBusMessage::ErrorMessage)
+                refusal = QStringLiteral("no desktop notice: ") + reply.errorMessage();
+        }
+    }
+    QDBusConnection::disconnectFromBus(kConnectionName);
+    return refusal;
 }
 
 } // namespace
@@ -69,33 +94,6 @@ std::optional<QString> sessionBusAddress(const QProcessEnvironment& environment)
     }
     return std::nullopt;
 }
-
-namespace {
-
-// The call on a connection of its own: nullopt when the notification server took it.
-std::optional<QString> notify(const QString& address, const FailureNotice& notice)
-{
-    std::optional<QString> refusal;
-    {
-        QDBusConnection bus = QDBusConnection::connectToBus(address, kConnectionName);
-        if (!bus.isConnected()) {
-            refusal = QStringLiteral("no desktop notice: the session bus does not answer: ") + bus.lastError().message();
-        } else {
-            QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, kMethod);
-            QVariantMap hints;
-            hints.insert(QStringLiteral("urgency"), QVariant::fromValue(kCriticalUrgency));
-            call << QStringLiteral("dbbackup") << 0u << QString() << notice.summary << notice.body
-                 << QStringList() << hints << -1;
-            const QDBusMessage reply = bus.call(call, QDBus::Block, kTimeoutMs);
-            if (reply.type() == QDBusMessage::ErrorMessage)
-                refusal = QStringLiteral("no desktop notice: ") + reply.errorMessage();
-        }
-    }
-    QDBusConnection::disconnectFromBus(kConnectionName);
-    return refusal;
-}
-
-} // namespace
 
 std::optional<QString> sendFailureNotice(const FailureNotice& notice, const QProcessEnvironment& environment)
 {
