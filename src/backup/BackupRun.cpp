@@ -17,6 +17,7 @@ const QString kBeginsBanner =
 const QString kEndsBanner =
     QStringLiteral(" =================== Backup ends =======================");
 const QString kSavedText = QStringLiteral(" фаил сохранен на ");
+const QString kNoFolderText = QStringLiteral(" не указана папка для бакапа, бакап не начат");
 
 // The server may run on Windows (the design folder is "c:\") or on a POSIX system, so a name
 // must be one that both can hold: no control character (NUL included), no separator of either,
@@ -26,6 +27,26 @@ bool fileNameCannotHold(QChar c)
 {
     return c.unicode() < 0x20 || c.unicode() == 0x7f
         || QStringView(u"/\\<>\"|?*").contains(c);
+}
+
+// A Windows server's folder: a drive letter ("d:\backup", "d:backup"), or a backslash in a path
+// that does not begin with "/" ("\\host\share", "backup\daily"). On a POSIX server a backslash
+// is a character of a name ("/srv/a\b").
+bool isWindowsFolder(const QString& folder)
+{
+    const bool driveLetter = folder.size() >= 2 && folder.at(0).unicode() < 128 && folder.at(0).isLetter()
+        && folder.at(1) == QLatin1Char(':');
+    return driveLetter || (!folder.startsWith(QLatin1Char('/')) && folder.contains(QLatin1Char('\\')));
+}
+
+// Joined straight to "back_up", a folder without its final separator would put the file into
+// the folder above, under a name that begins with the folder's own.
+QString withFinalSeparator(const QString& folder)
+{
+    const bool windows = isWindowsFolder(folder);
+    if (folder.endsWith(QLatin1Char('/')) || (windows && folder.endsWith(QLatin1Char('\\'))))
+        return folder;
+    return folder + (windows ? QLatin1Char('\\') : QLatin1Char('/'));
 }
 
 } // namespace
@@ -41,7 +62,7 @@ QString backupFileName(const QString& folder, const QDateTime& now, const region
             c = QLatin1Char('-');
     }
     const QTime time = now.time();
-    return (folder.isEmpty() ? QStringLiteral("c:\\") : folder) + QStringLiteral("back_up") + date
+    return withFinalSeparator(folder) + QStringLiteral("back_up") + date
         + QLatin1Char('_') + QString::number(time.hour()) + QLatin1Char('-')
         + QString::number(time.minute()) + QStringLiteral(".gbk");
 }
@@ -65,8 +86,16 @@ bool BackupRun::run()
     m_view.setCaption(databaseName + QStringLiteral("  ") + serverName);
     m_service.setProtocol(fb::Protocol::TCP);
     m_service.setParams(credentialLines(m_view.login(), m_view.password()));
-    BackupNameReservation reservation = m_names.reserve(
-        backupFileName(m_view.backupFolder(), m_clock.now(), m_formats()), serverName, databaseName);
+    // The server would take the bare file name as one in its own working folder, readable by
+    // whoever may read there.
+    const QString folder = m_view.backupFolder();
+    if (folder.trimmed().isEmpty()) {
+        m_backupFile.clear();
+        appendStamped(kNoFolderText);
+        return false;
+    }
+    BackupNameReservation reservation =
+        m_names.reserve(backupFileName(folder, m_clock.now(), m_formats()), serverName, databaseName);
     const QString& backupFile = reservation.fileName();
     m_backupFile = backupFile;
 
@@ -112,13 +141,13 @@ bool BackupRun::started(const QString& databaseName, const QString& backupFile)
 }
 
 // The stamp is taken before each read, which waits for the server. The read that meets the
-// end of the output gives an empty line, so the last log line is the stamp alone.
+// end of the output gives an empty line, so the window's last log line is the stamp alone.
 void BackupRun::copyOutputToLog()
 {
     while (!m_service.eof()) {
         const QString readStarted = stamp();
         const std::string line = m_service.nextLine();
-        m_view.appendLog(readStarted + fromServerBytes(line));
+        m_view.appendOutputLine(readStarted, fromServerBytes(line));
     }
 }
 

@@ -9,10 +9,12 @@
 #include <QDateTime>
 #include <QString>
 
-// The backup file the server is asked to write: the folder exactly as typed (or "c:\" when it
-// is empty), "back_up", the date in the short date format with ":" and "." turned into "-",
-// blanks into "_" and every other character a file name cannot hold ("/" of a month/day/year
-// date, NUL, ...) into "-", then "_<hour>-<minute>.gbk" without leading zeros.
+// The backup file the server is asked to write: the folder as typed, with a separator of the
+// server's kind added where it does not end in one ("d:\backup" gets "\", "/srv/copies" gets
+// "/"), "back_up", the date in the short date format with ":" and "." turned into "-", blanks
+// into "_" and every other character a file name cannot hold ("/" of a month/day/year date, NUL,
+// ...) into "-", then "_<hour>-<minute>.gbk" without leading zeros. The folder is not empty: a
+// run refuses an empty one before it names a file.
 QString backupFileName(const QString& folder, const QDateTime& now, const regional::Formats& formats);
 
 // One backup of a database on a server into a new, time-stamped file on that server, with the
@@ -28,8 +30,10 @@ public:
     // waits until the one writing that file has ended. A refused attach or start gives the name
     // back. A record that cannot be kept escapes before the service is attached.
     //
-    // A refused attach or start is reported in the log only (and its reason to the view's
-    // startRefused). A failure while reading the server's output escapes (for the general error
+    // An empty backup folder (or one of blanks only) is refused before anything is sent: one
+    // log line says so, and the server, which would write the file into its own working folder,
+    // is not asked. A refused attach or start is reported in the log only (and its reason to the
+    // view's startRefused). A failure while reading the server's output escapes (for the general error
     // handler), after the service has been detached and the busy cursor ended; the lines that
     // say the file was saved are then not written. True when the run got as far as the line
     // " фаил сохранен на ".

@@ -13,9 +13,10 @@
 #include "firebird/ClientLibraryNames.h"
 #include "firebird/ServiceManager.h"
 
+#include <QFileInfo>
+
 #include <exception>
 #include <utility>
-
 
 BackupCommand::BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter, bool serverSeesLocalFiles)
     : m_settingsPath(std::move(settingsPath))
@@ -27,12 +28,14 @@ BackupCommand::BackupCommand(QString settingsPath, Credentials credentials, bool
 
 int BackupCommand::run()
 {
-    PlainSettings settings;
-    if (!loadRunSettings(m_settingsPath, settings))
-        return kUsageError;
-
     ActivityJournal journal(ActivityJournal::defaultPath());
+    // Until the settings read, the run is known only by its settings file.
+    journal.nameRun(QFileInfo(m_settingsPath).absoluteFilePath());
+    PlainSettings settings;
+    if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings))
+        return refuseToStart(QStringLiteral("backup"), m_settingsPath, *refusal, journal);
     journal.nameRun(ActivityJournal::runOn(settings.serverName(), settings.databaseFile()));
+
     ConsoleBackupView view(settings, m_credentials, journal);
     fb::ServiceManager service(fb::kInterBaseClientName);
     const SystemClock clock;

@@ -13,9 +13,9 @@ public:
                   bool serverSeesLocalFiles = false);
 
     // The exit status: 0 when the run reached the line that names the saved file (and, with
-    // verifyAfter, that file verified), 1 when the server refused, the run failed or the verify
-    // failed, 2 when the settings file is missing or does not read (nothing is sent to any
-    // server then).
+    // verifyAfter, that file verified), 1 when the server refused, the run failed (the settings
+    // name no backup folder, say) or the verify failed, 2 when the settings file is missing or
+    // does not read (nothing is sent to any server then; the journal and the desktop hear of it).
     int run();
 
 private:

@@ -33,6 +33,12 @@ void ConsoleBackupView::appendLog(const QString& line)
     m_journal.append(line);
 }
 
+void ConsoleBackupView::appendOutputLine(const QString& stamp, const QString& line)
+{
+    if (!line.trimmed().isEmpty())
+        appendLog(stamp + line);
+}
+
 void ConsoleBackupView::startRefused(const QString& reason)
 {
     printError(errorLine(reason));

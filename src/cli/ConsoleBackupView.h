@@ -9,7 +9,8 @@ class PlainSettings;
 // The backup run's view of a run without a window: the fields come from the settings file and
 // the credentials from the environment; each log line goes to standard output, with LF where
 // the window's log has CR LF, and the reason of a refused start to standard error; both go to
-// the journal as well. There is no caption and no cursor to change.
+// the journal as well. A stamp with no output after it (the read that meets the end of the
+// output) says nothing and is left out. There is no caption and no cursor to change.
 class ConsoleBackupView : public BackupView {
 public:
     ConsoleBackupView(const PlainSettings& settings, Credentials credentials, ActivityJournal& journal);
@@ -22,6 +23,7 @@ public:
 
     void setCaption(const QString& caption) override;
     void appendLog(const QString& line) override;
+    void appendOutputLine(const QString& stamp, const QString& line) override;
     void startRefused(const QString& reason) override;
     void beginBusy() override {}
     void endBusy() override {}

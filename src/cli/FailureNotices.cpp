@@ -1,14 +1,33 @@
 #include "cli/FailureNotices.h"
 
 #include "cli/Console.h"
+#include "cli/ExitStatus.h"
 #include "cli/PlainSettings.h"
 #include "cli/DesktopNotice.h"
+#include "common/ActivityJournal.h"
+
+namespace {
+
+void tellDesktop(const FailureNotice& notice)
+{
+    if (const std::optional<QString> notSent = sendFailureNotice(notice))
+        printError(errorLine(*notSent));
+}
+
+} // namespace
 
 void tellDesktopOfFailure(const QString& what, const PlainSettings& settings, const Credentials& credentials,
                           const QString& failedLine, const QString& serverText)
 {
-    const FailureNotice notice = failureNotice(what, settings.serverName(), settings.databaseFile(), failedLine,
-                                               serverText, credentials.password);
-    if (const std::optional<QString> notSent = sendFailureNotice(notice))
-        printError(errorLine(*notSent));
+    tellDesktop(failureNotice(what, settings.serverName(), settings.databaseFile(), failedLine, serverText,
+                              credentials.password));
+}
+
+int refuseToStart(const QString& what, const QString& settingsPath, const QString& reason, ActivityJournal& journal)
+{
+    printError(errorLine(reason));
+    const QString line = QStringLiteral("%1 not started: %2").arg(what, reason);
+    journal.append(line);
+    tellDesktop(notStartedNotice(what, settingsPath, line));
+    return kUsageError;
 }

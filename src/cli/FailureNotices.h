@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class ActivityJournal;
 class PlainSettings;
 
 // Tells a logged-in user that an unattended run failed: one desktop notice naming the database
@@ -12,3 +13,8 @@ class PlainSettings;
 // and exit status stay as they are. `what` is "backup" or "verify".
 void tellDesktopOfFailure(const QString& what, const PlainSettings& settings, const Credentials& credentials,
                           const QString& failedLine, const QString& serverText);
+
+// A run that cannot start because of its settings file: the reason on standard error, a line in
+// the journal and a desktop notice that name the settings file, so that a night run that never
+// began is seen as well as one that failed. Returns the exit status, kUsageError.
+int refuseToStart(const QString& what, const QString& settingsPath, const QString& reason, ActivityJournal& journal);

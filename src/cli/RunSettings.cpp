@@ -1,6 +1,5 @@
 #include "cli/RunSettings.h"
 
-#include "cli/Console.h"
 #include "cli/PlainSettings.h"
 #include "settings/SettingsFile.h"
 
@@ -17,23 +16,19 @@ QString quoted(const QString& path)
 
 } // namespace
 
-bool loadRunSettings(const QString& path, PlainSettings& settings)
+std::optional<QString> loadRunSettings(const QString& path, PlainSettings& settings)
 {
-    if (!QFileInfo(path).isFile()) {
-        printError(errorLine(QStringLiteral("no settings file %1").arg(quoted(path))));
-        return false;
-    }
+    if (!QFileInfo(path).isFile())
+        return QStringLiteral("no settings file %1").arg(quoted(path));
     try {
         loadSettings(settings, path);
     } catch (const std::exception& error) {
-        printError(errorLine(QString::fromLocal8Bit(error.what())));
-        return false;
+        return QString::fromLocal8Bit(error.what());
     }
     if (!settings.messages().isEmpty()) {
-        printError(errorLine(QStringLiteral("the settings in %1 do not read: line 3 or 4 is no "
-                                            "date and time in the current regional format")
-                                 .arg(quoted(path))));
-        return false;
+        return QStringLiteral("the settings in %1 do not read: line 3 or 4 is no "
+                              "date and time in the current regional format")
+            .arg(quoted(path));
     }
-    return true;
+    return std::nullopt;
 }

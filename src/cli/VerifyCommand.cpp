@@ -14,6 +14,7 @@
 #include "verify/VerifyJob.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <utility>
 
@@ -28,10 +29,12 @@ VerifyCommand::VerifyCommand(QString settingsPath, Credentials credentials, QStr
 
 int VerifyCommand::run()
 {
-    PlainSettings settings;
-    if (!loadRunSettings(m_settingsPath, settings))
-        return kUsageError;
     ActivityJournal journal(ActivityJournal::defaultPath());
+    // Until the settings read, the run is known only by its settings file.
+    journal.nameRun(QFileInfo(m_settingsPath).absoluteFilePath());
+    PlainSettings settings;
+    if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings))
+        return refuseToStart(QStringLiteral("verify"), m_settingsPath, *refusal, journal);
     journal.nameRun(ActivityJournal::runOn(settings.serverName(), m_backupFile));
     return verifyBackupFile(settings, m_credentials, m_backupFile, journal, m_serverSeesLocalFiles) ? kSucceeded : kFailed;
 }
@@ -50,7 +53,8 @@ bool verifyBackupFile(const PlainSettings& settings, const Credentials& credenti
     VerifyJob job(service, files, view, clock, QCoreApplication::applicationPid());
     const VerifyOutcome outcome =
         job.run({settings.serverName(), credentials.login, credentials.password, backupFile});
-    if (!outcome.passed)
+    // A stop is the user's own doing, not a failure to be told of.
+    if (!outcome.passed && !outcome.stopped)
         tellDesktopOfFailure(QStringLiteral("verify"), settings, credentials, outcome.failedLine, outcome.serverText);
     return outcome.passed;
 }

@@ -15,8 +15,9 @@ public:
     // verify/ServerFiles.h).
     VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile, bool serverSeesLocalFiles);
 
-    // The exit status: 0 when every step passed, 1 when one failed, 2 when the settings file is
-    // missing or does not read (nothing is sent to any server then).
+    // The exit status: 0 when every step passed, 1 when one failed or a signal stopped the
+    // verify, 2 when the settings file is missing or does not read (nothing is sent to any
+    // server then; the journal and the desktop hear of it).
     int run();
 
 private:
@@ -27,6 +28,6 @@ private:
 };
 
 // The verify of a backup file on the server the settings name, its lines on standard output and
-// in the journal; a failure is told to the desktop. True when every step passed.
+// in the journal; a failure (not a stop) is told to the desktop. True when every step passed.
 bool verifyBackupFile(const PlainSettings& settings, const Credentials& credentials, const QString& backupFile,
                       ActivityJournal& journal, bool serverSeesLocalFiles);

@@ -44,18 +44,20 @@ VerifyOutcome VerifyJob::run(const VerifyTarget& target)
 
     if (checkStructure()) {
         if (m_view.stopRequests() > 0) {
-            fail(QStringLiteral("stopped before the trial restore"));
+            stop(QStringLiteral("stopped before the trial restore"));
         } else {
             if (restore())
                 validate();
-            if (m_output.reachedEnd())
+            // Rows of a restore the user stopped would read as a result.
+            if (m_output.reachedEnd() && !stopped())
                 listTables();
             dropScratch();
         }
     }
 
     if (m_failure) {
-        append(QStringLiteral("verify of %1 failed").arg(m_target.backupFile));
+        append((stopped() ? QStringLiteral("verify of %1 stopped") : QStringLiteral("verify of %1 failed"))
+                   .arg(m_target.backupFile));
         return *m_failure;
     }
     append(QStringLiteral("%1 verified").arg(m_target.backupFile));
@@ -104,7 +106,7 @@ bool VerifyJob::restore()
     if (!started(request, restoreLine(QStringLiteral("refused: "))) || !copyRestoreOutput())
         return false;
     if (m_view.stopRequests() > 0)
-        return fail(restoreLine(QStringLiteral("stopped by a signal")));
+        return stop(restoreLine(QStringLiteral("stopped by a signal")));
     if (!m_output.warnings().isEmpty()) {
         return fail(restoreLine(QStringLiteral("the server skipped parts of the backup: ")
                                 + m_output.warnings().join(QStringLiteral("; "))),
@@ -164,7 +166,7 @@ bool VerifyJob::copyRestoreOutput()
 bool VerifyJob::validate()
 {
     if (m_view.stopRequests() > 0)
-        return fail(validationLine(QStringLiteral("not made: stopped by a signal")));
+        return stop(validationLine(QStringLiteral("not made: stopped by a signal")));
     std::string request;
     try {
         request = fb::blocks::validationRequest(toServerBytes(m_scratch));
@@ -252,6 +254,15 @@ bool VerifyJob::fail(const QString& text, const QString& serverText)
     m_view.appendLog(line);
     if (!m_failure)
         m_failure = VerifyOutcome{false, line, serverText};
+    return false;
+}
+
+bool VerifyJob::stop(const QString& text)
+{
+    const bool firstToEnd = !m_failure;
+    fail(text);
+    if (firstToEnd)
+        m_failure->stopped = true;
     return false;
 }
 

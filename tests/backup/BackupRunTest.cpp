@@ -118,6 +118,28 @@ TEST_F(BackupRunTest, OutputLinesCarryTheTimeTheirReadBegan)
     EXPECT_EQ(view.log, expected);
 }
 
+// Without a folder the server would write the file into its own working folder, readable by
+// whoever may read there: nothing is sent, no name is taken, one line says why.
+TEST_F(BackupRunTest, AnEmptyFolderIsRefusedBeforeAnythingIsSent)
+{
+    for (const QString& folder : {QString(), QStringLiteral(" \t ")}) {
+        SCOPED_TRACE(folder.toStdString());
+        journal.clear();
+        view.log.clear();
+        view.folder = folder;
+
+        EXPECT_FALSE(backup.run());
+
+        EXPECT_EQ(view.log, QStringList{QStringLiteral("27.10.2011 18:28:00") + kBackupNoFolder});
+        EXPECT_FALSE(journal.contains(QStringLiteral("attach")));
+        EXPECT_TRUE(service.requests.empty());
+        EXPECT_TRUE(view.refusals.isEmpty());
+        EXPECT_EQ(backup.backupFile(), QString());
+        EXPECT_EQ(journal.last(), QStringLiteral("busy off"));
+        EXPECT_FALSE(service.active());
+    }
+}
+
 struct StartFailure {
     const char* name;
     std::function<void(ScriptedService&, RecordingBackupView&)> arrange;

@@ -7,6 +7,7 @@
 #include "app/TimePicker.h"
 #include "firebird/ServiceManager.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -136,6 +137,38 @@ TEST_F(BackupWindowTest, ClickOnTheBackupButtonLogsTheBannersAndMakesTheFile)
     EXPECT_EQ(busyAtServerCalls, std::vector<bool>(3, true)); // attach, start, the one read
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(window->dialogs.shown.empty());
+}
+
+// The folder line as the server takes it. An empty one would have the server write the file
+// into its own working folder: the run says so in the log and asks the server nothing. One
+// without its final "/" gets it, so the file lands inside the folder, not beside it under the
+// folder's name. The field keeps what was typed.
+TEST_F(BackupWindowTest, AnEmptyFolderIsRefusedAndOneWithoutItsSlashGetsIt)
+{
+    createDatabase();
+    QStringList serverCalls;
+    TF_Backup::Components components = TF_Backup::defaultComponents();
+    components.backupService =
+        std::make_unique<WatchedService>([&](const char* call) { serverCalls << QString::fromLatin1(call); });
+    openWindow(std::move(components));
+
+    window->clickBackup(QString());
+
+    EXPECT_EQ(window->logLines(), QStringList{QStringLiteral("27.10.2011 09:05:07") + kBackupNoFolder});
+    EXPECT_EQ(serverCalls, QStringList());
+    EXPECT_EQ(backupFolderEdit(*window->form)->text(), QString());
+    EXPECT_TRUE(window->dialogs.shown.empty());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    const QString inner = own.makeFolder(QStringLiteral("inner"));
+    window->clickBackup(inner);
+
+    const QString file = inner + QStringLiteral("/back_up27-10-2011_9-5.gbk");
+    EXPECT_TRUE(window->form->logText().contains(kBackupSaved + file + QStringLiteral("\r\n")))
+        << window->form->logText().toStdString();
+    EXPECT_GT(QFileInfo(file).size(), 0);
+    EXPECT_EQ(QDir(own.path()).entryList({QStringLiteral("*.gbk")}, QDir::Files), QStringList());
+    EXPECT_EQ(backupFolderEdit(*window->form)->text(), inner);
 }
 
 TEST_F(BackupWindowTest, IntervalModeStartsARunByItself)

@@ -122,7 +122,8 @@ protected:
 };
 
 // The same lines as the window's log, each ended by LF; the line that names the file carries a
-// line break of its own, so an empty line follows it.
+// line break of its own, so an empty line follows it. The stamp of the read that met the end of
+// the server's output, alone on the window's line, says nothing here and is left out.
 TEST_F(BackupCommandTest, AGoodBackupPrintsTheLogLinesAndLeavesTheFileOnTheServer)
 {
     writeSettings(testServer.server(), database);
@@ -133,29 +134,60 @@ TEST_F(BackupCommandTest, AGoodBackupPrintsTheLogLinesAndLeavesTheFileOnTheServe
     EXPECT_EQ(run.err, QByteArray());
     EXPECT_FALSE(run.out.contains('\r'));
     const QStringList lines = run.outLines();
-    ASSERT_EQ(lines.size(), 6) << run.out.toStdString();
+    ASSERT_EQ(lines.size(), 5) << run.out.toStdString();
     EXPECT_TRUE(matches(lines[0], kStamp + kBackupBegins));
-    EXPECT_TRUE(matches(lines[1], kStamp));
-    EXPECT_TRUE(matches(lines[2], kStamp + kBackupEnds));
-    EXPECT_TRUE(matches(lines[3], kStamp + kBackupSaved
+    EXPECT_TRUE(matches(lines[1], kStamp + kBackupEnds));
+    EXPECT_TRUE(matches(lines[2], kStamp + kBackupSaved
                                       + QRegularExpression::escape(backupFolder)
                                       + QStringLiteral("back_up\\d{4}-\\d\\d-\\d\\d_\\d{1,2}-\\d{1,2}\\.gbk")))
-        << lines[3].toStdString();
+        << lines[2].toStdString();
+    EXPECT_EQ(lines[3], QString());
     EXPECT_EQ(lines[4], QString());
-    EXPECT_EQ(lines[5], QString());
 
     const QStringList files = backupFiles();
     ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(lines[3].endsWith(kBackupSaved + backupFolder + files.first()));
+    EXPECT_TRUE(lines[2].endsWith(kBackupSaved + backupFolder + files.first()));
     EXPECT_GT(QFileInfo(backupFolder + files.first()).size(), 0);
     expectSettingsUntouched();
 
     // The journal keeps the same lines, each after a stamp of its own.
     const QStringList journal = journalLines();
-    ASSERT_EQ(journal.size(), 4) << journal.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(journal.size(), 3) << journal.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(journal[0].endsWith(kBackupBegins));
-    EXPECT_TRUE(journal[3].contains(kBackupSaved + backupFolder + files.first())) << journal[3].toStdString();
+    EXPECT_TRUE(journal[2].contains(kBackupSaved + backupFolder + files.first())) << journal[2].toStdString();
     EXPECT_FALSE(journal.join(QLatin1Char('\n')).contains(testServer.password()));
+}
+
+// The backup folder line as the server takes it. An empty one would have the server write the
+// file into its own working folder, a copy of the database readable by whoever may read there:
+// it is refused before anything is sent, with a line that says so, and counts as a failed run.
+// One without its final "/" would put the file into the folder above, under a name that begins
+// with the folder's own: it gets its "/".
+TEST_F(BackupCommandTest, AnEmptyFolderIsRefusedAndOneWithoutItsSlashGetsIt)
+{
+    const QString copies = backupFolder.chopped(1);
+    backupFolder.clear();
+    writeSettings(testServer.server(), database);
+
+    const ProgramRun refused = backup(credentials(testServer.user(), testServer.password()));
+
+    EXPECT_EQ(refused.status, 1) << refused.out.toStdString();
+    EXPECT_TRUE(matches(QString::fromUtf8(refused.out), kStamp + kBackupNoFolder + QLatin1Char('\n')))
+        << refused.out.toStdString();
+    EXPECT_TRUE(refused.err.contains("no desktop notice")) << "the notice of a failed run is tried";
+    EXPECT_TRUE(journalLines().join(QLatin1Char('\n')).contains(kBackupNoFolder));
+
+    backupFolder = copies;
+    writeSettings(testServer.server(), database);
+
+    const ProgramRun saved = backup(credentials(testServer.user(), testServer.password()));
+
+    EXPECT_EQ(saved.status, 0) << saved.err.toStdString();
+    const QStringList files = QDir(copies).entryList({QStringLiteral("*.gbk")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(saved.outLines().value(2).endsWith(kBackupSaved + copies + QLatin1Char('/') + files.first()))
+        << saved.out.toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.gbk")}, QDir::Files), QStringList());
 }
 
 struct Refusal {
@@ -284,7 +316,7 @@ std::vector<StartedRun> runAtOnce(const std::vector<std::pair<QStringList, QProc
 // The file a run says it saved.
 QString savedFile(const ProgramRun& run)
 {
-    const QString line = run.outLines().value(3);
+    const QString line = run.outLines().value(2);
     return line.contains(kBackupSaved) ? line.mid(line.indexOf(kBackupSaved) + kBackupSaved.size()) : QString();
 }
 

@@ -5,6 +5,8 @@
 
 #include "support/QtPrinters.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -86,36 +88,77 @@ TEST_P(CommandLineTest, PrintsAndEndsWithoutADisplay)
 INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+const QString kNoBusLine =
+    QStringLiteral("dbbackup: no desktop notice: no session bus (DBUS_SESSION_BUS_ADDRESS is not set)\n");
+
+// A run whose settings file keeps it from starting, with a journal of its own.
+class NotStartedRun {
+public:
+    ProgramRun run(const QStringList& arguments) const
+    {
+        QProcessEnvironment environment = headlessEnvironment();
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), m_state.path());
+        return runProgram(arguments, environment);
+    }
+
+    // The journal's lines without their stamps.
+    QStringList journal() const
+    {
+        QFile file(m_state.filePath(QStringLiteral("dbbackup/activity.log")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            lines.append(line.section(QLatin1Char(' '), 1));
+        return lines;
+    }
+
+private:
+    QTemporaryDir m_state;
+};
+
 // A missing settings file would give the window's design values; --backup refuses it before
-// anything is sent to a server, and makes no file in its place.
-TEST(BackupCommandSettings, AMissingFileIsRefusedAndStaysMissing)
+// anything is sent to a server, and makes no file in its place. A night run that never began
+// must be seen as well as one that failed: a journal line, and the notice (here, without a bus,
+// the line that says none went out).
+TEST(BackupCommandSettings, AMissingFileIsRefusedStaysMissingAndIsTold)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString missing = folder.filePath(QStringLiteral("sales.ini"));
+    const NotStartedRun notStarted;
 
-    const ProgramRun run = runProgram({QStringLiteral("--backup"), QStringLiteral("--settings"), missing});
+    const ProgramRun run = notStarted.run({QStringLiteral("--backup"), QStringLiteral("--settings"), missing});
 
     ASSERT_FALSE(run.crashed);
     EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, QByteArray());
-    EXPECT_EQ(QString::fromUtf8(run.err), QStringLiteral("dbbackup: no settings file \"%1\"\n").arg(missing));
+    EXPECT_EQ(QString::fromUtf8(run.err), QStringLiteral("dbbackup: no settings file \"%1\"\n").arg(missing) + kNoBusLine);
+    const QStringList journal = notStarted.journal();
+    ASSERT_EQ(journal.size(), 1) << journal.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(journal[0].contains(QStringLiteral("backup not started: no settings file \"%1\"").arg(missing)))
+        << journal[0].toStdString();
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
 
 // --verify refuses a missing settings file as --backup does, before anything is sent, and takes
-// a Windows server's path as the absolute path it is.
+// a Windows server's path, with either separator, as the absolute path it is.
 TEST(BackupCommandSettings, VerifyRefusesAMissingSettingsFileToo)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString missing = folder.filePath(QStringLiteral("sales.ini"));
-    for (const QString& file : {QStringLiteral("/srv/copies/x.gbk"), QStringLiteral("d:\\copies\\x.gbk")}) {
-        const ProgramRun run = runProgram({QStringLiteral("--verify"), file, QStringLiteral("--settings"), missing});
+    for (const QString& file :
+         {QStringLiteral("/srv/copies/x.gbk"), QStringLiteral("d:\\copies\\x.gbk"), QStringLiteral("d:/copies/x.gbk")}) {
+        SCOPED_TRACE(file.toStdString());
+        const NotStartedRun notStarted;
+        const ProgramRun run = notStarted.run({QStringLiteral("--verify"), file, QStringLiteral("--settings"), missing});
         ASSERT_FALSE(run.crashed);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, QByteArray());
-        EXPECT_EQ(QString::fromUtf8(run.err), QStringLiteral("dbbackup: no settings file \"%1\"\n").arg(missing));
+        EXPECT_EQ(QString::fromUtf8(run.err), QStringLiteral("dbbackup: no settings file \"%1\"\n").arg(missing) + kNoBusLine);
+        EXPECT_EQ(notStarted.journal().size(), 1);
+        EXPECT_TRUE(notStarted.journal().value(0).contains(QStringLiteral("verify not started: no settings file")));
     }
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
@@ -134,7 +177,7 @@ TEST(BackupCommandSettings, ARelativeFileIsTakenFromTheCurrentFolder)
     ASSERT_TRUE(process.waitForFinished());
     EXPECT_EQ(process.exitCode(), 2);
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
-              QStringLiteral("dbbackup: no settings file \"%1/sales.ini\"\n").arg(folder.path()));
+              QStringLiteral("dbbackup: no settings file \"%1/sales.ini\"\n").arg(folder.path()) + kNoBusLine);
 }
 
 // Loading stops at a time line that does not read; the folder after it would keep a value the

@@ -7,8 +7,10 @@
 #include <QStringList>
 
 // One run of the built program, as a shell or a service manager starts it: no display, no
-// platform chosen for Qt, no Firebird credentials unless a test names them, and the C locale,
-// whose date-time text is yyyy-MM-dd HH:mm:ss.
+// platform chosen for Qt, no Firebird credentials and no session bus unless a test names them,
+// and the C locale, whose date-time text is yyyy-MM-dd HH:mm:ss. Without a bus a failed run's
+// notice reaches no desktop of whoever runs the tests, and its one line on standard error is
+// the same wherever they run.
 struct ProgramRun {
     int status = -1;
     bool crashed = false;
@@ -24,6 +26,8 @@ inline QProcessEnvironment headlessEnvironment()
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ISC_USER", "ISC_PASSWORD"})
         environment.remove(QLatin1String(name));
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // Set and empty: the user's bus socket under XDG_RUNTIME_DIR is not looked for either.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString());
     return environment;
 }
 

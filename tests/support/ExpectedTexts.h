@@ -12,6 +12,7 @@ inline const QString kBackupBegins = QStringLiteral(" ==================== Backu
 inline const QString kBackupEnds = QStringLiteral(" =================== Backup ends =======================");
 inline const QString kBackupSaved = QStringLiteral(" фаил сохранен на ");
 inline const QString kBackupStartFailed = QStringLiteral(" ошибка бакапа!!!");
+inline const QString kBackupNoFolder = QStringLiteral(" не указана папка для бакапа, бакап не начат");
 
 // The restore run's log lines and boxes.
 inline const QString kRestoreBegins = QStringLiteral("==================== Restore begins ====================");

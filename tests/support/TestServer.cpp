@@ -79,9 +79,18 @@ QString TestServer::uniquePath(const QString& stem, const QString& ext) const
 
 void TestServer::createDatabase(const QString& path, const QString& ddlSql) const
 {
+    createDatabaseAs({}, {}, path, ddlSql);
+}
+
+void TestServer::createDatabaseAs(const QString& user, const QString& password, const QString& path,
+                                  const QString& ddlSql) const
+{
     requireAbsolute(path);
-    const QString script = QStringLiteral("create database %1 default character set WIN1251;\n%2\ncommit;\n")
-                               .arg(sqlLiteral(databaseAddress(path)), ddlSql);
+    const QString login = user.isEmpty()
+        ? QString()
+        : QStringLiteral(" user %1 password %2").arg(sqlLiteral(user), sqlLiteral(password));
+    const QString script = QStringLiteral("create database %1%2 default character set WIN1251;\n%3\ncommit;\n")
+                               .arg(sqlLiteral(databaseAddress(path)), login, ddlSql);
     runTool(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"),
                                         QStringLiteral("UTF8")},
             script);

@@ -32,6 +32,9 @@ public:
     // Has the server create the database (character set WIN1251, as the program attaches with)
     // and commits ddlSql, a script of ';'-terminated statements, in it.
     void createDatabase(const QString& path, const QString& ddlSql = {}) const;
+    // The same, logged in as `user`, who owns the database then.
+    void createDatabaseAs(const QString& user, const QString& password, const QString& path,
+                          const QString& ddlSql = {}) const;
 
     // Runs an isql script against the database and returns what isql printed.
     QString isql(const QString& path, const QString& sql) const;

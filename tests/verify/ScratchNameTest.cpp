@@ -1,3 +1,5 @@
+#include "support/QtPrinters.h"
+
 #include "verify/ScratchName.h"
 
 #include "common/DateTimeText.h"
@@ -30,6 +32,9 @@ TEST(ScratchNameTest, LiesBesideTheFileAndNamesNoFileInUse)
          QStringLiteral("/b/.gbk.verify-20261230-100203-4242.fdb")},
         {"windows server", QStringLiteral("d:\\backup\\back_up1.GBK"), {},
          QStringLiteral("d:\\backup\\back_up1.verify-20261230-100203-4242.fdb")},
+        // The dot is the folder's: the name stays whole, and in that folder.
+        {"windows server, no extension, a dot in the folder", QStringLiteral("d:\\copies.old\\x"), {},
+         QStringLiteral("d:\\copies.old\\x.verify-20261230-100203-4242.fdb")},
     };
     for (const NameCase& c : cases) {
         EXPECT_EQ(scratchDatabaseName(c.backupFile, now, 4242, [&](const QString& name) { return c.taken.count(name) > 0; }),

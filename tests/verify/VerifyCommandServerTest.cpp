@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <utility>
 
 #include <signal.h>
 
@@ -500,14 +501,14 @@ TEST_F(BackupAndVerifyTest, VerifiesTheFileTheBackupWrote)
 
     EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
     const QStringList lines = run.outLines();
-    ASSERT_GE(lines.size(), 6) << run.out.toStdString();
+    ASSERT_GE(lines.size(), 5) << run.out.toStdString();
     EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" ==================== Backup begins ====================")));
-    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(" =================== Backup ends =======================")));
-    const QString saved = lines[3].section(QStringLiteral(" фаил сохранен на "), 1);
-    ASSERT_TRUE(saved.startsWith(backupFolder + QStringLiteral("back_up"))) << lines[3].toStdString();
-    EXPECT_EQ(lines[4], QString());
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" =================== Backup ends =======================")));
+    const QString saved = lines[2].section(QStringLiteral(" фаил сохранен на "), 1);
+    ASSERT_TRUE(saved.startsWith(backupFolder + QStringLiteral("back_up"))) << lines[2].toStdString();
+    EXPECT_EQ(lines[3], QString());
     const QStringList verified = verifyLines(run);
-    EXPECT_EQ(lines.mid(5, verified.size()).size(), verified.size());
+    EXPECT_EQ(lines.mid(4, verified.size()).size(), verified.size());
     ASSERT_EQ(verified.size(), 8) << run.out.toStdString();
     EXPECT_EQ(verified[0], QStringLiteral("structure of %1 checked: whole, backup format %2")
                                .arg(saved)
@@ -515,6 +516,68 @@ TEST_F(BackupAndVerifyTest, VerifiesTheFileTheBackupWrote)
     EXPECT_EQ(verified.mid(3, 3).join(QLatin1Char(' ')),
               QStringLiteral("table ALPHA: 3 rows table EMPTY_ONE: 0 rows table MANY: 12345 rows"));
     EXPECT_EQ(verified.last(), QStringLiteral("%1 verified").arg(saved));
+    EXPECT_EQ(leftovers(backupFolder), QStringList());
+}
+
+// A login of its own on the test server, dropped again when the test ends.
+class ServerLogin {
+public:
+    ServerLogin(const TestServer& server, QString database, const QString& password)
+        : m_server(server)
+        , m_database(std::move(database))
+        , m_name(QStringLiteral("NOCREATE_%1").arg(QCoreApplication::applicationPid()))
+    {
+        m_server.isql(m_database, QStringLiteral("create or alter user %1 password '%2';\ncommit;\n").arg(m_name, password));
+    }
+    ~ServerLogin()
+    {
+        try {
+            m_server.isql(m_database, QStringLiteral("drop user %1;\ncommit;\n").arg(m_name));
+        } catch (const std::exception&) {
+            // Gone already, or the server is: nothing left to drop.
+        }
+    }
+    const QString& name() const { return m_name; }
+
+private:
+    const TestServer& m_server;
+    QString m_database;
+    QString m_name;
+};
+
+// A login that may back its database up (it owns it) but may not create a database: the
+// backup is saved, its trial restore refused. The run failed, whatever the backup's own lines
+// say.
+TEST_F(BackupAndVerifyTest, ABackupSavedButNotVerifiedFails)
+{
+    const QString password = QStringLiteral("nocreate-pw");
+    const ServerLogin login(testServer, database, password);
+    const QString owned = folder.filePath(QStringLiteral("OWNED.GDB"));
+    // The right to create a database only for as long as it takes to make its own.
+    testServer.isql(database, QStringLiteral("grant create database to user %1;\ncommit;\n").arg(login.name()));
+    testServer.createDatabaseAs(login.name(), password, owned,
+                                QStringLiteral("create table t (id integer);\ninsert into t values (1);\n"));
+    testServer.isql(database, QStringLiteral("revoke create database from user %1;\ncommit;\n").arg(login.name()));
+    database = owned;
+    writeSettings(testServer.server());
+    QProcessEnvironment asOwner = environment();
+    asOwner.insert(QStringLiteral("ISC_USER"), login.name());
+    asOwner.insert(QStringLiteral("ISC_PASSWORD"), password);
+
+    const ProgramRun run = runProgram({QStringLiteral("--backup"), QStringLiteral("--verify"), QStringLiteral("--settings"),
+                                       settingsPath()},
+                                      asOwner);
+
+    ASSERT_FALSE(run.crashed) << run.err.toStdString();
+    EXPECT_EQ(run.status, 1) << run.out.toStdString();
+    const QString saved = run.outLines().value(2).section(QStringLiteral(" фаил сохранен на "), 1);
+    ASSERT_TRUE(saved.startsWith(backupFolder + QStringLiteral("back_up"))) << run.out.toStdString();
+    const QStringList verified = verifyLines(run);
+    ASSERT_GE(verified.size(), 2) << run.out.toStdString();
+    EXPECT_TRUE(verified[1].startsWith(QStringLiteral("trial restore of %1 into ").arg(saved))) << verified[1].toStdString();
+    EXPECT_TRUE(verified[1].contains(QStringLiteral(": refused: ")) || verified[1].contains(QStringLiteral(": failed: ")))
+        << verified[1].toStdString();
+    EXPECT_EQ(verified.last(), QStringLiteral("verify of %1 failed").arg(saved));
     EXPECT_EQ(leftovers(backupFolder), QStringList());
 }
 
@@ -531,7 +594,9 @@ TEST_F(BackupAndVerifyTest, ABackupThatFailsIsNotVerified)
 }
 
 // SIGTERM in the middle of the trial restore: the server goes on with it all the same, so the
-// program waits for its end, drops the scratch database and ends with status 1.
+// program waits for its end, drops the scratch database and ends with status 1. The rows of the
+// restore it stopped are no result, and a stop is no failure to tell the desktop of: without a
+// bus, the attempt would show as a line on standard error.
 TEST_F(VerifyCommandTest, ASignalDuringTheTrialRestoreStillDropsTheScratch)
 {
     const QString large = folder.filePath(QStringLiteral("LARGE.GDB"));
@@ -560,15 +625,17 @@ TEST_F(VerifyCommandTest, ASignalDuringTheTrialRestoreStillDropsTheScratch)
     EXPECT_EQ(program.exitCode(), 1);
     ProgramRun run;
     run.out = program.readAllStandardOutput();
+    run.err = program.readAllStandardError();
     const QStringList lines = verifyLines(run);
-    ASSERT_EQ(lines.size(), 6) << run.out.toStdString();
+    ASSERT_EQ(lines.size(), 5) << run.out.toStdString();
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": stop requested: waiting for the server to end the restore, so that "
                                                  "the scratch database can be dropped (a second signal leaves it behind)")))
         << lines[1].toStdString();
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral(": stopped by a signal"))) << lines[2].toStdString();
-    EXPECT_EQ(lines[3], QStringLiteral("table FILLER: 300000 rows"));
-    EXPECT_TRUE(matches(lines[4], QStringLiteral("scratch database .*large\\.verify-.*\\.fdb dropped"))) << lines[4].toStdString();
-    EXPECT_EQ(lines[5], QStringLiteral("verify of %1 failed").arg(largeBackup));
+    EXPECT_TRUE(matches(lines[3], QStringLiteral("scratch database .*large\\.verify-.*\\.fdb dropped"))) << lines[3].toStdString();
+    EXPECT_EQ(lines[4], QStringLiteral("verify of %1 stopped").arg(largeBackup));
+    EXPECT_FALSE(run.out.contains("rows")) << run.out.toStdString();
+    EXPECT_EQ(run.err, QByteArray());
     EXPECT_EQ(leftovers(backupFolder), QStringList());
 }
 

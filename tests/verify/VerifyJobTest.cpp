@@ -253,6 +253,7 @@ TEST_F(VerifyJobTest, EachFailedStepIsOneLineAndTheScratchIsDroppedAfterIt)
 
         const VerifyOutcome outcome = run();
         EXPECT_FALSE(outcome.passed);
+        EXPECT_FALSE(outcome.stopped);
         const std::vector<std::string> texts = lines();
         ASSERT_GE(texts.size(), 4u);
         EXPECT_EQ(std::count(texts.begin(), texts.end(), c.failedLine), 1);
@@ -287,6 +288,8 @@ TEST_F(VerifyJobTest, AScratchThatCannotBeDroppedIsNamedAndFailsTheVerify)
 
 // The server goes on with a restore after a detach, and the database cannot be dropped before
 // the restore ends: one signal waits for that, a second one leaves the scratch behind, named.
+// Either way the verify is stopped, not failed, and the rows of the restore it stopped are no
+// result to show.
 TEST_F(VerifyJobTest, AStopWaitsForTheRestoreToEndThenDropsAndASecondStopLeavesAtOnce)
 {
     restoreCreatesTheScratch([this](std::size_t read) {
@@ -294,13 +297,15 @@ TEST_F(VerifyJobTest, AStopWaitsForTheRestoreToEndThenDropsAndASecondStopLeavesA
             view.stops = 1;
     });
     service.outputOfStarts = {wholeRestore(), {}};
-    EXPECT_FALSE(run().passed);
+    const VerifyOutcome waited = run();
+    EXPECT_FALSE(waited.passed);
+    EXPECT_TRUE(waited.stopped);
     EXPECT_THAT(lines(), ElementsAre("structure of /b/x.gbk checked: whole, backup format 10",
                                      kRestoreLine + "stop requested: waiting for the server to end the restore, so "
                                                     "that the scratch database can be dropped (a second signal "
                                                     "leaves it behind)",
-                                     kRestoreLine + "stopped by a signal", "table T: 2 rows", "table EMPTY: 0 rows",
-                                     kScratchLine + "dropped", "verify of /b/x.gbk failed"));
+                                     kRestoreLine + "stopped by a signal", kScratchLine + "dropped",
+                                     "verify of /b/x.gbk stopped"));
     EXPECT_EQ(service.requests.size(), 1u) << "no validation after a stop";
 
     again();
@@ -310,11 +315,14 @@ TEST_F(VerifyJobTest, AStopWaitsForTheRestoreToEndThenDropsAndASecondStopLeavesA
         if (read >= 2)
             view.stops = static_cast<int>(read) - 1;
     });
-    EXPECT_FALSE(run().passed);
+    const VerifyOutcome left = run();
+    EXPECT_FALSE(left.passed);
+    EXPECT_TRUE(left.stopped);
     const std::vector<std::string> texts = lines();
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "read"), 4);
     EXPECT_EQ(texts[texts.size() - 2],
               kScratchLine + "left behind on the server, remove it by hand: database " + kScratch.toStdString() + " shutdown");
+    EXPECT_EQ(texts.back(), "verify of /b/x.gbk stopped");
 }
 
 } // namespace
