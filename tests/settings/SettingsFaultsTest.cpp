@@ -156,6 +156,29 @@ TEST_F(SettingsFaultsTest, AFileTheUserCannotReadIsReportedAndTheWindowOpensWith
     EXPECT_EQ(contentOf(path), kSavedFile);
 }
 
+// A FIFO given as the settings file would hold the start until a writer came, and a close would
+// put a regular file in its place, cutting off whatever reads it. The start refuses it with the
+// reason, every close refuses to replace it, and the window goes on with its design values.
+TEST_F(SettingsFaultsTest, AFifoAsTheSettingsFileIsRefusedAndNeverReplaced)
+{
+    const QString fifo = dir.filePath(QStringLiteral("sales.ini"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString reason = QStringLiteral("это именованный канал, а не файл");
+
+    WindowUnderTest window(fifo);
+
+    EXPECT_EQ(window.errors(), QStringList(kCannotOpenSettings + QStringLiteral(" \"%1\": %2").arg(fifo, reason)));
+    EXPECT_EQ(controlsOf(*window.form), kDesignValues);
+    expectTicking(window);
+    window.clear();
+    EXPECT_FALSE(window.form->close());
+    EXPECT_EQ(window.errors(), QStringList(kCannotWriteSettings + QStringLiteral(" \"%1\": %2").arg(fifo, reason)));
+    EXPECT_TRUE(window.form->isVisible());
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+}
+
 TEST_F(SettingsFaultsTest, AFileThatCannotBeWrittenKeepsTheWindowOpen)
 {
     const UnwritableCase cases[] = {
