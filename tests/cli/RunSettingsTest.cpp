@@ -74,7 +74,8 @@ TEST_F(RunSettingsTest, WhatIsNoSettingsFileIsRefusedWithWhatItIs)
     } cases[] = {
         {"folder", [&] { return folder.path(); },
          QStringLiteral("dbbackup: \"%1\" is a folder, not a settings file\n").arg(folder.path())},
-        {"FIFO", [&] { return fifo; }, QStringLiteral("dbbackup: \"%1\" is a FIFO (named pipe), not a settings file\n").arg(fifo)},
+        {"FIFO", [&] { return fifo; },
+         QStringLiteral("dbbackup: \"%1\" is a FIFO (named pipe), not a settings file\n").arg(fifo)},
         {"device", [] { return QStringLiteral("/dev/null"); },
          QStringLiteral("dbbackup: \"/dev/null\" is a device, not a settings file\n")},
         {"over 1 MiB", [&] { return write(good + QByteArray(1024 * 1024, 'x')); },
@@ -87,7 +88,8 @@ TEST_F(RunSettingsTest, WhatIsNoSettingsFileIsRefusedWithWhatItIs)
         {"noise", [&] { return write(noiseBytes()); },
          doesNotRead + QStringLiteral("the file ends after line 1; a settings file has five or six lines\n")},
         {"noise of six lines", [&] { return write((noiseBytes() + '\n').repeated(6)); },
-         doesNotRead + QStringLiteral("line 1 is not UTF-8 text\n") + doesNotRead + QStringLiteral("line 2 is not UTF-8 text\n")
+         doesNotRead + QStringLiteral("line 1 is not UTF-8 text\n") + doesNotRead
+             + QStringLiteral("line 2 is not UTF-8 text\n")
              + QStringLiteral("dbbackup: line 3 of \"%1\" is not UTF-8 text; this run does not use it\n").arg(path)
              + QStringLiteral("dbbackup: line 4 of \"%1\" is not UTF-8 text; this run does not use it\n").arg(path)
              + doesNotRead + QStringLiteral("line 5 is not UTF-8 text\n") + doesNotRead

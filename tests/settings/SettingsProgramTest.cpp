@@ -70,7 +70,8 @@ TEST(SettingsProgramTest, SigtermDuringTheStartsMessageEndsTheProgramAsAClose)
 
     const QByteArray written = closedWindowsFile({"ru_RU", "ru_RU.UTF-8"}, file);
 
-    EXPECT_EQ(written, "srv/3050\r\n/data/base.fdb\r\n23.04.2009 22:00:00\r\n23.04.2009 05:06:07\r\nALL\r\n/srv/copies/\r\n");
+    EXPECT_EQ(written,
+              "srv/3050\r\n/data/base.fdb\r\n23.04.2009 22:00:00\r\n23.04.2009 05:06:07\r\nALL\r\n/srv/copies/\r\n");
 }
 
 class SettingsLocalesTest : public ::testing::Test {
@@ -93,7 +94,8 @@ protected:
         environment.insert(QStringLiteral("ISC_USER"), server.user());
         environment.insert(QStringLiteral("ISC_PASSWORD"), server.password());
 
-        const ProgramRun run = runProgram({QStringLiteral("--backup"), QStringLiteral("--settings"), settings}, environment);
+        const ProgramRun run =
+            runProgram({QStringLiteral("--backup"), QStringLiteral("--settings"), settings}, environment);
 
         EXPECT_FALSE(run.crashed);
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
