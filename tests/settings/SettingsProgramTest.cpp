@@ -83,7 +83,8 @@ protected:
         backups = folder.makeFolder(QStringLiteral("copies")) + u'/';
     }
 
-    // --backup under `locale` with the settings in `file`: the file it saved, if it saved one.
+    // --backup under `locale` with the settings in `file` saves one backup, without a word on
+    // standard error, into the folder the file names.
     void expectBackedUp(const Locale& locale, const QByteArray& file)
     {
         QTemporaryDir settingsFolder;
