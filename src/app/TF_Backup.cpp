@@ -103,7 +103,8 @@ std::optional<QString> TF_Backup::failureOf(const std::function<void()>& handler
         handler();
         return std::nullopt;
     } catch (const std::exception& error) {
-        // Our own messages and the client library's alike are in the locale's 8-bit encoding.
+        // Our own messages and the client library's alike come as toLocal8Bit makes them: UTF-8,
+        // which is what Qt 6 takes for the 8-bit encoding on Linux under any locale, C included.
         return QString::fromLocal8Bit(error.what());
     } catch (...) {
         return QStringLiteral("Unknown error");

@@ -28,8 +28,10 @@ int main(int argc, char** argv)
 
     QApplication application(argc, argv);
     QtDialogs dialogs;
+    ProgramEnd end;
     TF_Backup F_Backup(dialogs, settingsPathFor(command));
-    const ProgramEnd end(F_Backup);
+    if (end.closedAtStart(F_Backup))
+        return 0;
     F_Backup.show();
     return application.exec();
 }

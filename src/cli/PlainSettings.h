@@ -2,11 +2,11 @@
 
 #include "settings/SettingsView.h"
 
-#include <QStringList>
+#include <QString>
 
 // The six settings as plain values, for a run without a window: the settings file loads into
-// this as it loads into the window, activity log as line buffer included. Loading's message
-// box becomes a message kept for the caller.
+// this as it loads into the window, activity log as line buffer included. Loading's message box
+// has no place here: what loading returns tells the caller which lines did not read, and why.
 class PlainSettings : public SettingsView {
 public:
     QString logText() const override { return m_log; }
@@ -29,8 +29,7 @@ public:
     QString backupFolder() const override { return m_backupFolder; }
     void setBackupFolder(const QString& folder) override { m_backupFolder = folder; }
 
-    void message(const QString& text) override { m_messages.append(text); }
-    const QStringList& messages() const { return m_messages; }
+    void message(const QString&) override {}
 
 private:
     QString m_log;
@@ -41,5 +40,4 @@ private:
     bool m_dailySelected = false;
     bool m_intervalSelected = false;
     QString m_backupFolder;
-    QStringList m_messages;
 };

@@ -69,6 +69,14 @@ QString withoutTimeZone(const QString& pattern)
     return trimFillers(withoutZone);
 }
 
+Formats formatsOf(const QLocale& locale)
+{
+    if (locale == QLocale::c())
+        return neutralFormats();
+    return {withFourDigitYear(locale.dateFormat(QLocale::ShortFormat)),
+            withoutTimeZone(locale.timeFormat(QLocale::LongFormat))};
+}
+
 QString localeNameFromEnvironment()
 {
     for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
@@ -138,16 +146,57 @@ QStringList handWrittenTimes(const QString& longTime)
     return times;
 }
 
-// What the program writes under the locales it is most often met with: ru_RU, de_DE and the
-// like (dd.MM.yyyy), C and POSIX (ISO dates), and 24-hour times.
-QStringList otherLocaleDates()
+// The forms written under the locales the program is most often met with, in both releases of
+// Qt's locale data: ru_RU, de_DE and the like (dd.MM.yyyy), C, POSIX and ISO (yyyy-MM-dd), en_US
+// (M/d/yyyy h:mm:ss AP; the newer data's narrow no-break space reads as the blank), en_GB, fr_FR
+// and the like (dd/MM/yyyy), ja_JP and zh_CN (yyyy/MM/dd, yyyy/M/d). They come first, so that a
+// text two of them read (1/2/2010) takes the commoner meaning.
+const QStringList& wellKnownDates()
 {
-    return {withOneDigitFields(QStringLiteral("dd.MM.yyyy")), withOneDigitFields(QStringLiteral("yyyy-MM-dd"))};
+    static const QStringList kDates = {QStringLiteral("dd.MM.yyyy"), QStringLiteral("yyyy-MM-dd"),
+                                       QStringLiteral("M/d/yyyy"),   QStringLiteral("dd/MM/yyyy"),
+                                       QStringLiteral("yyyy/MM/dd"), QStringLiteral("yyyy/M/d")};
+    return kDates;
 }
 
-QStringList otherLocaleTimes()
+const QStringList& wellKnownTimes()
 {
-    return handWrittenTimes(QStringLiteral("HH:mm:ss"));
+    static const QStringList kTimes = {QStringLiteral("HH:mm:ss"), QStringLiteral("h:mm:ss AP")};
+    return kTimes;
+}
+
+void appendNew(QStringList& list, const QStringList& more)
+{
+    for (const QString& item : more)
+        if (!list.contains(item))
+            list.append(item);
+}
+
+// What the program writes under any locale it can meet: the well-known forms, then the short
+// date and long time patterns of every locale in Qt's data, each also as a person writes it. Made
+// once: the data does not change while the program runs.
+struct OtherLocaleForms {
+    QStringList dates;
+    QStringList times;
+};
+
+const OtherLocaleForms& otherLocaleForms()
+{
+    static const OtherLocaleForms kForms = [] {
+        OtherLocaleForms forms;
+        for (const QString& date : wellKnownDates())
+            appendNew(forms.dates, handWrittenDates(date));
+        for (const QString& time : wellKnownTimes())
+            appendNew(forms.times, handWrittenTimes(time));
+        for (const QLocale& locale :
+             QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+            const Formats formats = formatsOf(locale);
+            appendNew(forms.dates, handWrittenDates(formats.shortDate));
+            appendNew(forms.times, {withOneDigitFields(formats.longTime)});
+        }
+        return forms;
+    }();
+    return kForms;
 }
 
 // The first pattern that reads the text, as written or with its narrow no-break spaces taken as
@@ -221,11 +270,7 @@ Formats formatsFor(const QString& localeName)
 {
     if (localeName.isEmpty())
         return neutralFormats();
-    const QLocale locale(localeName);
-    if (locale == QLocale::c())
-        return neutralFormats();
-    return {withFourDigitYear(locale.dateFormat(QLocale::ShortFormat)),
-            withoutTimeZone(locale.timeFormat(QLocale::LongFormat))};
+    return formatsOf(QLocale(localeName));
 }
 
 QString dateTimeText(const QDateTime& value, const Formats& formats)
@@ -257,12 +302,8 @@ std::optional<QDateTime> parseDateTimeText(const QString& text, const Formats& f
     // Only when the regional formats of the moment fail: the file may come from another locale.
     QStringList dates = handWrittenDates(formats.shortDate);
     QStringList times = handWrittenTimes(formats.longTime);
-    for (const QString& date : otherLocaleDates())
-        if (!dates.contains(date))
-            dates.append(date);
-    for (const QString& time : otherLocaleTimes())
-        if (!times.contains(time))
-            times.append(time);
+    appendNew(dates, otherLocaleForms().dates);
+    appendNew(times, otherLocaleForms().times);
     return parseWithPatterns(trimmed, dates, times);
 }
 

@@ -37,9 +37,11 @@ QString timeText(const QTime& time, const Formats& formats);
 // Accepts a date alone (at 00:00:00), a date, one blank and a time, or a time alone (on
 // 30 December 1899), in the given formats or as a person writes them: blanks around the text,
 // one digit for the day, the month and the hour, a time without its seconds. When that fails,
-// the forms written under other locales are tried as well: dd.MM.yyyy, yyyy-MM-dd and the
-// 24-hour HH:mm:ss, each also as a person writes it. Anything else, the empty text included,
-// gives nothing.
+// the forms the program writes under any other locale are tried as well, so that a file written
+// under one locale reads under every other: dd.MM.yyyy, yyyy-MM-dd, M/d/yyyy, dd/MM/yyyy and the
+// 24-hour and AM/PM times first, then the short date and long time of every locale in Qt's data.
+// A date that two forms read differently (1/2/2010) takes the first one's meaning. Anything else,
+// the empty text included, gives nothing.
 std::optional<QDateTime> parseDateTimeText(const QString& text, const Formats& formats);
 
 } // namespace regional

@@ -4,13 +4,17 @@
 #include "common/LineBreaks.h"
 #include "settings/SettingsView.h"
 
-QStringList splitLines(const QString& text)
+namespace {
+
+// QString and QByteArray alike: the breaks are the same characters in the text and in its bytes.
+template <typename Text>
+QList<Text> splitLinesOf(const Text& text)
 {
-    QStringList lines;
+    QList<Text> lines;
     qsizetype start = 0;
     qsizetype i = 0;
     while (i < text.size()) {
-        const QChar c = text.at(i);
+        const auto c = text.at(i);
         if (c != u'\r' && c != u'\n') {
             ++i;
             continue;
@@ -26,9 +30,32 @@ QStringList splitLines(const QString& text)
     return lines;
 }
 
+template <typename Text>
+Text lineAtOf(const QList<Text>& lines, int number)
+{
+    return number >= 1 && number <= lines.size() ? lines.at(number - 1) : Text();
+}
+
+} // namespace
+
+QStringList splitLines(const QString& text)
+{
+    return splitLinesOf(text);
+}
+
+QList<QByteArray> splitLines(const QByteArray& bytes)
+{
+    return splitLinesOf(bytes);
+}
+
 QString lineAt(const QStringList& lines, int number)
 {
-    return number >= 1 && number <= lines.size() ? lines.at(number - 1) : QString();
+    return lineAtOf(lines, number);
+}
+
+QByteArray lineAt(const QList<QByteArray>& lines, int number)
+{
+    return lineAtOf(lines, number);
 }
 
 // A line break pasted into a field would split the file, and the next start would read every

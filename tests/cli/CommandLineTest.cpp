@@ -180,25 +180,4 @@ TEST(BackupCommandSettings, ARelativeFileIsTakenFromTheCurrentFolder)
               QStringLiteral("dbbackup: no settings file \"%1/sales.ini\"\n").arg(folder.path()) + kNoBusLine);
 }
 
-// Loading stops at a time line that does not read; the folder after it would keep a value the
-// file does not hold, so nothing is backed up.
-TEST(BackupCommandSettings, ATimeLineThatDoesNotReadIsRefused)
-{
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString path = folder.filePath(QStringLiteral("sales.ini"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    // Written under en_US: no form the C locale reads, its own or another locale's.
-    file.write("localhost/1\r\nBASE.GDB\r\n4/23/2009 10:00:00 PM\r\n4/23/2009 12:00:00 PM\r\nIN\r\n/srv/\r\n");
-    file.close();
-
-    const ProgramRun run = runProgram({QStringLiteral("--backup"), QStringLiteral("--settings"), path});
-
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, QByteArray());
-    EXPECT_TRUE(QString::fromUtf8(run.err).startsWith(QStringLiteral("dbbackup: the settings in \"%1\" do not read").arg(path)))
-        << run.err.toStdString();
-}
-
 } // namespace

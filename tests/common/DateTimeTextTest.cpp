@@ -204,6 +204,12 @@ TEST(ParseDateTimeTextTest, AcceptsDateAloneDateWithTimeAndTimeAloneAsWrittenHer
         {QStringLiteral("22:00:00"), american, wallClock(1899, 12, 30, 22, 0, 0)},
         {QStringLiteral("10/27/2011 18:28"), american, wallClock(2011, 10, 27, 18, 28, 0)},
         {QStringLiteral("2011-10-27"), hungarian, wallClock(2011, 10, 27, 0, 0, 0)},
+        {QStringLiteral("10/27/2011 18:28:05"), kRussian, wallClock(2011, 10, 27, 18, 28, 5)},
+        {QStringLiteral("27.10.2011 6:28:05 PM"), kRussian, wallClock(2011, 10, 27, 18, 28, 5)},
+        {QStringLiteral("27/10/2011"), kRussian, wallClock(2011, 10, 27, 0, 0, 0)},
+        {QStringLiteral("2011.10.27"), kRussian, wallClock(2011, 10, 27, 0, 0, 0)},
+        // Two forms read it; the commoner meaning, the American one, wins.
+        {QStringLiteral("1/2/2010"), kRussian, wallClock(2010, 1, 2, 0, 0, 0)},
     };
     for (const ParseCase& c : cases) {
         const std::optional<QDateTime> parsed = regional::parseDateTimeText(c.text, c.formats);
@@ -228,10 +234,10 @@ TEST(ParseDateTimeTextTest, RejectsEverythingElse)
         QStringLiteral("2011-10-27T18:28:05"),
         QStringLiteral("27.10.2011 18:5:00"),
         QStringLiteral("27.10.2011 18"),
-        QStringLiteral("10/27/2011 18:28:05"),
-        QStringLiteral("27.10.2011 6:28:05 PM"),
-        QStringLiteral("27/10/2011"),
-        QStringLiteral("2011.10.27"),
+        QStringLiteral("27.10.2011 18:28:05 PX"),
+        QStringLiteral("27-10-2011-18:28:05"),
+        QStringLiteral("13/27/2011"),
+        QStringLiteral("2011/27/10"),
     };
     for (const QString& text : junk)
         EXPECT_FALSE(regional::parseDateTimeText(text, kRussian).has_value()) << '"' << text.toStdString() << '"';
@@ -258,6 +264,55 @@ TEST(ParseDateTimeTextTest, TextOfAValueReadsBackAsThatValue)
             const std::optional<QDateTime> parsed = regional::parseDateTimeText(text, formats);
             ASSERT_TRUE(parsed.has_value()) << locale << ": " << text.toStdString();
             EXPECT_EQ(*parsed, value) << locale << ": " << text.toStdString();
+        }
+    }
+}
+
+// The window under any locale writes the design values and the day a time alone belongs to; a
+// start under the users' usual locales (and cron's, which has none) must read them back as the
+// same values. Dates whose day is past 12 leave no doubt between day and month.
+TEST(ParseDateTimeTextTest, WhatAnyLocaleWritesReadsBackUnderTheUsualOnes)
+{
+    const QDateTime values[] = {
+        wallClock(2009, 4, 23, 22, 0, 0),
+        wallClock(2009, 4, 23, 12, 0, 0),
+        wallClock(1899, 12, 30, 22, 0, 0),
+        wallClock(1899, 12, 30, 0, 0, 0),
+        wallClock(2024, 10, 27, 0, 30, 15),
+        wallClock(2024, 10, 27, 13, 5, 59),
+    };
+    const char* const readers[] = {"ru_RU.UTF-8", "C", "en_US.UTF-8"};
+    const QList<QLocale> writers =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    ASSERT_GT(writers.size(), 100);
+    for (const QLocale& writer : writers) {
+        const Formats written = regional::formatsFor(writer.bcp47Name());
+        for (const QDateTime& value : values) {
+            const QString text = regional::dateTimeText(value, written);
+            for (const char* reader : readers) {
+                const std::optional<QDateTime> parsed =
+                    regional::parseDateTimeText(text, regional::formatsFor(QLatin1String(reader)));
+                ASSERT_TRUE(parsed.has_value()) << writer.name().toStdString() << " wrote \"" << text.toStdString()
+                                                << "\", unread under " << reader;
+                EXPECT_EQ(*parsed, value) << writer.name().toStdString() << " wrote \"" << text.toStdString()
+                                          << "\", read under " << reader;
+            }
+        }
+    }
+}
+
+// The American form as each release of Qt's locale data writes it, a blank or a narrow no-break
+// space before PM, read where that form is not the locale's own.
+TEST(ParseDateTimeTextTest, TheAmericanFormOfEitherLocaleDataReadsUnderOtherLocales)
+{
+    for (const QString& text : {QStringLiteral("12/30/1899 10:00:00 PM"), QStringLiteral("12/30/1899 10:00:00\u202fPM"),
+                                QStringLiteral("4/23/2009 12:00:00\u202fPM")}) {
+        for (const char* reader : {"ru_RU.UTF-8", "C", "", "de_DE.UTF-8"}) {
+            const std::optional<QDateTime> parsed =
+                regional::parseDateTimeText(text, regional::formatsFor(QLatin1String(reader)));
+            ASSERT_TRUE(parsed.has_value()) << text.toStdString() << " under \"" << reader << '"';
+            EXPECT_EQ(parsed->time(), text.startsWith(u'4') ? QTime(12, 0) : QTime(22, 0)) << text.toStdString();
+            EXPECT_EQ(parsed->date(), text.startsWith(u'4') ? QDate(2009, 4, 23) : QDate(1899, 12, 30));
         }
     }
 }

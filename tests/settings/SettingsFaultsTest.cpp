@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 #include <optional>
 
@@ -44,7 +45,7 @@ struct UnwritableCase {
     bool ordinaryUser;     // permissions must bind the window for this case
     QByteArray loaded;     // the file the start reads; the design values' file when there is none
     Controls values;       // what the start makes of it
-    const char* reason;    // the system's words the box ends with; nullptr: any
+    int reason;            // the error whose system text the box ends with; 0: any
     // What must be left where the file should have gone, checked as root.
     std::function<void(const QString& path)> expectLeftAlone;
     // Takes the cause away, as the user would before closing again; nullptr: the case ends
@@ -106,8 +107,8 @@ protected:
         EXPECT_TRUE(window.form->isVisible());
         ASSERT_EQ(window.errors().size(), 1u);
         const QString start = kCannotWriteSettings + QStringLiteral(" \"%1\": ").arg(casePath);
-        if (c.reason)
-            EXPECT_EQ(window.errors()[0], start + QLatin1String(c.reason));
+        if (c.reason != 0)
+            EXPECT_EQ(window.errors()[0], start + qt_error_string(c.reason));
         else
             EXPECT_TRUE(window.errors()[0].startsWith(start)) << window.errors()[0].toStdString();
         EXPECT_EQ(window.form->logText(), QString::fromLocal8Bit(withServer(c.loaded, "changed")));
@@ -146,13 +147,36 @@ TEST_F(SettingsFaultsTest, AFileTheUserCannotReadIsReportedAndTheWindowOpensWith
         ASSERT_EQ(window.dialogs.shown.size(), 1u);
         EXPECT_EQ(window.dialogs.shown[0].kind, ScriptedDialogs::Kind::Error);
         EXPECT_EQ(window.errors(),
-                  QStringList(kCannotOpenSettings + QStringLiteral(" \"%1\": Permission denied").arg(path)));
+                  QStringList(kCannotOpenSettings + QStringLiteral(" \"%1\": %2").arg(path, qt_error_string(EACCES))));
         EXPECT_EQ(controlsOf(*window.form), kDesignValues);
         EXPECT_TRUE(window.form->logText().isEmpty());
         expectTicking(window);
     }
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     EXPECT_EQ(contentOf(path), kSavedFile);
+}
+
+// A FIFO given as the settings file would hold the start until a writer came, and a close would
+// put a regular file in its place, cutting off whatever reads it. The start refuses it with the
+// reason, every close refuses to replace it, and the window goes on with its design values.
+TEST_F(SettingsFaultsTest, AFifoAsTheSettingsFileIsRefusedAndNeverReplaced)
+{
+    const QString fifo = dir.filePath(QStringLiteral("sales.ini"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString reason = QStringLiteral("это именованный канал, а не файл");
+
+    WindowUnderTest window(fifo);
+
+    EXPECT_EQ(window.errors(), QStringList(kCannotOpenSettings + QStringLiteral(" \"%1\": %2").arg(fifo, reason)));
+    EXPECT_EQ(controlsOf(*window.form), kDesignValues);
+    expectTicking(window);
+    window.clear();
+    EXPECT_FALSE(window.form->close());
+    EXPECT_EQ(window.errors(), QStringList(kCannotWriteSettings + QStringLiteral(" \"%1\": %2").arg(fifo, reason)));
+    EXPECT_TRUE(window.form->isVisible());
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 TEST_F(SettingsFaultsTest, AFileThatCannotBeWrittenKeepsTheWindowOpen)
@@ -165,7 +189,7 @@ TEST_F(SettingsFaultsTest, AFileThatCannotBeWrittenKeepsTheWindowOpen)
              EXPECT_TRUE(writeContent(program, "in the way"));
              return program + QStringLiteral("/setings.ini");
          },
-         false, kDesignSettingsFile, kDesignValues, "Not a directory",
+         false, kDesignSettingsFile, kDesignValues, ENOTDIR,
          [](const QString& path) { EXPECT_EQ(contentOf(QFileInfo(path).path()), "in the way"); },
          [](const QString& path) {
              const QString program = QFileInfo(path).path();
@@ -182,7 +206,7 @@ TEST_F(SettingsFaultsTest, AFileThatCannotBeWrittenKeepsTheWindowOpen)
              EXPECT_TRUE(QFile::setPermissions(sub, kReadOnly | QFile::ExeOwner | QFile::ExeOther));
              return file;
          },
-         true, kSavedFile, kSavedValues, "Permission denied",
+         true, kSavedFile, kSavedValues, EACCES,
          [](const QString& path) {
              EXPECT_EQ(contentOf(path), kSavedFile);
              EXPECT_TRUE(QFile::setPermissions(QFileInfo(path).path(), kOpenToLookInto));
@@ -199,7 +223,7 @@ TEST_F(SettingsFaultsTest, AFileThatCannotBeWrittenKeepsTheWindowOpen)
              EXPECT_TRUE(QFile::setPermissions(file, kReadOnly));
              return file;
          },
-         true, kSavedFile, kSavedValues, "Permission denied",
+         true, kSavedFile, kSavedValues, EACCES,
          [](const QString& path) {
              EXPECT_EQ(contentOf(path), kSavedFile);
              EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
@@ -213,7 +237,7 @@ TEST_F(SettingsFaultsTest, AFileThatCannotBeWrittenKeepsTheWindowOpen)
              EXPECT_TRUE(writeContent(file + QStringLiteral("/kept.txt"), "the user's own"));
              return file;
          },
-         false, kDesignSettingsFile, kDesignValues, nullptr,
+         false, kDesignSettingsFile, kDesignValues, 0,
          [](const QString& path) {
              EXPECT_TRUE(QFileInfo(path).isDir());
              EXPECT_EQ(QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
@@ -243,7 +267,7 @@ TEST_F(SettingsFaultsTest, AFileThatCannotTakeTheNewContentsAtTheEndKeepsTheWind
              EXPECT_EQ(chmod(QFile::encodeName(file).constData(), 0666), 0);
              return file;
          },
-         true, kSavedFile, kSavedValues, "Operation not permitted",
+         true, kSavedFile, kSavedValues, EPERM,
          [](const QString& path) {
              EXPECT_EQ(contentOf(path), kSavedFile);
              EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
@@ -262,13 +286,15 @@ struct CutFile {
 TEST_F(SettingsFaultsTest, AFileCutOffInTheMiddleOfALineLoadsWhatItHoldsAndTheNextCloseWritesItWhole)
 {
     const auto cut = [](const char* end) { return kSavedFile.left(kSavedFile.indexOf(end)); };
+    // The time lines that are cut or missing keep the window's values; the missing mode and
+    // folder lines read as empty, as the lines a file does not have always do.
     const CutFile cases[] = {
         {"in the daily time", cut(":04:05"), true,
          {QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), kDesignValues.dailyTime, kDesignValues.interval,
-          true, false, kDesignValues.folder}},
+          false, false, QString()}},
         {"in the interval", cut("0 00:10"), true,
          {QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), kSavedValues.dailyTime, kDesignValues.interval,
-          true, false, kDesignValues.folder}},
+          false, false, QString()}},
         {"in the mode", cut("LL\r\n"), false,
          {QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), kSavedValues.dailyTime, kSavedValues.interval,
           false, false, QString()}},
@@ -319,17 +345,57 @@ TEST_F(SettingsFaultsTest, AFileOfMegabytesIsNotLoadedAndTheNextCloseReplacesIt)
         EXPECT_EQ(contentOf(path), kDesignSettingsFile);
     }
 
-    // Up to 1 MiB it is a settings file, one long line included: the field takes what it holds
-    // of it, the lines after it load.
+    // Up to 1 MiB it is a settings file, one long line included. A field that cannot hold that
+    // line whole keeps its own value, and the user is told; the lines after it load.
     const QByteArray longServer(1024 * 1024 - kSavedFile.size() + QByteArray("srv/3050").size(), 's');
     ASSERT_TRUE(writeContent(path, withServer(kSavedFile, longServer)));
     ASSERT_EQ(QFileInfo(path).size(), 1024 * 1024);
     WindowUnderTest window(path);
-    EXPECT_TRUE(window.dialogs.shown.empty());
+    EXPECT_EQ(window.messages(), QStringList(kSettingsReadFailure));
     Controls rest = kSavedValues;
-    rest.server = QString::fromLatin1(longServer.left(serverEdit(*window.form)->maxLength()));
+    rest.server = kDesignValues.server;
     EXPECT_EQ(controlsOf(*window.form), rest);
     expectTicking(window);
+}
+
+// What the window cannot hold as the file has it is never changed behind the user's back: a line
+// in another encoding than UTF-8 (cp1251 here) or longer than its field holds keeps the field's
+// own value, with the message that the next close rewrites the settings. Whatever the window can
+// hold goes back into the file byte for byte.
+TEST_F(SettingsFaultsTest, ALineTheWindowCannotHoldIsRefusedWithTheMessageAndTheRestGoesBackByteForByte)
+{
+    const QString longest(32767, u'д');
+    const struct {
+        const char* name;
+        QByteArray database;
+        bool refused;
+    } cases[] = {
+        {"cp1251", "d:\\\xe1\xe0\xe7\xfb\\base.gdb", true},
+        {"cp1251 letters that look like UTF-8's", "/data/\xd0\xe0\xf1\xf7\xb8\xf2.fdb", true},
+        {"UTF-8 of the longest line a field holds", longest.toUtf8(), false},
+        {"one character past it", (longest + u'д').toUtf8(), true},
+        {"900 KB of it", QByteArray(900 * 1024, 'x'), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray file = kSavedFile;
+        file.replace("/data/base.fdb", c.database);
+        ASSERT_TRUE(writeContent(path, file));
+        {
+            WindowUnderTest window(path);
+            EXPECT_EQ(window.messages(), c.refused ? QStringList(kSettingsReadFailure) : QStringList());
+            Controls loaded = kSavedValues;
+            loaded.database = c.refused ? kDesignValues.database : QString::fromUtf8(c.database);
+            EXPECT_EQ(controlsOf(*window.form), loaded);
+            EXPECT_TRUE(window.form->close());
+        }
+        QByteArray rewritten = kSavedFile;
+        if (c.refused)
+            rewritten.replace("/data/base.fdb", kDesignValues.database.toUtf8());
+        else
+            rewritten.replace("/data/base.fdb", c.database);
+        EXPECT_EQ(contentOf(path), rewritten);
+    }
 }
 
 TEST_F(SettingsFaultsTest, NulBytesStayInTheirLineAndTheOtherLinesLoad)
@@ -349,14 +415,16 @@ TEST_F(SettingsFaultsTest, NulBytesStayInTheirLineAndTheOtherLinesLoad)
     }
     EXPECT_EQ(contentOf(path), withNuls);
 
-    // In a time line the NUL makes it unreadable, as any other stray character would.
+    // In a time line the NUL makes it unreadable, as any other stray character would; the lines
+    // after it load all the same.
     QByteArray badTime = kSavedFile;
     badTime.replace("03:04:05", QByteArray("03:04\0:05", 9));
     ASSERT_TRUE(writeContent(path, badTime));
     WindowUnderTest window(path);
     EXPECT_EQ(window.messages(), QStringList(kSettingsReadFailure));
-    EXPECT_EQ(controlsOf(*window.form), (Controls{kSavedValues.server, kSavedValues.database, kDesignValues.dailyTime,
-                                                  kDesignValues.interval, true, false, kDesignValues.folder}));
+    Controls rest = kSavedValues;
+    rest.dailyTime = kDesignValues.dailyTime;
+    EXPECT_EQ(controlsOf(*window.form), rest);
     expectTicking(window);
 }
 

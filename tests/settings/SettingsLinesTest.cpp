@@ -20,6 +20,15 @@ TEST_P(SplitLinesTest, EndsALineAtCrLfLoneCrAndLoneLf)
     EXPECT_EQ(splitLines(GetParam().text), GetParam().lines);
 }
 
+// The file's bytes split line for line as its text does, so that a line's bytes can be judged.
+TEST_P(SplitLinesTest, SplitsTheBytesOfTheTextIntoTheSameLines)
+{
+    QList<QByteArray> expected;
+    for (const QString& line : GetParam().lines)
+        expected.append(line.toUtf8());
+    EXPECT_EQ(splitLines(GetParam().text.toUtf8()), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitLinesTest,
     ::testing::Values(
@@ -33,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"CrBeforeCrLfIsTwoBreaks", QStringLiteral("a\r\r\nb"), {"a", "", "b"}},
         SplitCase{"OnlyABreak", QStringLiteral("\r\n"), {""}},
         SplitCase{"EmptyLinesKept", QStringLiteral("\n\nc\n\n"), {"", "", "c", ""}},
-        SplitCase{"BlanksKept", QStringLiteral(" a \t\r\n b"), {" a \t", " b"}}),
+        SplitCase{"BlanksKept", QStringLiteral(" a \t\r\n b"), {" a \t", " b"}},
+        SplitCase{"Cyrillic", QStringLiteral("сервер\rбаза\r\n"), {QStringLiteral("сервер"), QStringLiteral("база")}}),
     [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
 
 TEST(LineAtTest, GivesEmptyTextForALineTheFileDoesNotHave)
@@ -42,7 +52,10 @@ TEST(LineAtTest, GivesEmptyTextForALineTheFileDoesNotHave)
     EXPECT_EQ(lineAt(lines, 1), "one");
     EXPECT_EQ(lineAt(lines, 2), "two");
     EXPECT_TRUE(lineAt(lines, 3).isEmpty());
-    EXPECT_TRUE(lineAt({}, 1).isEmpty());
+    EXPECT_TRUE(lineAt(QStringList(), 1).isEmpty());
+    const QList<QByteArray> bytes{"one", "two"};
+    EXPECT_EQ(lineAt(bytes, 2), "two");
+    EXPECT_TRUE(lineAt(bytes, 3).isNull());
 }
 
 TEST(SettingsFilePathTest, IsTheFileSetingsIniInTheProgramFolder)

@@ -11,6 +11,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 namespace {
 
 // A file's content, and what the window shows after loading it under the given locale.
@@ -20,6 +24,8 @@ struct LoadCase {
     std::function<void(Controls&)> change; // applied to the design values
     bool failureMessage;
     const char* locale = "ru_RU.UTF-8";
+    // The message is shown before the file's text reaches the log, and nothing of it loads.
+    bool refusedWhole = false;
 };
 
 QDateTime dayZero(const QTime& time) { return wallClock(QDate(1899, 12, 30), time); }
@@ -86,23 +92,40 @@ const LoadCase kLoadCases[] = {
          c.folder.clear();
      },
      false},
+    // The missing time lines do not read; the missing mode and folder lines read as empty, as
+    // in a file of four lines.
     {"TwoLines", "a\r\nb\r\n",
      [](Controls& c) {
          c.server = "a";
          c.database = "b";
+         c.dailySelected = false;
+         c.folder.clear();
      },
      true},
-    {"BadInterval", "a\r\nb\r\n01.02.2010 03:04:05\r\n12:00:00 PM\r\nALL\r\ne:\\\r\n",
+    // A line that does not read affects that line only.
+    {"BadInterval", "a\r\nb\r\n01.02.2010 03:04:05\r\n12:00:00 XM\r\nALL\r\ne:\\\r\n",
      [](Controls& c) {
          c.server = "a";
          c.database = "b";
          c.dailyTime = wallClock(QDate(2010, 2, 1), QTime(3, 4, 5));
+         c.dailySelected = false;
+         c.intervalSelected = true;
+         c.folder = "e:\\";
+     },
+     true},
+    {"BadDailyTime", "srv\r\ndb.gdb\r\nzwei Uhr\r\n31.12.2011 06:07:08\r\nALL\r\nd:\\backup\\\r\n",
+     [](Controls& c) {
+         const QDateTime designDaily = c.dailyTime;
+         loadAll(c);
+         c.dailyTime = designDaily;
      },
      true},
     {"EmptyFile", "",
      [](Controls& c) {
          c.server.clear();
          c.database.clear();
+         c.dailySelected = false;
+         c.folder.clear();
      },
      true},
     {"FourLines", "a\r\nb\r\n01.02.2010 03:04:05\r\n01.02.2010 06:07:08\r\n",
@@ -143,10 +166,12 @@ const LoadCase kLoadCases[] = {
          c.folder = QStringLiteral("д:\\копии\\");
      },
      false},
-    {"BlanksAndQuotesKept", " a \r\n\"b;c=d\"\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\n  \r\n",
+    // Blanks are never part of a server's name; elsewhere they may be.
+    {"ServerTrimmedOtherBlanksAndQuotesKept",
+     " \ta \r\n\"b;c=d\" \r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\n  \r\n",
      [](Controls& c) {
-         c.server = " a ";
-         c.database = "\"b;c=d\"";
+         c.server = "a";
+         c.database = "\"b;c=d\" ";
          c.folder = "  ";
      },
      false},
@@ -178,20 +203,41 @@ const LoadCase kLoadCases[] = {
          c.interval = dayZero(QTime(12, 0));
      },
      false, "en_US.UTF-8"},
-    // The American form is not among the others: read under ru_RU it still fails.
+    // The American form of either release of Qt's locale data, read where it is not the locale's.
     {"AmericanFileReadUnderRussian",
-     "a\r\nb\r\n2/1/2010 3:04:05 AM\r\n12/31/2011 6:07:08 AM\r\nALL\r\ne:\\\r\n",
+     "srv\r\ndb.gdb\r\n2/1/2010 3:04:05 AM\r\n12/31/2011 6:07:08 AM\r\nALL\r\nd:\\backup\\\r\n", loadAll, false},
+    {"NewerAmericanFileReadUnderC",
+     "srv\r\ndb.gdb\r\n2/1/2010 3:04:05\u202fAM\r\n12/31/2011 6:07:08\u202fAM\r\nALL\r\nd:\\backup\\\r\n", loadAll,
+     false, "C"},
+    // A line in another 8-bit encoding (cp1251 here) does not read, and its control keeps its
+    // value rather than taking U+FFFD in place of the letters; the other lines load.
+    {"DatabaseLineInCp1251",
+     "srv\r\nd:\\\xe1\xe0\xe7\xfb\\db.gdb\r\n01.02.2010 03:04:05\r\n31.12.2011 06:07:08\r\nALL\r\nd:\\backup\\\r\n",
      [](Controls& c) {
-         c.server = "a";
-         c.database = "b";
+         const QString designDatabase = c.database;
+         loadAll(c);
+         c.database = designDatabase;
      },
      true},
+    {"ModeAndFolderLinesInCp1251",
+     "srv\r\ndb.gdb\r\n01.02.2010 03:04:05\r\n31.12.2011 06:07:08\r\n\xc2\xd1\xc5\r\nd:\\\xea\xee\xef\xe8\xe8\\\r\n",
+     [](Controls& c) {
+         const Controls design = c;
+         loadAll(c);
+         c.dailySelected = design.dailySelected;
+         c.intervalSelected = design.intervalSelected;
+         c.folder = design.folder;
+     },
+     true},
+    // UTF-16, with its byte-order mark or without: no line of it is a setting.
+    {"Utf16WithMark", QByteArray("\xff\xfe" "s\0r\0v\0\r\0\n\0", 12), [](Controls&) {}, true, "ru_RU.UTF-8", true},
+    {"Utf16WithoutMark", QByteArray("s\0r\0v\0\r\0\n\0d\0b\0", 14), [](Controls&) {}, true, "ru_RU.UTF-8", true},
     {"AmericanFileReadUnderEnUs",
      "srv\r\ndb.gdb\r\n2/1/2010 3:04:05 AM\r\n12/31/2011 6:07:08 AM\r\nALL\r\nd:\\backup\\\r\n", loadAll, false,
      "en_US.UTF-8"},
     {"OneMiB", fileOfSize(1024 * 1024), loadAll, false},
     // No settings file is that large; nothing of it is loaded.
-    {"LargerThanOneMiB", fileOfSize(1024 * 1024 + 1), [](Controls&) {}, true},
+    {"LargerThanOneMiB", fileOfSize(1024 * 1024 + 1), [](Controls&) {}, true, "ru_RU.UTF-8", true},
 };
 
 void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
@@ -211,9 +257,9 @@ TEST_P(SettingsLoadTest, SetsTheControlsFromTheLinesThenEmptiesTheLog)
     EXPECT_EQ(view.controls, expected);
     if (c.failureMessage) {
         EXPECT_EQ(view.messages, QStringList{kSettingsReadFailure});
-        // The box is shown while the file's text is still in the log; a file too large never
+        // The box is shown while the file's text is still in the log; a file refused whole never
         // reaches it.
-        const QString logged = c.content.size() > 1024 * 1024 ? QString() : QString::fromUtf8(c.content);
+        const QString logged = c.refusedWhole ? QString() : QString::fromUtf8(c.content);
         EXPECT_EQ(view.logWhileMessageShown, QStringList{logged});
     } else {
         EXPECT_TRUE(view.messages.isEmpty());
@@ -225,6 +271,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, SettingsLoadTest, ::testing::ValuesIn(kLoadCases
                          [](const ::testing::TestParamInfo<LoadCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// What the command line tells its user comes from here: each line that did not read, and why.
+TEST(SettingsReadingTest, NamesTheLinesThatDidNotReadAndWhy)
+{
+    using Fault = SettingsReading::LineFault;
+    using File = SettingsReading::FileFault;
+    const struct {
+        const char* name;
+        QByteArray content;
+        File file;
+        int lineCount;
+        QList<SettingsReading::Line> lines;
+    } cases[] = {
+        {"whole", kRussianFile, File::None, 6, {}},
+        {"empty", "", File::None, 0, {{3, Fault::NotDateTime}, {4, Fault::NotDateTime}}},
+        {"two lines", "a\nb\n", File::None, 2, {{3, Fault::NotDateTime}, {4, Fault::NotDateTime}}},
+        {"cp1251 and a bad time", "\xf1\xe5\xf0\xe2\xe5\xf0\nb\nnoon\n22:00:00\nIN\n/\xea/\nmore\n", File::None, 7,
+         {{1, Fault::NotText}, {3, Fault::NotDateTime}, {6, Fault::NotText}}},
+        {"UTF-16", QByteArray("\xfe\xff\0a\0\n", 6), File::Utf16, 0, {}},
+        {"over 1 MiB", fileOfSize(1024 * 1024 + 1), File::TooLarge, 0, {}},
+    };
+    ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = settingsFilePath(dir.path());
+        ASSERT_TRUE(writeContent(path, c.content));
+        RecordingSettingsView view;
+
+        const SettingsReading reading = loadSettings(view, path);
+
+        EXPECT_EQ(reading.fileFault, c.file);
+        EXPECT_EQ(reading.lineCount, c.lineCount);
+        EXPECT_EQ(reading.lines, c.lines);
+        EXPECT_EQ(reading.whole(), view.messages.isEmpty());
+    }
+}
 
 class SettingsLoadWithoutFileTest : public SettingsFileTest<> {
 protected:
@@ -263,9 +346,26 @@ TEST_F(SettingsLoadWithoutFileTest, ReportsAFileThatCannotBeOpenedWithItsPathAnd
         }
     }
 
-    const QString message = QString::fromLocal8Bit(error);
-    EXPECT_TRUE(message.contains(path)) << error;
-    EXPECT_TRUE(message.contains(QStringLiteral("Too many open files"))) << error;
+    EXPECT_EQ(QString::fromLocal8Bit(error),
+              QStringLiteral("%1 \"%2\": %3").arg(kCannotOpenSettings, path, qt_error_string(EMFILE)));
+    expectUntouched();
+}
+
+// A FIFO would hold the start until some program wrote into it, and nothing else in its place is
+// a settings file either.
+TEST_F(SettingsLoadWithoutFileTest, RefusesAFifoWithoutWaitingForAWriter)
+{
+    ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+
+    std::string error;
+    try {
+        loadSettings(view, path);
+    } catch (const std::runtime_error& e) {
+        error = e.what();
+    }
+
+    EXPECT_EQ(QString::fromLocal8Bit(error),
+              QStringLiteral("%1 \"%2\": это именованный канал, а не файл").arg(kCannotOpenSettings, path));
     expectUntouched();
 }
 

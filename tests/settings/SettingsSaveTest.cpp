@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+
 namespace {
 
 class SettingsSaveTest : public SettingsFileTest<> {
@@ -108,7 +112,7 @@ TEST_F(SettingsSaveTest, LeavesThePreviousFileWholeWhenTheDiskFillsUpHalfWay)
     }
 
     EXPECT_TRUE(QString::fromLocal8Bit(error).contains(path)) << error;
-    EXPECT_TRUE(QString::fromLocal8Bit(error).contains(QStringLiteral("File too large"))) << error;
+    EXPECT_TRUE(QString::fromLocal8Bit(error).endsWith(qt_error_string(EFBIG))) << error;
     EXPECT_EQ(contentOf(path), previous);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"setings.ini"});
     EXPECT_TRUE(view.log.startsWith(QStringLiteral("localhost\r\n") + QString(2000, u'x') + QStringLiteral("\r\n")));
@@ -122,7 +126,7 @@ TEST_F(SettingsSaveTest, ReportsAFileThatCannotBeCreatedWithItsPathAndReasonAndK
     const QString error = QString::fromLocal8Bit(saveError());
 
     EXPECT_TRUE(error.contains(path)) << error.toStdString();
-    EXPECT_TRUE(error.contains(QStringLiteral("Not a directory"))) << error.toStdString();
+    EXPECT_TRUE(error.endsWith(qt_error_string(ENOTDIR))) << error.toStdString();
     EXPECT_EQ(view.log, QString::fromLatin1(kDesignSettingsFile));
 }
 
@@ -134,8 +138,47 @@ TEST_F(SettingsSaveTest, ReportsTheSystemsReason)
         error = saveError();
     }
     EXPECT_TRUE(QString::fromLocal8Bit(error).contains(path)) << error;
-    EXPECT_TRUE(QString::fromLocal8Bit(error).contains(QStringLiteral("Too many open files"))) << error;
+    EXPECT_TRUE(QString::fromLocal8Bit(error).endsWith(qt_error_string(EMFILE))) << error;
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// A --settings file may name a folder that is not there yet.
+TEST_F(SettingsSaveTest, MakesTheFoldersOfAFileWhoseFolderIsNotThereYet)
+{
+    path = dir.filePath(QStringLiteral("sites/sales/sales.ini"));
+
+    saveSettings(view, path);
+
+    EXPECT_EQ(contentOf(path), kDesignSettingsFile);
+}
+
+// Something that is not a regular file is never replaced by one: a FIFO that another program
+// reads stays a FIFO, and a device stays a device.
+TEST_F(SettingsSaveTest, RefusesAPathThatIsNoRegularFileAndLeavesItAsItIs)
+{
+    const struct {
+        const char* name;
+        QString path;
+        QString reason;
+    } cases[] = {
+        {"FIFO", dir.filePath(QStringLiteral("fifo.ini")), QStringLiteral("это именованный канал, а не файл")},
+        {"device", QStringLiteral("/dev/null"), QStringLiteral("это устройство, а не файл")},
+    };
+    ASSERT_EQ(mkfifo(QFile::encodeName(cases[0].path).constData(), 0600), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        path = c.path;
+
+        const QString error = QString::fromLocal8Bit(saveError());
+
+        EXPECT_EQ(error, QStringLiteral("%1 \"%2\": %3").arg(kCannotWriteSettings, c.path, c.reason));
+        EXPECT_EQ(view.log, QString::fromLatin1(kDesignSettingsFile));
+    }
+    struct stat status {};
+    ASSERT_EQ(stat(QFile::encodeName(cases[0].path).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{"fifo.ini"});
 }
 
 // Root may create files anywhere, so the save runs as an ordinary user, whose own file it is.
@@ -201,19 +244,17 @@ TEST_F(SettingsRoundTripTest, WithoutModeTheFolderIsLostAndTheFileKeepsFiveLines
     EXPECT_EQ(contentOf(path), "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\n\r\n");
 }
 
-TEST_F(SettingsRoundTripTest, AnotherRegionalFormatFailsAtTheDailyTimeAndIsRewrittenAtClose)
+// The user who changes the regional settings between two runs keeps every value: the next start
+// reads the form the last close wrote, and the next close writes the new one.
+TEST_F(SettingsRoundTripTest, AFileWrittenUnderAnotherRegionalFormatReadsBackWhole)
 {
+    RecordingSettingsView closing;
+    closing.controls = {QStringLiteral("srv"), QStringLiteral("db.gdb"), wallClock(QDate(2010, 2, 13), QTime(3, 4, 5)),
+                        wallClock(QDate(2009, 4, 23), QTime(12, 0)), false, true, QStringLiteral("e:\\")};
     {
         ScopedEnv locale{"LC_ALL", "en_US.UTF-8"};
-        RecordingSettingsView closing;
-        closing.controls.server = QStringLiteral("srv");
-        closing.controls.database = QStringLiteral("db.gdb");
-        closing.controls.dailyTime = wallClock(QDate(2010, 2, 1), QTime(3, 4, 5));
-        closing.controls.dailySelected = false;
-        closing.controls.intervalSelected = true;
-        closing.controls.folder = QStringLiteral("e:\\");
         saveSettings(closing, path);
-        const ByLocaleData<QByteArray> written{"\r\n2/1/2010 3:04:05 AM\r\n", "\r\n2/1/2010 3:04:05\u202fAM\r\n"};
+        const ByLocaleData<QByteArray> written{"\r\n2/13/2010 3:04:05 AM\r\n", "\r\n2/13/2010 3:04:05\u202fAM\r\n"};
         ASSERT_TRUE(contentOf(path).contains(written.ofThisQt())) << contentOf(path).toStdString();
     }
 
@@ -221,15 +262,12 @@ TEST_F(SettingsRoundTripTest, AnotherRegionalFormatFailsAtTheDailyTimeAndIsRewri
     RecordingSettingsView starting;
     loadSettings(starting, path);
 
-    Controls expected = designControls();
-    expected.server = QStringLiteral("srv");
-    expected.database = QStringLiteral("db.gdb");
-    EXPECT_EQ(starting.controls, expected);
-    EXPECT_EQ(starting.messages, QStringList{kSettingsReadFailure});
+    EXPECT_EQ(starting.controls, closing.controls);
+    EXPECT_TRUE(starting.messages.isEmpty());
     EXPECT_TRUE(starting.log.isEmpty());
 
     saveSettings(starting, path);
-    EXPECT_EQ(contentOf(path), "srv\r\ndb.gdb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n");
+    EXPECT_EQ(contentOf(path), "srv\r\ndb.gdb\r\n13.02.2010 03:04:05\r\n23.04.2009 12:00:00\r\nALL\r\ne:\\\r\n");
 }
 
 } // namespace

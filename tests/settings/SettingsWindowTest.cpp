@@ -83,9 +83,10 @@ TEST_F(SettingsWindowTest, AModeLineOfOtherCaseSelectsNeitherButton)
     EXPECT_EQ(contentOf(path), "a\r\nb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\ne:\\\r\n");
 }
 
-TEST_F(SettingsWindowTest, AnUnreadableDailyTimeShowsTheMessageOverTheFileTextAndKeepsTheRest)
+// A line that does not read costs that line only: the folder and the mode after it load.
+TEST_F(SettingsWindowTest, AnUnreadableDailyTimeShowsTheMessageOverTheFileTextAndLoadsTheOtherLines)
 {
-    const QByteArray content = "srv\nsome.gdb\n4/23/2009 9:00:00 PM\n4/23/2009 11:00:00 AM\nALL\ne:\\\n";
+    const QByteArray content = "srv\nsome.gdb\nnine in the evening\n4/23/2009 11:00:00 AM\nALL\ne:\\\n";
     ASSERT_TRUE(writeContent(path, content));
     QString logWhileOpen;
     ScriptedDialogs script;
@@ -101,17 +102,19 @@ TEST_F(SettingsWindowTest, AnUnreadableDailyTimeShowsTheMessageOverTheFileTextAn
     ASSERT_EQ(window->dialogs.shown.size(), 1u);
     EXPECT_EQ(window->dialogs.shown[0].kind, ScriptedDialogs::Kind::Message);
     EXPECT_EQ(window->dialogs.shown[0].text, kSettingsReadFailure);
-    EXPECT_EQ(logWhileOpen, "srv\r\nsome.gdb\r\n4/23/2009 9:00:00 PM\r\n4/23/2009 11:00:00 AM\r\nALL\r\ne:\\\r\n");
+    EXPECT_EQ(logWhileOpen, "srv\r\nsome.gdb\r\nnine in the evening\r\n4/23/2009 11:00:00 AM\r\nALL\r\ne:\\\r\n");
     EXPECT_EQ(serverEdit(*window->form)->text(), "srv");
     EXPECT_EQ(databaseEdit(*window->form)->text(), "some.gdb");
     EXPECT_EQ(dailyTimePicker(*window->form)->value(), wallClock(QDate(2009, 4, 23), QTime(22, 0)));
-    EXPECT_TRUE(dailyRadio(*window->form)->isChecked());
-    EXPECT_EQ(backupFolderEdit(*window->form)->text(), "c:\\");
+    EXPECT_EQ(intervalPicker(*window->form)->value(), wallClock(QDate(2009, 4, 23), QTime(11, 0)));
+    EXPECT_FALSE(dailyRadio(*window->form)->isChecked());
+    EXPECT_TRUE(intervalRadio(*window->form)->isChecked());
+    EXPECT_EQ(backupFolderEdit(*window->form)->text(), "e:\\");
     EXPECT_TRUE(window->form->logText().isEmpty());
 
     ASSERT_TRUE(window->form->close());
     EXPECT_EQ(contentOf(path),
-              "srv\r\nsome.gdb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n");
+              "srv\r\nsome.gdb\r\n23.04.2009 22:00:00\r\n23.04.2009 11:00:00\r\nALL\r\ne:\\\r\n");
 }
 
 } // namespace

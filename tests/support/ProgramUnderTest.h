@@ -20,6 +20,7 @@ public:
     QString journal() const { return m_home + QStringLiteral("/state/dbbackup/activity.log"); }
 
     void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
+    void removeEnvironment(const QString& name) { m_environment.remove(name); }
 
     // Root runs it as nobody (through setpriv), who then owns the home folder and all in it;
     // anyone else runs it as themselves.
