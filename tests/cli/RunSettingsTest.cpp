@@ -101,7 +101,11 @@ TEST_F(RunSettingsTest, WhatIsNoSettingsFileIsRefusedWithWhatItIs)
         const ProgramRun run = backup(c.settings());
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, QByteArray());
-        EXPECT_EQ(QString::fromUtf8(run.err), c.error);
+        // The refusal, then at most what became of its desktop notice, which depends on the bus.
+        const QString err = QString::fromUtf8(run.err);
+        EXPECT_EQ(err.left(c.error.size()), c.error);
+        for (const QString& after : err.mid(c.error.size()).split(u'\n', Qt::SkipEmptyParts))
+            EXPECT_TRUE(after.startsWith(QStringLiteral("dbbackup: no desktop notice"))) << after.toStdString();
     }
     struct stat status {};
     ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &status), 0);
