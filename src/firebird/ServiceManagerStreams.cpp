@@ -74,7 +74,7 @@ std::string ServiceManager::takeAskedBytes(const BackupSource& source)
         }
         if (count > room) {
             m_attachment.reset();
-            throw Error("The backup's source gave more bytes than the server asked for");
+            throw Error(kSourceOverfilled);
         }
         m_stream.sourceEnded = count == 0;
     }

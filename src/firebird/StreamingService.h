@@ -13,6 +13,9 @@ namespace fb {
 // file has no more.
 using BackupSource = std::function<std::size_t(char* buffer, std::size_t capacity)>;
 
+// The refusal of a source that puts more bytes than it was given room for.
+inline constexpr char kSourceOverfilled[] = "The backup's source gave more bytes than the server asked for";
+
 // A service manager component that also carries a backup's bytes between the server and this
 // machine: a backup started with the file "stdout" sends them here, a restore started with the
 // file "stdin" takes them from here (blocks::streamedBackupRequest, streamedRestoreRequest).
@@ -34,8 +37,8 @@ public:
     // the way, it takes at most as many from source as were asked for and sends them; after
     // source has said the file has no more, it is not called again and the server is told so
     // at each ask. When source throws, or puts more than it was given room for, the service is
-    // detached, so that the server's restore stops waiting, and the exception goes on (an
-    // Error for the latter).
+    // detached, so that the server's restore stops waiting, and the exception goes on
+    // (Error(kSourceOverfilled) for the latter).
     virtual std::string nextLineFeeding(const BackupSource& source) = 0;
 };
 

@@ -2,8 +2,8 @@
 
 #include "firebird/Error.h"
 #include "firebird/ParameterBlocks.h"
-#include "firebird/StreamingService.h"
 #include "firebird/ServiceReply.h"
+#include "firebird/StreamingService.h"
 
 #include <cstddef>
 #include <functional>
@@ -199,7 +199,7 @@ private:
             }
             if (count > room.size()) {
                 m_attached = false;
-                throw fb::Error("The backup's source gave more bytes than the server asked for");
+                throw fb::Error(fb::kSourceOverfilled);
             }
             if (count == 0)
                 return;
