@@ -165,6 +165,25 @@ std::string trialRestoreRequest(const std::string& backupFile, const std::string
     return restoreRequest(request);
 }
 
+std::string streamedBackupRequest(const std::string& databaseName)
+{
+    return backupRequest(databaseName, kBackupToClient);
+}
+
+std::string streamedRestoreRequest(const RestoreRequest& request)
+{
+    if (!request.backupFile.empty())
+        throw Error("A restore from the client names no backup file");
+    RestoreRequest fromClient = request;
+    fromClient.backupFile = kRestoreFromClient;
+    return restoreRequest(fromClient);
+}
+
+std::string streamedTrialRestoreRequest(const std::string& scratchDatabase)
+{
+    return trialRestoreRequest(kRestoreFromClient, scratchDatabase);
+}
+
 std::string validationRequest(const std::string& databaseFile)
 {
     std::string block{isc_action_svc_repair};

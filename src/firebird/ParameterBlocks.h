@@ -45,6 +45,20 @@ std::string restoreRequest(const RestoreRequest& request);
 // database takes the backup's own. Refuses a backup file or scratch name that is blank.
 std::string trialRestoreRequest(const std::string& backupFile, const std::string& scratchDatabase);
 
+// The backup file names that make the server send a backup's bytes to the client, or take a
+// restore's bytes from it, instead of a file on its own side.
+inline constexpr char kBackupToClient[] = "stdout";
+inline constexpr char kRestoreFromClient[] = "stdin";
+
+// backupRequest(databaseName, "stdout"). Without verbose, as the server refuses it here: the
+// channel that would carry the lines carries the file.
+std::string streamedBackupRequest(const std::string& databaseName);
+// restoreRequest with the backup file "stdin". Refuses a request that names a backup file: the
+// server would not read it.
+std::string streamedRestoreRequest(const RestoreRequest& request);
+// trialRestoreRequest("stdin", scratchDatabase).
+std::string streamedTrialRestoreRequest(const std::string& scratchDatabase);
+
 // isc_action_svc_repair, isc_spb_dbname, isc_spb_options isc_spb_rpr_validate_db | isc_spb_rpr_full:
 // the full validation, system tables, page inventory and record structures included, that gfix
 // -v -full makes. Unlike the online validation it needs the database to itself, which a scratch

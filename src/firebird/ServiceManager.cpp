@@ -73,6 +73,7 @@ void ServiceManager::start(const std::string& request)
     requireAttached();
     const auto requestLength = lengthArgument<unsigned short>(request, "Service request");
     m_endOfOutput = false;
+    m_stream = {};
     Status status;
     m_attachment->library().serviceStart(status.get(), m_attachment->get(), nullptr, requestLength,
                                         request.data());

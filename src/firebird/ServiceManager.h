@@ -1,7 +1,8 @@
 #pragma once
 
-#include "firebird/Service.h"
+#include "firebird/StreamingService.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ class Status;
 std::string serviceManagerAddress(Protocol protocol, const std::string& serverName);
 
 // The service manager reached through the Firebird client library.
-class ServiceManager : public Service {
+class ServiceManager : public StreamingService {
 public:
     // libraryName: kInterBaseClientName, kFirebirdClientName or a library file; loaded at the first attach.
     explicit ServiceManager(std::string libraryName);
@@ -37,6 +38,8 @@ public:
     void start(const std::string& request) override;
     std::string nextLine() override;
     bool eof() const override;
+    bool readBackupChunk(std::string& chunk) override;
+    std::string nextLineFeeding(const BackupSource& source) override;
 
     bool active() const override;
     void detach() override;
@@ -46,6 +49,11 @@ private:
     void requireAttached() const;
     // A refused call ends the attachment before the refusal is thrown.
     void detachIfRefused(const Status& status);
+    // One isc_service_query of a stream into reply, whose size is the buffer's length.
+    void queryStream(const std::string& sendItems, const std::string& receiveItems, std::string& reply);
+    // The send block with the bytes the restore asked for, taken from source; empty when none
+    // were asked for.
+    std::string takeAskedBytes(const BackupSource& source);
 
     std::string m_libraryName;
     std::string m_serverName;
@@ -53,6 +61,14 @@ private:
     std::vector<std::string> m_params;
     std::unique_ptr<ServiceAttachment> m_attachment;
     bool m_endOfOutput = false;
+    // Where the stream of the current start stands; each start begins it afresh.
+    struct StreamState {
+        // The server had nothing to send at the last read, as it may not at the first: the next
+        // read then asks with one item, so a quiet server holds it for one timeout, not 64.
+        bool quiet = true;
+        std::uint32_t asked = 0;    // bytes the restore asked for and has not had yet
+        bool sourceEnded = false;   // the restore's source has given its last byte
+    } m_stream;
 };
 
 } // namespace fb

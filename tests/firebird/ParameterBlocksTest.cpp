@@ -140,6 +140,19 @@ TEST(TrialRestoreRequestTest, CreatesOnlyVerboseWithTheBackupsPageSize)
               bytes({2, 108, 0x00, 0x20, 0, 0, 107, 5, 0x2e, 0x01}) + longFolder + "/a" + bytes({106, 2, 0}) + "/s");
 }
 
+TEST(StreamedRequestTest, NameTheClientsEndOfTheStreamAsTheBackupFile)
+{
+    EXPECT_EQ(streamedBackupRequest("/BASE.GDB"),
+              bytes({1, 106, 9, 0}) + "/BASE.GDB" + bytes({108, 0, 0, 0, 0, 5, 6, 0}) + "stdout");
+    RestoreRequest replacing = restoreOf("", "/b.gdb");
+    replacing.options = 0x1000;
+    replacing.pageSize = 8192;
+    EXPECT_EQ(streamedRestoreRequest(replacing),
+              bytes({2, 108, 0x00, 0x10, 0, 0, 10, 0x00, 0x20, 0, 0, 5, 5, 0}) + "stdin" + bytes({106, 6, 0}) + "/b.gdb");
+    EXPECT_EQ(streamedTrialRestoreRequest("/b/x.verify.fdb"),
+              bytes({2, 108, 0x00, 0x20, 0, 0, 107, 5, 5, 0}) + "stdin" + bytes({106, 15, 0}) + "/b/x.verify.fdb");
+}
+
 TEST(ValidationRequestTest, AsksForTheFullValidationOfOneDatabase)
 {
     // isc_action_svc_repair, the database, then isc_spb_rpr_validate_db | isc_spb_rpr_full (0x81).
@@ -172,6 +185,11 @@ TEST(ParameterBlocksTest, RefuseWhatDoesNotFitOrIsNotKnown)
         {"trial restore without a scratch name", [] { trialRestoreRequest("/a.gbk", " \t"); },
          "A trial restore needs a backup file and a scratch database"},
         {"trial restore without a backup file", [] { trialRestoreRequest("", "/s.fdb"); },
+         "A trial restore needs a backup file and a scratch database"},
+        {"streamed database name", [&] { streamedBackupRequest(byte); }, "Parameter too long: database name"},
+        {"streamed restore naming a backup file", [] { streamedRestoreRequest(restoreOf("/a.gbk", "/b")); },
+         "A restore from the client names no backup file"},
+        {"streamed trial restore without a scratch name", [] { streamedTrialRestoreRequest(" "); },
          "A trial restore needs a backup file and a scratch database"},
         {"validated database", [&] { validationRequest(word); }, "Parameter too long: database file"},
         {"transaction parameter", [] { transactionBlock({"write", "no wait"}); }, "Unknown transaction parameter: no wait"},

@@ -16,12 +16,12 @@ namespace {
 // real one refuses, with the same words, or those tests would prove nothing.
 struct ServiceKind {
     const char* name;
-    std::function<std::unique_ptr<fb::Service>()> make;
+    std::function<std::unique_ptr<fb::StreamingService>()> make;
 };
 
 class ServiceContractTest : public ::testing::TestWithParam<ServiceKind> {
 protected:
-    std::unique_ptr<fb::Service> service = GetParam().make();
+    std::unique_ptr<fb::StreamingService> service = GetParam().make();
 };
 
 TEST_P(ServiceContractTest, ChoosingLocalEmptiesTheServerName)
@@ -43,6 +43,16 @@ TEST_P(ServiceContractTest, RefusesWhatNeedsAnAttachmentOrAServerName)
     EXPECT_FALSE(service->active());
     expectRefusal([&] { service->start("\x01"); }, "Cannot perform operation -- service is not attached");
     expectRefusal([&] { service->nextLine(); }, "Cannot perform operation -- service is not attached");
+    std::string chunk = "left over";
+    expectRefusal([&] { service->readBackupChunk(chunk); }, "Cannot perform operation -- service is not attached");
+    EXPECT_EQ(chunk, "");
+    bool sourceCalled = false;
+    const fb::BackupSource source = [&](char*, std::size_t) {
+        sourceCalled = true;
+        return std::size_t{0};
+    };
+    expectRefusal([&] { service->nextLineFeeding(source); }, "Cannot perform operation -- service is not attached");
+    EXPECT_FALSE(sourceCalled);
     EXPECT_NO_THROW(service->detach());
     EXPECT_FALSE(service->active());
     EXPECT_FALSE(service->eof());

@@ -2,8 +2,8 @@
 
 #include "firebird/Error.h"
 #include "firebird/ParameterBlocks.h"
-#include "firebird/Service.h"
 #include "firebird/ServiceReply.h"
+#include "firebird/StreamingService.h"
 
 #include <cstddef>
 #include <functional>
@@ -18,7 +18,7 @@
 // a server name, credentials too long for the attach block (built here just as the real one
 // builds it), a start or a read without an attachment. A refused attach, start or server read
 // leaves it detached; a reply our parser refuses leaves it attached.
-class ScriptedService : public fb::Service {
+class ScriptedService : public fb::StreamingService {
 public:
     // Takes one entry a call: "server <name>", "protocol TCP", "protocol Local",
     // "params <line>|<line>", "attach", "start", "read", "detach".
@@ -59,10 +59,17 @@ public:
     std::function<void(std::size_t read)> onRead;
     // Runs when a start is accepted, given its request: what the server would make, a test makes here.
     std::function<void(const std::string& request)> onStart;
+    // A backup to "stdout": what each read of its bytes returns, before the end of the stream.
+    std::vector<std::string> backupChunks;
+    // A restore from "stdin": its first read takes the file from the source, this many bytes an
+    // ask until the source has no more, before any output line.
+    std::size_t stdinAsk = 32768;
 
     // What the service was given.
     std::vector<std::string> params;
     std::vector<std::string> requests;
+    // The bytes a restore from "stdin" took from its source.
+    std::string stdinReceived;
     // Reads after the end of the output, which the real one answers without the server and
     // which are therefore not in the journal.
     int readsAfterEnd = 0;
@@ -126,20 +133,35 @@ public:
         }
         note("read");
         refuseWhileDetached();
-        const std::size_t read = m_reads++;
-        if (onRead)
-            onRead(read);
-        if (failingRead && failingRead->read == read
-            && (!failingRead->start || *failingRead->start + 1 == requests.size())) {
-            if (failingRead->detaches)
-                m_attached = false;
-            throw fb::Error(failingRead->message);
-        }
+        const std::size_t read = serverRead();
         const std::vector<std::string>& output = outputOfThisStart();
         if (read < output.size())
             return output[read];
         m_endOfOutput = true;
         return {};
+    }
+    bool readBackupChunk(std::string& chunk) override
+    {
+        chunk.clear();
+        if (m_endOfOutput) {
+            ++readsAfterEnd;
+            return false;
+        }
+        note("read");
+        refuseWhileDetached();
+        const std::size_t read = serverRead();
+        if (read < backupChunks.size()) {
+            chunk = backupChunks[read];
+            return true;
+        }
+        m_endOfOutput = true;
+        return false;
+    }
+    std::string nextLineFeeding(const fb::BackupSource& source) override
+    {
+        if (m_attached && !m_endOfOutput && m_reads == 0)
+            takeInput(source);
+        return nextLine();
     }
     bool eof() const override { return m_endOfOutput; }
     bool active() const override { return m_attached; }
@@ -150,6 +172,40 @@ public:
     }
 
 private:
+    // Counts a read that reaches the server and fails it when the script says so.
+    std::size_t serverRead()
+    {
+        const std::size_t read = m_reads++;
+        if (onRead)
+            onRead(read);
+        if (failingRead && failingRead->read == read
+            && (!failingRead->start || *failingRead->start + 1 == requests.size())) {
+            if (failingRead->detaches)
+                m_attached = false;
+            throw fb::Error(failingRead->message);
+        }
+        return read;
+    }
+    void takeInput(const fb::BackupSource& source)
+    {
+        std::string room(stdinAsk, '\0');
+        for (;;) {
+            std::size_t count = 0;
+            try {
+                count = source(room.data(), room.size());
+            } catch (...) {
+                m_attached = false;
+                throw;
+            }
+            if (count > room.size()) {
+                m_attached = false;
+                throw fb::Error(fb::kSourceOverfilled);
+            }
+            if (count == 0)
+                return;
+            stdinReceived.append(room, 0, count);
+        }
+    }
     void note(const std::string& call) const
     {
         if (m_journal)
