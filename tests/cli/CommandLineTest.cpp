@@ -84,15 +84,27 @@ TEST_P(CommandLineTest, PrintsAndEndsWithoutADisplay)
 INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A missing settings file would give the window's design values; --backup refuses it before
-// anything is sent to a server, and makes no file in its place.
-TEST(BackupCommandSettings, AMissingFileIsRefusedAndStaysMissing)
+struct MissingSettings {
+    const char* name;
+    QStringList command; // what stands before --settings
+};
+
+void PrintTo(const MissingSettings& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MissingSettingsTest : public ::testing::TestWithParam<MissingSettings> {};
+
+// A missing settings file would give the window's design values; --backup and --verify refuse
+// it before anything is sent to a server, and make no file in its place.
+TEST_P(MissingSettingsTest, IsRefusedAndStaysMissing)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString missing = folder.filePath(QStringLiteral("sales.ini"));
 
-    const ProgramRun run = runProgram({QStringLiteral("--backup"), QStringLiteral("--settings"), missing});
+    const ProgramRun run = runProgram(GetParam().command + QStringList{QStringLiteral("--settings"), missing});
 
     ASSERT_FALSE(run.crashed);
     EXPECT_EQ(run.status, 2);
@@ -101,22 +113,15 @@ TEST(BackupCommandSettings, AMissingFileIsRefusedAndStaysMissing)
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
 
-// --verify refuses a missing settings file as --backup does, before anything is sent, and takes
-// a Windows server's path as the absolute path it is.
-TEST(BackupCommandSettings, VerifyRefusesAMissingSettingsFileToo)
-{
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString missing = folder.filePath(QStringLiteral("sales.ini"));
-    for (const QString& file : {QStringLiteral("/srv/copies/x.gbk"), QStringLiteral("d:\\copies\\x.gbk")}) {
-        const ProgramRun run = runProgram({QStringLiteral("--verify"), file, QStringLiteral("--settings"), missing});
-        ASSERT_FALSE(run.crashed);
-        EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.out, QByteArray());
-        EXPECT_EQ(QString::fromUtf8(run.err), QStringLiteral("dbbackup: no settings file \"%1\"\n").arg(missing));
-    }
-    EXPECT_TRUE(QDir(folder.path()).isEmpty());
-}
+// --verify takes a Windows server's path as the absolute path it is.
+const MissingSettings kMissingSettings[] = {
+    {"Backup", {"--backup"}},
+    {"VerifyOfAServerPath", {"--verify", "/srv/copies/x.gbk"}},
+    {"VerifyOfAWindowsServerPath", {"--verify", "d:\\copies\\x.gbk"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, MissingSettingsTest, ::testing::ValuesIn(kMissingSettings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A relative FILE names a file in the folder the command is typed in.
 TEST(BackupCommandSettings, ARelativeFileIsTakenFromTheCurrentFolder)
