@@ -177,119 +177,81 @@ TEST_F(TwoDatabasesTest, AtTheSameTimeEachWritesAFileOfItsOwn)
         expectEachRestoresItsOwnRows(suffixed, designed);
 }
 
-struct RefusedStart {
+struct RefusedRun {
     const char* name;
     void (*arrange)(RecordingBackupView&);
+    // The server's text for what it refuses once it has the request; nullptr for what is refused
+    // at the attach, before the backup begins.
+    const char* serverText;
 };
 
-void PrintTo(const RefusedStart& c, std::ostream* out)
+void PrintTo(const RefusedRun& c, std::ostream* out)
 {
     *out << c.name;
 }
 
-class BackupRefusedStartTest : public BackupServerTest,
-                               public ::testing::WithParamInterface<RefusedStart> {};
+class BackupRefusedRunTest : public BackupServerTest, public ::testing::WithParamInterface<RefusedRun> {};
 
-// What the server (or our own attach block) refuses before the backup begins is the one
-// error line; the service is free again for the next run.
-TEST_P(BackupRefusedStartTest, LogsTheErrorLineOnlyAndTheNextRunWorks)
+// What the server (or our own attach block) refuses at the attach is the one error line. What
+// the server refuses once it has the request comes at the start (the error line alone) or at
+// the first read (the server's text escapes to the general error handler), as TestServer knows
+// this server does it. Either way nothing claims the file was saved, and the service is free
+// again for the next run.
+TEST_P(BackupRefusedRunTest, NothingClaimsAFileAndTheNextRunWorks)
 {
+    const RefusedRun& c = GetParam();
     const QString database = path(QStringLiteral("BASE.GDB"));
     createDatabase(database);
     view.database = database;
     const RecordingBackupView good = view;
-    GetParam().arrange(view);
-
-    backup.run();
-
-    EXPECT_EQ(logWithoutStamps(), QStringList{kBackupStartFailed});
-    EXPECT_FALSE(service.active());
-    EXPECT_FALSE(QFileInfo(path(QStringLiteral("back_up27-10-2011_18-28.gbk"))).exists());
-
-    view.server = good.server;
-    view.user = good.user;
-    view.secret = good.secret;
-    view.log.clear();
-    backup.run();
-    EXPECT_EQ(view.log.size(), 4);
-    EXPECT_TRUE(QFileInfo(path(QStringLiteral("back_up27-10-2011_18-28.gbk"))).isFile());
-}
-
-const RefusedStart kRefusedStarts[] = {
-    {"WrongPassword", [](RecordingBackupView& v) { v.secret += QStringLiteral("-wrong"); }},
-    {"UnknownUser", [](RecordingBackupView& v) { v.user = QStringLiteral("NOBODY_HERE"); }},
-    {"EmptyServer", [](RecordingBackupView& v) { v.server.clear(); }},
-    {"NothingListening", [](RecordingBackupView& v) { v.server = QStringLiteral("localhost/1"); }},
-    {"LoginTooLong", [](RecordingBackupView& v) { v.user = QString(300, QLatin1Char('U')); }},
-};
-
-INSTANTIATE_TEST_SUITE_P(Cases, BackupRefusedStartTest, ::testing::ValuesIn(kRefusedStarts),
-                         [](const auto& info) { return std::string(info.param.name); });
-
-struct FailedBackup {
-    const char* name;
-    const char* folderBelowTest; // nullptr: the test's own folder
-    const char* serverText;
-};
-
-void PrintTo(const FailedBackup& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-class BackupFailedBackupTest : public BackupServerTest,
-                               public ::testing::WithParamInterface<FailedBackup> {};
-
-// The server accepts the request and then reports that it could not back up: a 3.0 server at
-// the first read, so the report reaches the general error handler with the server's text; a
-// 4.0 server already at the start, so the run logs its error line alone. Either way nothing
-// claims the file was saved, and the service is free again.
-TEST_P(BackupFailedBackupTest, RefusedAtTheStartOrTheFirstReadNoFileIsClaimed)
-{
-    const QString database = path(QStringLiteral("BASE.GDB"));
-    createDatabase(database);
-    view.database = database;
-    if (GetParam().folderBelowTest)
-        view.folder = path(QString::fromLatin1(GetParam().folderBelowTest));
+    c.arrange(view);
+    const bool sameDatabase = view.database == good.database;
 
     bool readFailed = false;
     try {
         backup.run();
     } catch (const fb::Error& error) {
         readFailed = true;
-        EXPECT_TRUE(QString::fromLocal8Bit(error.what()).contains(QLatin1String(GetParam().serverText)))
-            << error.what();
+        ASSERT_NE(c.serverText, nullptr) << "an attach refusal escaped: " << error.what();
+        EXPECT_TRUE(QString::fromLocal8Bit(error.what()).contains(QLatin1String(c.serverText))) << error.what();
     }
 
+    if (c.serverText)
+        EXPECT_EQ(testServer.unexpectedMoment(LateRefusal::Backup, !readFailed), "");
     EXPECT_EQ(logWithoutStamps(), QStringList{readFailed ? kBackupBegins : kBackupStartFailed});
     EXPECT_FALSE(view.log.join(QString()).contains(kBackupSaved));
     EXPECT_FALSE(service.active());
     EXPECT_EQ(journal.last(), QStringLiteral("busy off"));
+    EXPECT_FALSE(QFileInfo(path(QStringLiteral("back_up27-10-2011_18-28.gbk"))).exists());
+
+    view.server = good.server;
+    view.user = good.user;
+    view.secret = good.secret;
+    view.database = good.database;
+    view.folder = good.folder;
+    view.log.clear();
+    backup.run();
+    EXPECT_EQ(view.log.size(), 4);
+    // A run whose backup began keeps the name it chose for this minute, refused or not: the next
+    // run, of another database, takes the next name.
+    const bool nameKept = readFailed && !sameDatabase;
+    EXPECT_EQ(own.backupFiles(), QStringList{nameKept ? QStringLiteral("back_up27-10-2011_18-28_2.gbk")
+                                                      : QStringLiteral("back_up27-10-2011_18-28.gbk")});
 }
 
-const FailedBackup kFailedBackups[] = {
-    {"MissingFolder", "no-such-folder/", "cannot open backup file"},
+const RefusedRun kRefusedRuns[] = {
+    {"WrongPassword", [](RecordingBackupView& v) { v.secret += QStringLiteral("-wrong"); }, nullptr},
+    {"UnknownUser", [](RecordingBackupView& v) { v.user = QStringLiteral("NOBODY_HERE"); }, nullptr},
+    {"EmptyServer", [](RecordingBackupView& v) { v.server.clear(); }, nullptr},
+    {"NothingListening", [](RecordingBackupView& v) { v.server = QStringLiteral("localhost/1"); }, nullptr},
+    {"LoginTooLong", [](RecordingBackupView& v) { v.user = QString(300, QLatin1Char('U')); }, nullptr},
+    {"MissingFolder", [](RecordingBackupView& v) { v.folder += QStringLiteral("no-such-folder/"); },
+     "cannot open backup file"},
+    {"MissingDatabase", [](RecordingBackupView& v) { v.database = v.folder + QStringLiteral("MISSING.GDB"); },
+     "I/O error during \"open\" operation"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, BackupFailedBackupTest, ::testing::ValuesIn(kFailedBackups),
+INSTANTIATE_TEST_SUITE_P(Cases, BackupRefusedRunTest, ::testing::ValuesIn(kRefusedRuns),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// A missing database is refused now at the start (the error line), now at the first read (the
-// server's text escapes): the server's own thread decides. Either way nothing claims a file.
-TEST_F(BackupServerTest, MissingDatabaseIsRefusedAtTheStartOrAtTheFirstRead)
-{
-    view.database = path(QStringLiteral("MISSING.GDB"));
-
-    try {
-        backup.run();
-        EXPECT_EQ(logWithoutStamps(), QStringList{kBackupStartFailed});
-    } catch (const fb::Error& error) {
-        EXPECT_TRUE(QString::fromLocal8Bit(error.what()).contains(QLatin1String("I/O error during \"open\" operation")))
-            << error.what();
-        EXPECT_EQ(logWithoutStamps(), QStringList{kBackupBegins});
-    }
-    EXPECT_FALSE(service.active());
-    EXPECT_EQ(journal.last(), QStringLiteral("busy off"));
-}
 
 } // namespace

@@ -94,7 +94,7 @@ protected:
     }
 
     QString folder() const { return own.path() + QLatin1Char('/'); }
-    // A folder the server cannot write into, which it reports at the first read.
+    // A folder the server cannot write into, which it reports once it has the request.
     QString missingFolder(const QString& name = QStringLiteral("no-such-folder")) const
     {
         return own.filePath(name) + QLatin1Char('/');
@@ -214,10 +214,10 @@ TEST_F(BackupWindowTest, TickWhileABoxIsOpenStartsTheDueRun)
     EXPECT_EQ(own.backupFiles().size(), 1);
 }
 
-// The server refuses a backup into a missing folder: a 3.0 server at the first read, so its text
-// goes to the error box; a 4.0 server at the start, so the run logs its error line alone. Either
-// way nothing says the file was saved, and the window and its timer go on, scheduled runs
-// included, each refused as the first one was.
+// The server refuses a backup into a missing folder at the first read, so that its text goes to
+// the error box, or at the start, so that the run logs its error line alone, each run as this
+// server does it (TestServer). Either way nothing says the file was saved, and the window and its
+// timer go on, scheduled runs included, each of them refused too.
 TEST_F(BackupWindowTest, RefusedBackupLeavesTheWindowAndItsTimerGoingOn)
 {
     createDatabase();
@@ -227,6 +227,7 @@ TEST_F(BackupWindowTest, RefusedBackupLeavesTheWindowAndItsTimerGoingOn)
     QTest::mouseClick(backupButton(*window->form), Qt::LeftButton);
 
     const bool refusedAtTheRead = !window->errors().isEmpty();
+    EXPECT_EQ(testServer.unexpectedMoment(LateRefusal::Backup, !refusedAtTheRead), "");
     if (refusedAtTheRead) {
         ASSERT_EQ(window->errors().size(), 1) << window->form->logText().toStdString();
         EXPECT_TRUE(window->errors().front().contains(QStringLiteral("cannot open backup file")))
@@ -252,10 +253,9 @@ TEST_F(BackupWindowTest, RefusedBackupLeavesTheWindowAndItsTimerGoingOn)
     // starts again.
     const QString runCaption = QLatin1Char('/') + database + QStringLiteral("  ") + testServer.server();
     EXPECT_EQ(titles, (QStringList{"1//1", runCaption, "1//1", runCaption}));
-    if (refusedAtTheRead)
-        EXPECT_EQ(window->errors().size(), 3);
-    else
-        EXPECT_EQ(window->form->logText().count(kBackupStartFailed), 3);
+    const int refusedAtTheReads = int(window->errors().size());
+    EXPECT_EQ(refusedAtTheReads + window->form->logText().count(kBackupStartFailed), 3);
+    EXPECT_EQ(testServer.unexpectedMoment(LateRefusal::Backup, refusedAtTheReads == 0), "");
     EXPECT_FALSE(fileSaved());
 }
 
@@ -295,7 +295,7 @@ TEST_F(BackupWindowTest, DailyRunStartsAfterARunHeldTheThreadThroughItsTime)
     EXPECT_TRUE(window->dialogs.shown.empty());
 }
 
-// Every run fails (no backup folder): a 3.0 server at the first read, a 4.0 server at the start.
+// Every run fails (no backup folder), at the first read or at the start as this server does it.
 // While the first failure box waits for OK the window's own timer goes on: the count, the runs,
 // and their failures, which open no box of their own; the last failure that says something else
 // is shown once the box is closed. Where the server refuses at the start there is no box: every
@@ -333,6 +333,7 @@ TEST_F(BackupWindowTest, TicksAndRunsGoOnWhileAFailureBoxWaitsForOk)
 
     const auto startRefusals = [this] { return window->form->logText().count(kBackupStartFailed); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->errors().size() == 2 || startRefusals() >= 6; }, kPatience));
+    EXPECT_EQ(testServer.unexpectedMoment(LateRefusal::Backup, window->errors().isEmpty()), "");
     if (window->errors().isEmpty()) {
         tickTimer(*window->form)->stop();
         EXPECT_EQ(startRefusals(), starts);

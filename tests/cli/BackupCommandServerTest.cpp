@@ -253,8 +253,8 @@ TEST_P(BackupCommandRefusalTest, PrintsTheErrorLineAndTheServersReason)
 INSTANTIATE_TEST_SUITE_P(Table, BackupCommandRefusalTest, ::testing::ValuesIn(kRefusals),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A database the server cannot open: Firebird 3 says so at the first read, Firebird 4 at the
-// start. Either way status 1, the server's text on standard error, and never the saved line.
+// A database the server cannot open, refused at the first read or at the start as this server
+// does it. Either way status 1, the server's text on standard error, and never the saved line.
 TEST_F(BackupCommandTest, AMissingDatabaseFailsWithTheServersText)
 {
     const QString missing = folder.filePath(QStringLiteral("NONE.GDB"));
@@ -266,9 +266,9 @@ TEST_F(BackupCommandTest, AMissingDatabaseFailsWithTheServersText)
     EXPECT_TRUE(run.err.contains(missing.toUtf8())) << run.err.toStdString();
     const QString out = QString::fromUtf8(run.out);
     EXPECT_FALSE(out.contains(kBackupSaved)) << out.toStdString();
-    EXPECT_TRUE(out.contains(kBackupBegins)
-                || out.contains(kBackupStartFailed))
-        << out.toStdString();
+    const bool refusedAtTheStart = out.contains(kBackupStartFailed);
+    EXPECT_TRUE(out.contains(kBackupBegins) || refusedAtTheStart) << out.toStdString();
+    EXPECT_EQ(testServer.unexpectedMoment(LateRefusal::Backup, refusedAtTheStart), "") << out.toStdString();
     expectSettingsUntouched();
 }
 

@@ -117,18 +117,31 @@ private:
     QTemporaryDir m_state;
 };
 
-// A missing settings file would give the window's design values; --backup refuses it before
-// anything is sent to a server, and makes no file in its place. A night run that never began
-// must be seen as well as one that failed: a journal line, and the notice (here, without a bus,
-// the line that says none went out).
-TEST(BackupCommandSettings, AMissingFileIsRefusedStaysMissingAndIsTold)
+struct MissingSettings {
+    const char* name;
+    QStringList command; // what stands before --settings
+    const char* what;    // the word of its journal line
+};
+
+void PrintTo(const MissingSettings& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class MissingSettingsTest : public ::testing::TestWithParam<MissingSettings> {};
+
+// A missing settings file would give the window's design values; --backup and --verify refuse
+// it before anything is sent to a server, and make no file in its place. A night run that never
+// began must be seen as well as one that failed: a journal line, and the notice (here, without a
+// bus, the line that says none went out).
+TEST_P(MissingSettingsTest, IsRefusedStaysMissingAndIsTold)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString missing = folder.filePath(QStringLiteral("sales.ini"));
     const NotStartedRun notStarted;
 
-    const ProgramRun run = notStarted.run({QStringLiteral("--backup"), QStringLiteral("--settings"), missing});
+    const ProgramRun run = notStarted.run(GetParam().command + QStringList{QStringLiteral("--settings"), missing});
 
     ASSERT_FALSE(run.crashed);
     EXPECT_EQ(run.status, 2);
@@ -136,32 +149,22 @@ TEST(BackupCommandSettings, AMissingFileIsRefusedStaysMissingAndIsTold)
     EXPECT_EQ(QString::fromUtf8(run.err), QStringLiteral("dbbackup: no settings file \"%1\"\n").arg(missing) + kNoBusLine);
     const QStringList journal = notStarted.journal();
     ASSERT_EQ(journal.size(), 1) << journal.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(journal[0].contains(QStringLiteral("backup not started: no settings file \"%1\"").arg(missing)))
+    EXPECT_TRUE(journal[0].contains(
+        QStringLiteral("%1 not started: no settings file \"%2\"").arg(QLatin1String(GetParam().what), missing)))
         << journal[0].toStdString();
     EXPECT_TRUE(QDir(folder.path()).isEmpty());
 }
 
-// --verify refuses a missing settings file as --backup does, before anything is sent, and takes
-// a Windows server's path, with either separator, as the absolute path it is.
-TEST(BackupCommandSettings, VerifyRefusesAMissingSettingsFileToo)
-{
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const QString missing = folder.filePath(QStringLiteral("sales.ini"));
-    for (const QString& file :
-         {QStringLiteral("/srv/copies/x.gbk"), QStringLiteral("d:\\copies\\x.gbk"), QStringLiteral("d:/copies/x.gbk")}) {
-        SCOPED_TRACE(file.toStdString());
-        const NotStartedRun notStarted;
-        const ProgramRun run = notStarted.run({QStringLiteral("--verify"), file, QStringLiteral("--settings"), missing});
-        ASSERT_FALSE(run.crashed);
-        EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.out, QByteArray());
-        EXPECT_EQ(QString::fromUtf8(run.err), QStringLiteral("dbbackup: no settings file \"%1\"\n").arg(missing) + kNoBusLine);
-        EXPECT_EQ(notStarted.journal().size(), 1);
-        EXPECT_TRUE(notStarted.journal().value(0).contains(QStringLiteral("verify not started: no settings file")));
-    }
-    EXPECT_TRUE(QDir(folder.path()).isEmpty());
-}
+// --verify takes a Windows server's path, with either separator, as the absolute path it is.
+const MissingSettings kMissingSettings[] = {
+    {"Backup", {"--backup"}, "backup"},
+    {"VerifyOfAServerPath", {"--verify", "/srv/copies/x.gbk"}, "verify"},
+    {"VerifyOfAWindowsServerPath", {"--verify", "d:\\copies\\x.gbk"}, "verify"},
+    {"VerifyOfAWindowsServerPathWithSlashes", {"--verify", "d:/copies/x.gbk"}, "verify"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, MissingSettingsTest, ::testing::ValuesIn(kMissingSettings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A relative FILE names a file in the folder the command is typed in.
 TEST(BackupCommandSettings, ARelativeFileIsTakenFromTheCurrentFolder)

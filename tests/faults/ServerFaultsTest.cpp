@@ -138,9 +138,10 @@ struct BrokenRestore {
     QString source;
     QString target;
     // The server's text in the error handler's box, when the server refuses at the first read
-    // and not already at the start; none for a backup the window refuses itself because it is
-    // not whole: through the service manager Firebird 3 restores a backup cut short without a
-    // word, into a database that lacks what was cut off.
+    // and not already at the start (the one row it refuses is a target folder that does not
+    // exist); none for a backup the window refuses itself because it is not whole: through the
+    // service manager Firebird 3 restores a backup cut short without a word, into a database that
+    // lacks what was cut off.
     const char* serverText;
 };
 
@@ -183,10 +184,12 @@ TEST_F(ServerFaultsTest, BrokenBackupFilesAndAMissingFolderAreReportedAndTheNext
             EXPECT_TRUE(log.isEmpty());
         } else if (window->errors().isEmpty()) {
             // The server checks the request in a thread of its own and may refuse it at the start.
+            EXPECT_EQ(server->unexpectedMoment(LateRefusal::RestoreIntoMissingFolder, true), "");
             EXPECT_EQ(window->messages(),
                       (QStringList{restoreSummary(broken.source, broken.target), kRestoreStartFailed}));
             EXPECT_TRUE(log.isEmpty());
         } else {
+            EXPECT_EQ(server->unexpectedMoment(LateRefusal::RestoreIntoMissingFolder, false), "");
             EXPECT_EQ(window->messages(), QStringList(restoreSummary(broken.source, broken.target)));
             EXPECT_EQ(log.value(0), kRestoreBegins);
             ASSERT_EQ(window->errors().size(), 1u);

@@ -95,6 +95,7 @@ void ServerWindowTest::expectBackupStartFailed()
 
 void ServerWindowTest::expectBackupRefusedAtTheStartOrWhileWriting(const QString& serverText)
 {
+    EXPECT_EQ(server->unexpectedMoment(LateRefusal::Backup, window->dialogs.shown.empty()), "");
     if (window->dialogs.shown.empty())
         expectBackupStartFailed();
     else

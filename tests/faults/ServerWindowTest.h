@@ -37,8 +37,9 @@ protected:
     // A backup whose server failed while it wrote: the begins banner, then the server's own text
     // in the error handler's box; the service detached; the database as it was.
     void expectBackupFailedWhileWriting(const QString& serverText);
-    // A backup the server refuses once it has the request: a 3.0 server at the first read (as
-    // expectBackupFailedWhileWriting), a 4.0 server at the start (as expectBackupStartFailed).
+    // A backup the server refuses once it has the request, at the first read (as
+    // expectBackupFailedWhileWriting) or at the start (as expectBackupStartFailed), as this
+    // server does it.
     void expectBackupRefusedAtTheStartOrWhileWriting(const QString& serverText);
 
     std::unique_ptr<FaultServer> server;

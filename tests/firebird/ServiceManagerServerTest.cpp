@@ -163,19 +163,23 @@ TEST_F(ServiceManagerServerTest, RefusedAttachLeavesItDetached)
     }
 }
 
-// Mostly at the first read; now and then the server's own thread finds the database missing
-// before the start has returned, and the start is refused with the same text.
+// At the first read or at the start, with the same text, as this server does it: Firebird 3
+// mostly at the read, its own thread now and then finding the database missing before the start
+// has returned; Firebird 4 at the start.
 TEST_F(ServiceManagerServerTest, MissingDatabaseFailsAtTheFirstReadOrTheStart)
 {
     fb::ServiceManager service("gds32.dll");
     setUpTcp(service, serverName);
     service.attach();
+    bool refusedAtTheStart = true;
     expectError(
         [&] {
             service.start(fb::blocks::backupRequest(path("missing.fdb"), path("back_up.gbk")));
+            refusedAtTheStart = false;
             service.nextLine();
         },
         "I/O error during \"open\" operation for file \"" + path("missing.fdb"));
+    EXPECT_EQ(testServer.unexpectedMoment(LateRefusal::Backup, refusedAtTheStart), "");
     EXPECT_FALSE(service.active());
     EXPECT_FALSE(service.eof());
     expectError([&] { service.nextLine(); }, "Cannot perform operation -- service is not attached");

@@ -7,8 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -84,8 +87,10 @@ class IndexSwitchServerTest : public ::testing::Test {
 protected:
     std::unique_ptr<FixtureDatabase> makeDatabase(const QString& schema)
     {
+        // A parameterised test's name holds a "/".
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        return std::make_unique<FixtureDatabase>(server, QStringLiteral("indexes-%1").arg(test->name()), schema);
+        const QString name = QString::fromLatin1(test->name()).replace(QLatin1Char('/'), QLatin1Char('-'));
+        return std::make_unique<FixtureDatabase>(server, QStringLiteral("indexes-") + name, schema);
     }
 
     // One click on the button with these answers; what the user saw.
@@ -111,34 +116,46 @@ protected:
     fb::ClientSqlConnection connection{"gds32.dll"};
 };
 
-TEST_F(IndexSwitchServerTest, OkThenCancelLeavesEveryListedIndexInactive)
+struct Clicks {
+    const char* name;
+    std::vector<std::deque<bool>> before; // the answers of the clicks that come first
+    std::deque<bool> answers;
+    RecordedSteps steps;
+    std::string userIndexState; // RDB$INDEX_INACTIVE of each user index afterwards
+};
+
+void PrintTo(const Clicks& c, std::ostream* out)
 {
+    *out << c.name;
+}
+
+class IndexSwitchClicksTest : public IndexSwitchServerTest, public ::testing::WithParamInterface<Clicks> {};
+
+// The user's indexes end as the answers say, the server's own as they were.
+TEST_P(IndexSwitchClicksTest, LeaveTheUserIndexesAsTheAnswersSay)
+{
+    const Clicks& c = GetParam();
     const auto database = makeDatabase(kPlainSchema);
     const auto before = database->indexStates();
     // Active, as a new index is: RDB$INDEX_INACTIVE is NULL in Firebird 3 and 0 in Firebird 4.
-    const std::string fresh = userIndexes(before).empty() ? std::string() : userIndexes(before).begin()->second;
-    ASSERT_TRUE(fresh == "NULL" || fresh == "0") << fresh;
-    ASSERT_EQ(userIndexes(before), allIn(kPlainUserIndexes, fresh));
+    ASSERT_EQ(userIndexes(before), allIn(kPlainUserIndexes, server.majorVersion() == 3 ? "NULL" : "0"));
+    for (const std::deque<bool>& answers : c.before)
+        runSwitch(*database, answers);
 
-    EXPECT_EQ(runSwitch(*database, {true, false}), (RecordedSteps{kAskOff, kSwitchedOff, kAskOn}));
+    EXPECT_EQ(runSwitch(*database, c.answers), c.steps);
 
     const auto after = database->indexStates();
-    EXPECT_EQ(userIndexes(after), allIn(kPlainUserIndexes, "1"));
+    EXPECT_EQ(userIndexes(after), allIn(kPlainUserIndexes, c.userIndexState));
     EXPECT_EQ(serverIndexes(after), serverIndexes(before));
 }
 
-TEST_F(IndexSwitchServerTest, CancelThenOkActivatesThemAgain)
-{
-    const auto database = makeDatabase(kPlainSchema);
-    const auto before = database->indexStates();
-    runSwitch(*database, {true, false});
+const Clicks kClicks[] = {
+    {"OkThenCancelLeavesEveryListedIndexInactive", {}, {true, false}, {kAskOff, kSwitchedOff, kAskOn}, "1"},
+    {"CancelThenOkActivatesThemAgain", {{true, false}}, {false, true}, {kAskOff, kAskOn, kSwitchedOn}, "0"},
+};
 
-    EXPECT_EQ(runSwitch(*database, {false, true}), (RecordedSteps{kAskOff, kAskOn, kSwitchedOn}));
-
-    const auto after = database->indexStates();
-    EXPECT_EQ(userIndexes(after), allIn(kPlainUserIndexes, "0"));
-    EXPECT_EQ(serverIndexes(after), serverIndexes(before));
-}
+INSTANTIATE_TEST_SUITE_P(Cases, IndexSwitchClicksTest, ::testing::ValuesIn(kClicks),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(IndexSwitchServerTest, RefusedStatementRollsTheWholeStepBack)
 {

@@ -64,6 +64,15 @@ protected:
         ASSERT_EQ(file.write(bytes), bytes.size());
     }
 
+    // A run as if it were the first: the journal empty, and no database left at the target by
+    // an earlier run (the scripted server makes one at the start).
+    void runAnew()
+    {
+        journal.clear();
+        QFile::remove(target);
+        RestoreRun(service, view).run();
+    }
+
     QByteArray existingContent() const
     {
         QFile file(existing);
@@ -164,11 +173,10 @@ TEST_F(RestoreRunTest, EachCheckShowsOnlyItsMessageAndTouchesNothing)
     };
     for (const CheckCase& check : cases) {
         SCOPED_TRACE(check.name);
-        journal.clear();
         view.sourceText = pathText(check.source);
         view.targetText = pathText(check.target);
 
-        RestoreRun(service, view).run();
+        runAnew();
 
         EXPECT_EQ(journal, QStringList{QStringLiteral("message: ") + check.message});
         EXPECT_EQ(existingContent(), existingBytes);
@@ -189,11 +197,9 @@ TEST_F(RestoreRunTest, ABackupTheCheckCannotJudgeGoesToTheServerAsBefore)
 
     for (const QString& backup : {zipped, newer}) {
         SCOPED_TRACE(backup.toStdString());
-        journal.clear();
-        QFile::remove(target);
         view.sourceText = backup;
 
-        RestoreRun(service, view).run();
+        runAnew();
 
         EXPECT_EQ(view.boxes(), (QStringList{kWarningBox, summaryBox(backup, target)}));
         EXPECT_TRUE(journal.contains(QStringLiteral("start")));
@@ -302,12 +308,10 @@ TEST_F(RestoreRunTest, RequestCarriesThePathsTheChecksLookedAt)
     };
     for (const RequestCase& request : cases) {
         SCOPED_TRACE(request.name);
-        journal.clear();
-        QFile::remove(target);
         view.sourceText = request.sourceField;
         view.targetText = request.targetField;
 
-        RestoreRun(service, view).run();
+        runAnew();
 
         ASSERT_FALSE(service.requests.empty());
         const std::string databaseItem = request.sentTarget.isEmpty() ? std::string() : pathItem(106, request.sentTarget);
@@ -333,12 +337,10 @@ TEST_F(RestoreRunTest, RefusedStartShowsOneMessageAndLeavesTheWindowReady)
     };
     for (const StartFailureCase& failure : cases) {
         SCOPED_TRACE(failure.name);
-        journal.clear();
-        QFile::remove(target);
         service.attachRefusal = failure.attachRefusal;
         service.startRefusal = failure.startRefusal;
 
-        RestoreRun(service, view).run();
+        runAnew();
 
         const QStringList expectedTail = QStringList{QStringLiteral("disable")} + failure.guardedSteps
             + QStringList{kStartFailedBox, QStringLiteral("enable"), QStringLiteral("detach"),
@@ -347,11 +349,9 @@ TEST_F(RestoreRunTest, RefusedStartShowsOneMessageAndLeavesTheWindowReady)
         EXPECT_TRUE(view.log.isEmpty());
         EXPECT_FALSE(service.active());
 
-        journal.clear();
         service.attachRefusal.reset();
         service.startRefusal.reset();
-        QFile::remove(target);
-        RestoreRun(service, view).run();
+        runAnew();
 
         EXPECT_EQ(view.log, (QStringList{kRestoreBegins, QString(), kRestoreEnds}));
         EXPECT_EQ(view.boxes(), (QStringList{kWarningBox, summaryBox(source, target)}));
@@ -388,8 +388,7 @@ TEST_F(RestoreRunTest, FailedReadGoesOnAfterTheWindowIsReadyAgain)
 
     service.failingRead.reset();
     view.log.clear();
-    QFile::remove(target);
-    RestoreRun(service, view).run();
+    runAnew();
 
     EXPECT_EQ(view.log, (QStringList{kRestoreBegins, QStringLiteral("GBAK:RESTORING "), QString(), kRestoreEnds}));
     EXPECT_TRUE(view.restoreEnabled);

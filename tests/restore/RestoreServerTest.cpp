@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 const QString kStartFailedBox = QStringLiteral("message: ") + kRestoreStartFailed;
@@ -262,10 +264,6 @@ TEST_F(RestoreServerTest, ABackupThatIsNotWholeIsRefusedBeforeAnythingIsSent)
 enum class Ending {
     StartRefused, // "ошибка востановления!!!", nothing logged
     ReadFails,    // the server's text reaches the caller, the output so far is logged
-    // The server checks the request in a thread of its own, which may fail before or after the
-    // start returns (a 3.0 server's mostly after, a 4.0 server's often before): either of the
-    // two endings above.
-    StartRefusedOrReadFails,
 };
 
 struct FaultCase {
@@ -273,7 +271,10 @@ struct FaultCase {
     QString source;
     QString target;
     QString password;
-    Ending ending;
+    // What the server refuses once it has the request, in a thread of its own that may fail
+    // before or after the start returns (TestServer knows which this server does); none for a
+    // refused attach, which always ends at the start.
+    std::optional<LateRefusal> refusal;
     const char* serverText;
 };
 
@@ -284,13 +285,13 @@ TEST_F(RestoreServerTest, FaultsLeaveTheWindowReadyForTheNextRestore)
     const QString newer = writeFile(QStringLiteral("newer.gbk"), BackupBytes::smallestWhole(12));
     const FaultCase cases[] = {
         {"backup of an unknown format", newer, path(QStringLiteral("newer.gdb")), password,
-         Ending::StartRefusedOrReadFails, "Found 12"},
+         LateRefusal::RestoreOfUnknownFormat, "Found 12"},
         {"target folder missing", backup, path(QStringLiteral("no such folder/new.gdb")), password,
-         Ending::StartRefusedOrReadFails, "Error while trying to create file"},
-        {"blank target", backup, QStringLiteral("   "), password, Ending::StartRefusedOrReadFails,
+         LateRefusal::RestoreIntoMissingFolder, "Error while trying to create file"},
+        {"blank target", backup, QStringLiteral("   "), password, LateRefusal::RestoreWithoutDatabase,
          "requires both input and output filenames"},
         {"wrong password", backup, path(QStringLiteral("refused.gdb")), password + QStringLiteral("x"),
-         Ending::StartRefused, ""},
+         std::nullopt, ""},
     };
     int attempt = 0;
     for (const FaultCase& fault : cases) {
@@ -303,9 +304,11 @@ TEST_F(RestoreServerTest, FaultsLeaveTheWindowReadyForTheNextRestore)
             escaped = QString::fromLocal8Bit(error.what());
         }
 
-        Ending ending = fault.ending;
-        if (ending == Ending::StartRefusedOrReadFails)
-            ending = escaped.isEmpty() ? Ending::StartRefused : Ending::ReadFails;
+        const Ending ending = escaped.isEmpty() ? Ending::StartRefused : Ending::ReadFails;
+        if (fault.refusal)
+            EXPECT_EQ(testServer.unexpectedMoment(*fault.refusal, ending == Ending::StartRefused), "");
+        else
+            EXPECT_EQ(ending, Ending::StartRefused) << escaped.toStdString();
         EXPECT_FALSE(view.boxes().contains(kBrokenBackupBox));
         switch (ending) {
         case Ending::StartRefused:
@@ -319,8 +322,6 @@ TEST_F(RestoreServerTest, FaultsLeaveTheWindowReadyForTheNextRestore)
             ASSERT_FALSE(view.log.isEmpty());
             EXPECT_EQ(view.log.first(), kRestoreBegins);
             EXPECT_FALSE(view.log.contains(kRestoreEnds));
-            break;
-        case Ending::StartRefusedOrReadFails:
             break;
         }
         EXPECT_FALSE(QFileInfo::exists(fault.target));

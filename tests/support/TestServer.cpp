@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -55,6 +56,51 @@ TestServer::TestServer(const QProcessEnvironment& environment)
     m_toolEnvironment.insert(QStringLiteral("ISC_PASSWORD"), m_password);
     m_toolEnvironment.insert(QStringLiteral("FIREBIRD"), m_fbRoot);
     m_toolEnvironment.insert(QStringLiteral("FIREBIRD_LOCK"), lockDir());
+}
+
+int TestServer::majorVersion() const
+{
+    if (!m_majorVersion) {
+        // "Server version: LI-V3.0.11.33637 Firebird 3.0": platform, release kind, then the version.
+        const QString answer = runTool(QStringLiteral("fbsvcmgr"),
+                                       {databaseAddress(QStringLiteral("service_mgr")),
+                                        QStringLiteral("info_server_version")},
+                                       {});
+        static const QRegularExpression version(QStringLiteral("\\b[A-Z]{2}-[A-Z](\\d+)\\.\\d+"));
+        const QRegularExpressionMatch match = version.match(answer);
+        if (!match.hasMatch())
+            throw std::runtime_error("no server version in what fbsvcmgr printed: " + answer.toStdString());
+        m_majorVersion = match.captured(1).toInt();
+    }
+    return *m_majorVersion;
+}
+
+RefusalMoment TestServer::refusalMoment(LateRefusal refusal) const
+{
+    const int major = majorVersion();
+    if (major == 3)
+        return RefusalMoment::StartOrFirstRead;
+    if (major != 4)
+        throw std::runtime_error("no refusal moments known for Firebird " + std::to_string(major));
+    switch (refusal) {
+    case LateRefusal::Backup:
+    case LateRefusal::RestoreWithoutDatabase:
+        return RefusalMoment::Start;
+    case LateRefusal::RestoreIntoMissingFolder:
+        return RefusalMoment::FirstRead;
+    case LateRefusal::RestoreOfUnknownFormat:
+        return RefusalMoment::StartOrFirstRead;
+    }
+    throw std::logic_error("a refusal without a moment");
+}
+
+std::string TestServer::unexpectedMoment(LateRefusal refusal, bool atTheStart) const
+{
+    const RefusalMoment moment = refusalMoment(refusal);
+    if (moment == RefusalMoment::StartOrFirstRead || (moment == RefusalMoment::Start) == atTheStart)
+        return {};
+    return std::string(atTheStart ? "refused at the start" : "refused at the first read") + ", where Firebird "
+        + std::to_string(majorVersion()) + " refuses at the " + (atTheStart ? "first read" : "start");
 }
 
 QString TestServer::databaseAddress(const QString& path) const

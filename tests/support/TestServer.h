@@ -4,6 +4,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+#include <string>
+
+// What the server refuses only once it has taken the request, when its own thread opens the
+// files: the service start and the first read of its output race to report it.
+enum class LateRefusal {
+    Backup,                   // a database it cannot open, a backup folder it cannot write into
+    RestoreWithoutDatabase,   // a restore request that names no database
+    RestoreIntoMissingFolder, // a restore into a folder that does not exist
+    RestoreOfUnknownFormat,   // a backup file of a format number it does not read
+};
+
+// Where the refusal surfaces.
+enum class RefusalMoment { Start, FirstRead, StartOrFirstRead };
+
 // The private Firebird server that scripts/test starts for a run, as its environment describes
 // it: DBBACKUP_TEST_SERVER ("localhost/3051"), DBBACKUP_TEST_USER, DBBACKUP_TEST_PASSWORD,
 // DBBACKUP_TEST_DIR (a folder the server and the test both write) and DBBACKUP_TEST_FBROOT.
@@ -22,6 +37,21 @@ public:
     QString password() const { return m_password; }
     QString workDir() const { return m_workDir; }
     QString fbRoot() const { return m_fbRoot; }
+
+    // The server's own major version, 3 or 4, as its service manager gives it.
+    int majorVersion() const;
+
+    // Where this server reports a refusal of that kind. Firebird 3 answers the start before its
+    // thread opens any file, so the refusal mostly comes with the first read and now and then
+    // (up to eight runs in a hundred here, more on a busy machine) with the start. Firebird 4
+    // answers once a backup has its database and its file, or a restore its request checked and
+    // its backup file open: those refusals come with the start, a new database it cannot create
+    // comes with the first read, and a format it does not read still races. Throws for any
+    // other version.
+    RefusalMoment refusalMoment(LateRefusal refusal) const;
+    // Empty where a refusal of that kind seen at the start (atTheStart) or at the first read is
+    // what this server does, else what it does instead.
+    std::string unexpectedMoment(LateRefusal refusal, bool atTheStart) const;
 
     // "<server>:<path>", the way a client names a database on this server.
     QString databaseAddress(const QString& path) const;
@@ -71,4 +101,5 @@ private:
     QString m_password;
     QString m_workDir;
     QString m_fbRoot;
+    mutable std::optional<int> m_majorVersion;
 };

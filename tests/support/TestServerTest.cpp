@@ -88,6 +88,19 @@ TEST_F(TestServerTest, BackupRestoresToTheSameRows)
     EXPECT_EQ(server.isql(restored, query), server.isql(database, query));
 }
 
+// The service manager's answer and the engine's own, through SQL, name one version.
+TEST_F(TestServerTest, MajorVersionIsTheEnginesOwn)
+{
+    const QString database = server.uniquePath("version", "fdb");
+    server.createDatabase(database);
+
+    const QString engine = server.query(database, "select rdb$get_context('SYSTEM', 'ENGINE_VERSION') from rdb$database;");
+
+    const int major = server.majorVersion();
+    EXPECT_TRUE(major == 3 || major == 4) << major;
+    EXPECT_EQ(engine.section(QLatin1Char('.'), 0, 0), QString::number(major)) << engine.toStdString();
+}
+
 TEST_F(TestServerTest, ToolFailuresCarryTheServersMessage)
 {
     const QString database = server.uniquePath("failures", "fdb");
