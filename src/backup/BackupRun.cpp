@@ -101,9 +101,10 @@ bool BackupRun::run()
     const QString& backupFile = reservation.fileName();
     m_backupFile = backupFile;
 
-    // However the run ends from here, the service is detached before the name's reservation and
-    // the cursor end: a server that cannot finish (or a reply that makes no sense) escapes to
-    // the general error handler, and an attachment left behind would refuse every later run.
+    // However the run ends from here, the service is detached first, then the name's reservation
+    // and the busy cursor end: a server that cannot finish (or a reply that makes no sense)
+    // escapes to the general error handler, and an attachment left behind would refuse every
+    // later run.
     fb::ServiceSession session(m_service);
     if (!started(databaseName, backupFile)) {
         appendStamped(kStartFailedText);
