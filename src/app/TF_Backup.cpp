@@ -7,6 +7,7 @@
 #include "settings/SettingsFile.h"
 #include "backup/BackupRun.h"
 #include "common/Clock.h"
+#include "common/Failure.h"
 #include "backup/Schedule.h"
 #include "firebird/ClientLibraryNames.h"
 #include "firebird/ClientSqlConnection.h"
@@ -103,10 +104,10 @@ std::optional<QString> TF_Backup::failureOf(const std::function<void()>& handler
         handler();
         return std::nullopt;
     } catch (const std::exception& error) {
-        // Our own messages and the client library's alike come as toLocal8Bit makes them: UTF-8,
-        // which is what Qt 6 takes for the 8-bit encoding on Linux under any locale, C included.
-        return QString::fromLocal8Bit(error.what());
+        return failureText(error);
     } catch (...) {
+        // Everything: this is the general error handler, the one place where whatever a handler
+        // lets out is shown and the program goes on rather than ending with the window.
         return QStringLiteral("Unknown error");
     }
 }

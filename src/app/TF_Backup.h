@@ -88,8 +88,9 @@ public:
               Components components = defaultComponents(), QWidget* parent = nullptr);
     ~TF_Backup() override;
 
-    // The general error handler: whatever escapes the handler is shown in a box, and the
-    // program goes on.
+    // The general error handler, the window's boundary for failures (firebird/Error.h): whatever
+    // escapes the handler is kept in the journal and shown in a box, the text of a
+    // std::exception as failureText gives it, and the program goes on.
     void runGuarded(const std::function<void()>& handler);
 
     // Closes the window as its close button does; while a backup or restore run is under way,

@@ -1,5 +1,6 @@
 #include "backup/BackupNameRecord.h"
 
+#include "common/Failure.h"
 #include "common/UserFolders.h"
 
 #include <QCryptographicHash>
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -43,10 +43,7 @@ QString candidateName(const QString& designedFile, int n)
 
 [[noreturn]] void fail(const QString& what, const QFile& file)
 {
-    throw std::runtime_error((what + QLatin1Char(' ') + file.fileName() + QStringLiteral(": ")
-                              + file.errorString())
-                                 .toLocal8Bit()
-                                 .toStdString());
+    throw Failure(what + QLatin1Char(' ') + file.fileName() + QStringLiteral(": ") + file.errorString());
 }
 
 // One name's record: the name, the database that uses it, and how many runs took it.
@@ -126,7 +123,7 @@ BackupNameReservation BackupNameRecord::reserve(const QString& designedFile, con
     // The names tell which databases were backed up where: for this user's eyes only.
     QString reason;
     if (!makeOwnerOnlyFolder(names, reason))
-        throw std::runtime_error(("The record of backup names cannot be kept: " + reason).toLocal8Bit().toStdString());
+        throw Failure(QStringLiteral("The record of backup names cannot be kept: ") + reason);
 
     QString chosen;
     QString recordPath;

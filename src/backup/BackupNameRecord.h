@@ -49,7 +49,7 @@ public:
     explicit BackupNameRecord(QString folder = userCoordinationFolder());
 
     // Takes a name for one run of the database on the server, waiting while another run of the
-    // same database writes it. Throws std::runtime_error when the record cannot be kept.
+    // same database writes it. Throws Failure when the record cannot be kept.
     BackupNameReservation reserve(const QString& designedFile, const QString& serverName,
                                   const QString& databaseName) const;
 

@@ -2,10 +2,12 @@
 
 #include "common/BusyCursor.h"
 #include "common/DatabasePath.h"
+#include "common/Failure.h"
 #include "common/ServerText.h"
+#include "firebird/Error.h"
 #include "firebird/ParameterBlocks.h"
+#include "firebird/Sessions.h"
 
-#include <exception>
 #include <string>
 #include <utility>
 
@@ -99,9 +101,13 @@ bool BackupRun::run()
     const QString& backupFile = reservation.fileName();
     m_backupFile = backupFile;
 
+    // However the run ends from here, the service is detached first, then the name's reservation
+    // and the busy cursor end: a server that cannot finish (or a reply that makes no sense)
+    // escapes to the general error handler, and an attachment left behind would refuse every
+    // later run.
+    fb::ServiceSession session(m_service);
     if (!started(databaseName, backupFile)) {
         appendStamped(kStartFailedText);
-        m_service.detach();
         // Nothing reached the server's disk, so a corrected run of another server or database
         // text in this minute may still have the designed name.
         reservation.forgetUnused();
@@ -109,16 +115,8 @@ bool BackupRun::run()
     }
 
     appendStamped(kBeginsBanner);
-    try {
-        copyOutputToLog();
-    } catch (...) {
-        // The server could not finish (or its reply made no sense): the error goes on to the
-        // general error handler, but the service must not stay attached, or every later run
-        // would be refused before it begins.
-        m_service.detach();
-        throw;
-    }
-    m_service.detach();
+    copyOutputToLog();
+    session.end();
     appendStamped(kEndsBanner);
     appendStamped(kSavedText + backupFile + QStringLiteral("\r\n"));
     return true;
@@ -134,8 +132,8 @@ bool BackupRun::started(const QString& databaseName, const QString& backupFile)
         m_service.attach();
         m_service.start(request);
         return true;
-    } catch (const std::exception& refusal) {
-        m_view.startRefused(QString::fromLocal8Bit(refusal.what()));
+    } catch (const fb::Error& refusal) {
+        m_view.startRefused(failureText(refusal));
         return false;
     }
 }

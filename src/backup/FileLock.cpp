@@ -1,10 +1,11 @@
 #include "backup/FileLock.h"
 
+#include "common/Failure.h"
+
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
 #include <utility>
 
 #include <fcntl.h>
@@ -34,8 +35,9 @@ int lockRetryingOnSignals(int descriptor, int operation)
 
 [[noreturn]] void fail(const char* what, const QString& path)
 {
-    throw std::runtime_error(std::string("Cannot ") + what + " " + QFile::encodeName(path).toStdString()
-                             + ": " + std::strerror(errno));
+    const int error = errno;
+    throw Failure(QStringLiteral("Cannot %1 %2: %3")
+                      .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 } // namespace

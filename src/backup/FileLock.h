@@ -8,8 +8,8 @@
 // the system lets go of it when the process ends, however it ends.
 class FileLock {
 public:
-    // Opens the file, making it when missing, and waits until the lock is free. Throws
-    // std::runtime_error naming the file and the system's reason.
+    // Opens the file, making it when missing, and waits until the lock is free. Throws Failure
+    // naming the file and the system's reason.
     static FileLock acquire(const QString& path);
     // The lock if it is free at once; nothing if another holds it or the file cannot be opened.
     static std::optional<FileLock> tryAcquire(const QString& path);

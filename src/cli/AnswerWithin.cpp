@@ -1,5 +1,7 @@
 #include "cli/AnswerWithin.h"
 
+#include "common/Failure.h"
+
 #include <QDeadlineTimer>
 
 #include <fcntl.h>
@@ -10,8 +12,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
-#include <string>
 
 namespace {
 
@@ -55,7 +55,10 @@ bool readToEnd(int fd, const QDeadlineTimer& deadline, QByteArray& bytes)
     try {
         writeAll(answerEnd, work());
     } catch (...) {
-        // No answer: the parent says so.
+        // Everything, whatever its type: this is the child's outermost frame, as main() is a
+        // program's. Anything that left it would unwind through the copy of the parent's stack
+        // and be caught there, and the child would go on running the parent's code. No answer:
+        // the parent says so.
     }
     ::_exit(0);
 }
@@ -66,14 +69,14 @@ std::optional<QByteArray> answerWithin(int timeoutMs, const std::function<QByteA
 {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
-        throw std::runtime_error(std::string("no pipe: ") + std::strerror(errno));
+        throw Failure(QStringLiteral("no pipe: ") + QString::fromLocal8Bit(std::strerror(errno)));
     const QDeadlineTimer deadline(timeoutMs);
     const pid_t child = ::fork();
     if (child < 0) {
         const int error = errno;
         ::close(ends[0]);
         ::close(ends[1]);
-        throw std::runtime_error(std::string("no child process: ") + std::strerror(error));
+        throw Failure(QStringLiteral("no child process: ") + QString::fromLocal8Bit(std::strerror(error)));
     }
     if (child == 0) {
         ::close(ends[0]);

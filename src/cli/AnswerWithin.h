@@ -13,5 +13,5 @@
 // not wait on one of them. It ends with _exit(): no destructor and no exit handler of this
 // process runs twice. SIGTERM, SIGINT and SIGHUP have their default actions in it, so that a
 // Ctrl+C for the whole terminal ends it rather than reaching this process's handlers.
-// Throws std::runtime_error when no child can be made.
+// Throws Failure with the system's reason when no child can be made.
 std::optional<QByteArray> answerWithin(int timeoutMs, const std::function<QByteArray()>& work);

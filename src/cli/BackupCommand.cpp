@@ -10,6 +10,7 @@
 #include "cli/VerifyCommand.h"
 #include "common/ActivityJournal.h"
 #include "common/Clock.h"
+#include "common/Failure.h"
 #include "firebird/ClientLibraryNames.h"
 #include "firebird/ServiceManager.h"
 
@@ -48,7 +49,7 @@ int BackupCommand::run()
     } catch (const std::exception& error) {
         // A read the server refused, or a record of backup names that cannot be kept: the
         // window's general error handler would show this text.
-        serverText = QString::fromLocal8Bit(error.what());
+        serverText = failureText(error);
         printError(errorLine(serverText));
         journal.append(serverText);
     }

@@ -1,6 +1,7 @@
 #include "cli/DesktopNotice.h"
 
 #include "cli/AnswerWithin.h"
+#include "common/Failure.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
@@ -112,7 +113,7 @@ std::optional<QString> sendFailureNotice(const FailureNotice& notice, const QPro
             return refusal ? kRefused + refusal->toUtf8() : QByteArray(1, kSent);
         });
     } catch (const std::exception& error) {
-        return QStringLiteral("no desktop notice: ") + QString::fromLocal8Bit(error.what());
+        return QStringLiteral("no desktop notice: ") + failureText(error);
     }
     if (!answer)
         return QStringLiteral("no desktop notice: no answer from the session bus within %1 seconds").arg(kTimeoutMs / 1000);

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -83,8 +84,9 @@ void ActivityJournal::append(const QString& line) noexcept
                                     .toLocal8Bit();
         std::fwrite(told.constData(), 1, std::size_t(told.size()), stderr);
         std::fflush(stderr);
-    } catch (...) {
-        // Out of memory at worst: the line is lost, the caller goes on.
+    } catch (const std::bad_alloc&) {
+        // No memory for the line's text, the one thing here that throws: the line is lost, the
+        // caller goes on.
     }
 }
 

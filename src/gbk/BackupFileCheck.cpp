@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <stdexcept>
 #include <string>
 
 using namespace backup_format;
@@ -14,12 +15,15 @@ namespace {
 constexpr int kOldestFormat = 2;
 constexpr int kNewestFormat = 11;
 
-// What ends a walk before the end record, other than the file's own end.
-struct Damage {
-    std::string reason;
+// What ends a walk before the end record, other than the file's own end, with the reason the
+// verdict gives. They never leave this file: checkBackup turns each into its verdict.
+class Damage : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
-struct Unjudgeable {
-    std::string reason;
+class Unjudgeable : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 std::string at(std::uint64_t offset)
@@ -378,12 +382,12 @@ BackupFileVerdict checkBackup(QIODevice& device)
     } catch (const BackupReader::EndOfFile&) {
         return verdict(Kind::Cut, "the file ends after " + std::to_string(reader.size()) + " bytes, before its end record",
                        walk.format());
-    } catch (const BackupReader::ReadFailed&) {
-        return verdict(Kind::CannotJudge, "reading failed: " + device.errorString().toStdString(), walk.format());
+    } catch (const BackupReader::ReadFailed& failed) {
+        return verdict(Kind::CannotJudge, std::string("reading failed: ") + failed.what(), walk.format());
     } catch (const Damage& damage) {
-        return verdict(Kind::Damaged, damage.reason, walk.format());
+        return verdict(Kind::Damaged, damage.what(), walk.format());
     } catch (const Unjudgeable& unjudgeable) {
-        return verdict(Kind::CannotJudge, unjudgeable.reason, walk.format());
+        return verdict(Kind::CannotJudge, unjudgeable.what(), walk.format());
     }
 }
 

@@ -31,7 +31,8 @@ struct BackupFileVerdict {
 // Formats 2 to 11 (Firebird 1.0 to 5.0), plain or transportable, run-length compressed or not.
 // A file compressed with gbak -zip, encrypted with -crypt or -keyname, of another format number,
 // one part of a split backup, or a later volume of a multi-volume one cannot be judged, and
-// neither can a file this process may not read.
+// neither can a file this process may not read. Whatever the walk meets is the verdict, with its
+// reason: a file the check cannot read is no failure of the check.
 BackupFileVerdict checkBackupFile(const QString& path);
 
 // The same for a device open for reading at its start, which can seek (a file, a buffer); any

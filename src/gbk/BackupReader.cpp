@@ -32,9 +32,9 @@ void BackupReader::skip(std::uint64_t count)
     }
     const std::uint64_t target = offset() + count;
     if (target > m_size)
-        throw EndOfFile{};
+        throw EndOfFile();
     if (!m_device.seek(static_cast<qint64>(target)))
-        throw ReadFailed{};
+        throw ReadFailed(m_device.errorString());
     m_buffer.clear();
     m_next = 0;
     m_bufferStart = target;
@@ -48,7 +48,7 @@ void BackupReader::refill()
     m_buffer = m_device.read(static_cast<qint64>(std::min<std::uint64_t>(kBufferSize, left)));
     if (m_buffer.isEmpty()) {
         if (m_device.atEnd() || m_bufferStart >= m_size)
-            throw EndOfFile{};
-        throw ReadFailed{};
+            throw EndOfFile();
+        throw ReadFailed(m_device.errorString());
     }
 }

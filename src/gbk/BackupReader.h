@@ -1,19 +1,27 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
+#include <stdexcept>
 
 class QIODevice;
 
 // The bytes of a backup file in order, read a large buffer at a time, so that a walk through a
 // file of many gigabytes neither holds it in memory nor asks the system for each byte; data that
 // is skipped is not read at all. The device must be open and able to seek. Running out of bytes
-// throws EndOfFile; a failed read or seek throws ReadFailed.
+// throws EndOfFile; a failed read or seek throws ReadFailed, with the device's reason.
 class BackupReader {
 public:
-    struct EndOfFile {};
-    struct ReadFailed {};
+    class EndOfFile : public std::runtime_error {
+    public:
+        EndOfFile() : std::runtime_error("the file ends") {}
+    };
+    class ReadFailed : public std::runtime_error {
+    public:
+        explicit ReadFailed(const QString& reason) : std::runtime_error(reason.toUtf8().toStdString()) {}
+    };
 
     explicit BackupReader(QIODevice& device);
 

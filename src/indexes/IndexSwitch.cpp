@@ -2,7 +2,9 @@
 
 #include "common/DatabasePath.h"
 #include "common/ServerText.h"
+#include "firebird/Error.h"
 #include "firebird/ParameterBlocks.h"
+#include "firebird/Sessions.h"
 #include "firebird/SqlConnection.h"
 #include "indexes/IndexView.h"
 
@@ -36,24 +38,14 @@ void IndexSwitch::run()
     paramLines.push_back("lc_ctype=WIN1251");
     m_connection.connect(toServerBytes(connectionString), paramLines, kSqlDialect);
 
-    // A failure that escapes a step would otherwise leave the connection open, and the next run
-    // would be refused at its connect until the program restarts.
-    try {
-        if (m_view.askWarning(QStringLiteral("Деактивировать Индексы ?")))
-            runStep(kDeactivationListing, QStringLiteral("Индексы отключены "));
-        if (m_view.askWarning(QStringLiteral("Активировать Индексы ?")))
-            runStep(kActivationListing, QStringLiteral("Индексы включены "));
-    } catch (...) {
-        try {
-            m_connection.disconnect();
-        } catch (...) {
-            // The first failure is the one worth reporting.
-        }
-        throw;
-    }
-
-    if (m_connection.connected())
-        m_connection.disconnect();
+    // A failure that escapes a step closes the connection on its way out, or the next run would
+    // be refused at its connect until the program restarts; the failure is the one reported.
+    fb::SqlSession session(m_connection);
+    if (m_view.askWarning(QStringLiteral("Деактивировать Индексы ?")))
+        runStep(kDeactivationListing, QStringLiteral("Индексы отключены "));
+    if (m_view.askWarning(QStringLiteral("Активировать Индексы ?")))
+        runStep(kActivationListing, QStringLiteral("Индексы включены "));
+    session.end();
 }
 
 void IndexSwitch::runStep(const char* listing, const QString& successText)
@@ -63,13 +55,13 @@ void IndexSwitch::runStep(const char* listing, const QString& successText)
     const std::string listingText = toServerBytes(QString::fromLatin1(listing));
 
     // The statements of one step succeed or fail together: the server goes on after refusing one,
-    // so only the rollback keeps the others from taking effect.
+    // so only the rollback keeps the others from taking effect. A refused rollback escapes.
     try {
         for (const std::string& statement : m_connection.selectTexts(listingText))
             m_connection.execute(statement);
         m_connection.commit();
         m_view.message(successText);
-    } catch (...) {
+    } catch (const fb::Error&) {
         m_connection.rollback();
         m_view.message(QStringLiteral("ошибка запроса индексов "));
     }

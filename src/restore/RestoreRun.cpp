@@ -2,11 +2,15 @@
 
 #include "common/BusyCursor.h"
 #include "common/ServerText.h"
+#include "firebird/Error.h"
 #include "firebird/ParameterBlocks.h"
+#include "firebird/Sessions.h"
 #include "gbk/BackupFileCheck.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <utility>
 
 namespace {
 
@@ -66,6 +70,26 @@ QString summaryText(const QString& source, const QString& target)
         + QStringLiteral(" из бекапа ") + source + QStringLiteral("\r\n");
 }
 
+// The restore button is off from the start on, and on again at the end of the run, however it
+// ends.
+class RestoreButtonOff {
+public:
+    explicit RestoreButtonOff(RestoreView& view) : m_view(view) { m_view.setRestoreEnabled(false); }
+    ~RestoreButtonOff() { end(); }
+    RestoreButtonOff(const RestoreButtonOff&) = delete;
+    RestoreButtonOff& operator=(const RestoreButtonOff&) = delete;
+
+    void end()
+    {
+        if (!std::exchange(m_ended, true))
+            m_view.setRestoreEnabled(true);
+    }
+
+private:
+    RestoreView& m_view;
+    bool m_ended = false;
+};
+
 } // namespace
 
 RestoreRun::RestoreRun(fb::Service& service, RestoreView& view)
@@ -92,21 +116,21 @@ void RestoreRun::run()
     m_service.setParams(credentialLines(m_view.login(), m_view.password()));
     m_view.message(summaryText(source, target));
 
-    if (!started(source, target))
+    // However the run ends from here, the service is detached, then the window is ready for the
+    // next restore, then the cursor ends; a lost connection or a reply we cannot read goes on
+    // to the general error handler after all three.
+    RestoreButtonOff buttonOff(m_view);
+    fb::ServiceSession session(m_service);
+    if (!started(source, target)) {
+        m_view.message(kStartFailedText);
+        buttonOff.end();
         return;
+    }
 
     m_view.appendLog(kBeginsBanner);
-    try {
-        copyOutputToLog();
-    } catch (...) {
-        // A lost connection or a reply we cannot read: the error goes on to the general error
-        // handler, but the window must be ready for the next restore.
-        detachIfActive();
-        m_view.setRestoreEnabled(true);
-        throw;
-    }
-    detachIfActive();
-    m_view.setRestoreEnabled(true);
+    copyOutputToLog();
+    session.end();
+    buttonOff.end();
     m_view.appendLog(kEndsBanner);
     // The server may end its output as after a good restore and still have made nothing.
     if (!QFileInfo::exists(target))
@@ -146,22 +170,18 @@ bool RestoreRun::pathsAccepted(const QString& source, const QString& target)
     return true;
 }
 
-// Whatever goes wrong here, the server's own text is not shown: the user gets one message and a
-// window ready for another try.
+// Whatever the server or the request builder refuses here, the server's own text is not shown:
+// the user gets one message and a window ready for another try.
 bool RestoreRun::started(const QString& source, const QString& target)
 {
     try {
-        m_view.setRestoreEnabled(false);
         m_service.attach();
         fb::blocks::RestoreRequest request;
         request.backupFile = toServerBytes(source);
         request.databaseFile = toServerBytes(target);
         m_service.start(fb::blocks::restoreRequest(request));
         return true;
-    } catch (...) {
-        m_view.message(kStartFailedText);
-        m_view.setRestoreEnabled(true);
-        m_service.detach();
+    } catch (const fb::Error&) {
         return false;
     }
 }
@@ -180,10 +200,4 @@ void RestoreRun::copyOutputToLog()
         errorSeen = upper.find(kErrorMarker) != std::string::npos;
         m_view.appendLog(fromServerBytes(upper));
     }
-}
-
-void RestoreRun::detachIfActive()
-{
-    if (m_service.active())
-        m_service.detach();
 }

@@ -12,9 +12,10 @@ class RestoreRun {
 public:
     RestoreRun(fb::Service& service, RestoreView& view);
 
-    // Everything the user needs to know goes to boxes and the log. Only a failure while reading
-    // the server's output escapes (for the general error handler), after the service has been
-    // detached, the restore button enabled and the busy cursor ended.
+    // Everything the user needs to know goes to boxes and the log. A failure while reading the
+    // server's output escapes (for the general error handler), as does any failure that is no
+    // refusal (no memory, say), after the service has been detached, the restore button
+    // enabled and the busy cursor ended.
     void run();
 
 private:
@@ -22,7 +23,6 @@ private:
     bool pathsAccepted(const QString& source, const QString& target);
     bool started(const QString& source, const QString& target);
     void copyOutputToLog();
-    void detachIfActive();
 
     fb::Service& m_service;
     RestoreView& m_view;

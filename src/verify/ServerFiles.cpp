@@ -3,7 +3,9 @@
 #include "common/ServerText.h"
 #include "firebird/ClientLibraryNames.h"
 #include "firebird/ClientSqlConnection.h"
+#include "firebird/Error.h"
 #include "firebird/ServiceManager.h"
+#include "firebird/Sessions.h"
 #include "verify/ServerProcess.h"
 
 #include <QFile>
@@ -14,7 +16,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <exception>
 #include <iterator>
 #include <utility>
 
@@ -102,12 +103,13 @@ void ServerFiles::lookForEvidence()
 {
     const std::set<std::uint64_t> before = socketsOfThisProcess();
     fb::ServiceManager service(fb::kInterBaseClientName);
+    fb::ServiceSession session(service);
     try {
         service.setServerName(toServerBytes(m_serverName));
         service.setProtocol(fb::Protocol::TCP);
         service.setParams(credentialLines(m_login, m_password));
         service.attach();
-    } catch (const std::exception&) {
+    } catch (const fb::Error&) {
         m_filesAreHere = false;
         m_doubt = doubtBecause(QStringLiteral("the attach to it failed"));
         return;
@@ -117,7 +119,7 @@ void ServerFiles::lookForEvidence()
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
                         std::inserter(connection, connection.end()));
     const ServerEvidence evidence = serverBehind(connection);
-    service.detach();
+    session.end();
     m_filesAreHere = evidence.seesThisMachinesFiles;
     if (!evidence.seesThisMachinesFiles)
         m_doubt = doubtBecause(evidence.reason);

@@ -1,8 +1,10 @@
 #include "verify/VerifyJob.h"
 
+#include "common/Failure.h"
 #include "common/ServerText.h"
 #include "firebird/ParameterBlocks.h"
 #include "firebird/Service.h"
+#include "firebird/Sessions.h"
 #include "verify/OneLine.h"
 #include "verify/ScratchName.h"
 #include "verify/VerifyFiles.h"
@@ -16,11 +18,6 @@
 namespace {
 
 const QString kLinePrefix = QStringLiteral(" verify: ");
-
-QString textOf(const std::exception& error)
-{
-    return QString::fromLocal8Bit(error.what());
-}
 
 } // namespace
 
@@ -101,10 +98,16 @@ bool VerifyJob::restore()
     try {
         request = fb::blocks::trialRestoreRequest(toServerBytes(file), toServerBytes(m_scratch));
     } catch (const std::exception& error) {
-        return fail(restoreLine(QStringLiteral("not sent: ") + oneLine(textOf(error))), textOf(error));
+        return fail(restoreLine(QStringLiteral("not sent: ") + oneLine(failureText(error))), failureText(error));
     }
-    if (!started(request, restoreLine(QStringLiteral("refused: "))) || !copyRestoreOutput())
-        return false;
+    bool stopNoted = false;
+    const std::optional<RequestFailure> failure = sendRequest(
+        request, [this, &stopNoted] { return readOnAfterStops(stopNoted); },
+        [this](const std::string& line) { m_output.take(fromServerBytes(line)); });
+    if (failure) {
+        const QString result = failure->atStart ? QStringLiteral("refused: ") : QStringLiteral("failed: ");
+        return fail(restoreLine(result + oneLine(failure->text)), failure->text);
+    }
     if (m_view.stopRequests() > 0)
         return stop(restoreLine(QStringLiteral("stopped by a signal")));
     if (!m_output.warnings().isEmpty()) {
@@ -119,45 +122,46 @@ bool VerifyJob::restore()
     return true;
 }
 
-// The settings are made anew for each start: a refused call leaves the service detached.
-bool VerifyJob::started(const std::string& request, const QString& failedText)
+// The settings are made anew for each request: a refused call leaves the service detached. The
+// session ends with this function, so the service is detached before the step's line is
+// written, whatever ended the request.
+std::optional<VerifyJob::RequestFailure> VerifyJob::sendRequest(const std::string& request,
+                                                                 const std::function<bool()>& readOn,
+                                                                 const std::function<void(const std::string&)>& takeLine)
 {
+    fb::ServiceSession session(m_service);
     try {
         m_service.setServerName(toServerBytes(m_target.serverName));
         m_service.setProtocol(fb::Protocol::TCP);
         m_service.setParams(credentialLines(m_target.login, m_target.password));
         m_service.attach();
         m_service.start(request);
-        return true;
     } catch (const std::exception& error) {
-        m_service.detach();
-        return fail(failedText + oneLine(textOf(error)), textOf(error));
+        return RequestFailure{true, failureText(error)};
     }
+    try {
+        while (!m_service.eof() && readOn())
+            takeLine(m_service.nextLine());
+    } catch (const std::exception& error) {
+        return RequestFailure{false, failureText(error)};
+    }
+    session.end();
+    return std::nullopt;
 }
 
 // Firebird 3 cannot stop a restore it has begun: a stop request waits for its end, so that the
 // scratch database can be dropped; a second one leaves at once, and the scratch with it.
-bool VerifyJob::copyRestoreOutput()
+bool VerifyJob::readOnAfterStops(bool& stopNoted)
 {
-    bool stopNoted = false;
-    try {
-        while (!m_service.eof()) {
-            const int stops = m_view.stopRequests();
-            if (stops > 1)
-                break;
-            if (stops == 1 && !stopNoted) {
-                append(restoreLine(QStringLiteral("stop requested: waiting for the server to end the restore, so "
-                                                  "that the scratch database can be dropped (a second signal "
-                                                  "leaves it behind)")));
-                stopNoted = true;
-            }
-            m_output.take(fromServerBytes(m_service.nextLine()));
-        }
-    } catch (const std::exception& error) {
-        m_service.detach();
-        return fail(restoreLine(QStringLiteral("failed: ") + oneLine(textOf(error))), textOf(error));
+    const int stops = m_view.stopRequests();
+    if (stops > 1)
+        return false;
+    if (stops == 1 && !stopNoted) {
+        append(restoreLine(QStringLiteral("stop requested: waiting for the server to end the restore, so "
+                                          "that the scratch database can be dropped (a second signal "
+                                          "leaves it behind)")));
+        stopNoted = true;
     }
-    m_service.detach();
     return true;
 }
 
@@ -171,24 +175,20 @@ bool VerifyJob::validate()
     try {
         request = fb::blocks::validationRequest(toServerBytes(m_scratch));
     } catch (const std::exception& error) {
-        return fail(validationLine(QStringLiteral("not sent: ") + oneLine(textOf(error))), textOf(error));
+        return fail(validationLine(QStringLiteral("not sent: ") + oneLine(failureText(error))), failureText(error));
     }
-    if (!started(request, validationLine(QStringLiteral("refused: "))))
-        return false;
     QStringList findings;
-    try {
-        while (!m_service.eof()) {
-            const QString line = fromServerBytes(m_service.nextLine()).trimmed();
-            if (!line.isEmpty())
-                findings.append(line);
-        }
-    } catch (const std::exception& error) {
-        m_service.detach();
-        findings.append(textOf(error));
-        const QString text = findings.join(QLatin1Char('\n'));
-        return fail(validationLine(QStringLiteral("failed: ") + oneLine(text)), text);
-    }
-    m_service.detach();
+    const std::optional<RequestFailure> failure = sendRequest(
+        request, [] { return true; },
+        [&findings](const std::string& line) {
+            const QString text = fromServerBytes(line).trimmed();
+            if (!text.isEmpty())
+                findings.append(text);
+        });
+    if (failure && failure->atStart)
+        return fail(validationLine(QStringLiteral("refused: ") + oneLine(failure->text)), failure->text);
+    if (failure)
+        findings.append(failure->text);
     if (!findings.isEmpty()) {
         const QString text = findings.join(QLatin1Char('\n'));
         return fail(validationLine(QStringLiteral("failed: ") + oneLine(text)), text);
@@ -217,8 +217,8 @@ void VerifyJob::dropScratch()
             append(scratchLine(QStringLiteral("is not there any more")));
             return;
         }
-        fail(scratchLine(QStringLiteral("left behind on the server, remove it by hand: ") + oneLine(textOf(error))),
-             textOf(error));
+        fail(scratchLine(QStringLiteral("left behind on the server, remove it by hand: ") + oneLine(failureText(error))),
+             failureText(error));
     }
 }
 

@@ -6,7 +6,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <string>
 
 namespace fb {
 class Service;
@@ -42,10 +44,19 @@ public:
     VerifyOutcome run(const VerifyTarget& target);
 
 private:
+    // What ended a service request before the end of its output, when something did.
+    struct RequestFailure {
+        bool atStart; // the settings, the attach or the start; else a read
+        QString text;
+    };
+
     bool checkStructure();
     bool restore();
-    bool started(const std::string& request, const QString& failedText);
-    bool copyRestoreOutput();
+    // Attaches with the target's settings, starts the request, then hands each output line to
+    // takeLine until the output ends or readOn() says to leave it.
+    std::optional<RequestFailure> sendRequest(const std::string& request, const std::function<bool()>& readOn,
+                                              const std::function<void(const std::string&)>& takeLine);
+    bool readOnAfterStops(bool& stopNoted);
     bool validate();
     void listTables();
     void dropScratch();

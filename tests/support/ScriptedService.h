@@ -17,7 +17,8 @@
 // fb::ServiceManager refuses, with the same texts: settings while attached, a TCP attach without
 // a server name, credentials too long for the attach block (built here just as the real one
 // builds it), a start or a read without an attachment. A refused attach, start or server read
-// leaves it detached; a reply our parser refuses leaves it attached.
+// leaves it detached; a reply our parser refuses leaves it attached. A refused detach leaves it
+// detached too.
 class ScriptedService : public fb::StreamingService {
 public:
     // Takes one entry a call: "server <name>", "protocol TCP", "protocol Local",
@@ -48,6 +49,9 @@ public:
     // The script.
     std::optional<std::string> attachRefusal;
     std::optional<std::string> startRefusal;
+    // Refuses the detach of an attachment, which is given up all the same, as the real one
+    // gives up its handle.
+    std::optional<std::string> detachRefusal;
     // The output of each start, before the zero-length line that ends it.
     std::vector<std::string> outputLines;
     // When not empty, the output of the first start, then of the second...; later starts have
@@ -168,7 +172,9 @@ public:
     void detach() override
     {
         note("detach");
-        m_attached = false;
+        const bool wasAttached = std::exchange(m_attached, false);
+        if (wasAttached && detachRefusal)
+            throw fb::Error(*detachRefusal);
     }
 
 private:
