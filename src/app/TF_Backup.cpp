@@ -204,9 +204,14 @@ void TF_Backup::saveSettingsOnClose()
     saveSettings(*m_views, m_settingsPath);
 }
 
+Connection TF_Backup::connectionInFields() const
+{
+    return {m_serverEdit->text(), m_databaseEdit->text(), m_loginEdit->text(), m_passwordEdit->text()};
+}
+
 void TF_Backup::onBackupClicked()
 {
-    BackupRun(*m_backupService, *m_views, *m_clock).run();
+    BackupRun(*m_backupService, *m_views, *m_clock).run(connectionInFields(), m_backupFolderEdit->text());
 }
 
 void TF_Backup::onTimerTick()
@@ -216,7 +221,8 @@ void TF_Backup::onTimerTick()
 
 void TF_Backup::onRestoreClicked()
 {
-    RestoreRun(*m_restoreService, *m_views).run();
+    RestoreRun(*m_restoreService, *m_views)
+        .run({m_sourceEdit->text(), m_targetEdit->text(), m_loginEdit->text(), m_passwordEdit->text()});
 }
 
 void TF_Backup::onSourceBrowseClicked()
@@ -237,7 +243,7 @@ void TF_Backup::onTargetBrowseClicked()
 
 void TF_Backup::onIndexSwitchClicked()
 {
-    IndexSwitch(*m_database, *m_views).run();
+    IndexSwitch(*m_database, *m_views).run(connectionInFields());
 }
 
 QString TF_Backup::logText() const

@@ -3,6 +3,7 @@
 #include "app/Dialogs.h"
 #include "common/ActivityJournal.h"
 #include "common/Clock.h"
+#include "common/Connection.h"
 #include "firebird/Service.h"
 #include "firebird/SqlConnection.h"
 
@@ -133,6 +134,8 @@ private:
     void onSourceBrowseClicked();
     void onTargetBrowseClicked();
     void onIndexSwitchClicked();
+    // What the server, database, login and password fields hold at this moment.
+    Connection connectionInFields() const;
 
     void createControls();
     void setTabOrder();

@@ -1,6 +1,5 @@
 #include "app/WindowViews.h"
 
-#include "app/LabeledEdit.h"
 #include "app/TF_Backup.h"
 #include "app/TimePicker.h"
 
@@ -39,10 +38,6 @@ QString WindowViews::databaseFile() const { return m_window.m_databaseEdit->text
 void WindowViews::setDatabaseFile(const QString& file) { m_window.m_databaseEdit->setText(file); }
 QString WindowViews::backupFolder() const { return m_window.m_backupFolderEdit->text(); }
 void WindowViews::setBackupFolder(const QString& folder) { m_window.m_backupFolderEdit->setText(folder); }
-QString WindowViews::login() const { return m_window.m_loginEdit->text(); }
-QString WindowViews::password() const { return m_window.m_passwordEdit->text(); }
-QString WindowViews::source() const { return m_window.m_sourceEdit->text(); }
-QString WindowViews::target() const { return m_window.m_targetEdit->text(); }
 
 bool WindowViews::dailySelected() const { return m_window.m_dailyRadio->isChecked(); }
 void WindowViews::setDailySelected(bool selected) { setRadioChecked(m_window.m_dailyRadio, selected); }

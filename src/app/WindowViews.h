@@ -24,10 +24,6 @@ public:
     void setDatabaseFile(const QString& file) override;
     QString backupFolder() const override;
     void setBackupFolder(const QString& folder) override;
-    QString login() const override;
-    QString password() const override;
-    QString source() const override;
-    QString target() const override;
 
     bool dailySelected() const override;
     void setDailySelected(bool selected) override;

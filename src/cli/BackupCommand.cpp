@@ -10,6 +10,7 @@
 #include "cli/VerifyCommand.h"
 #include "common/ActivityJournal.h"
 #include "common/Clock.h"
+#include "common/Connection.h"
 #include "firebird/ClientLibraryNames.h"
 #include "firebird/ServiceManager.h"
 
@@ -36,14 +37,16 @@ int BackupCommand::run()
         return refuseToStart(QStringLiteral("backup"), m_settingsPath, *refusal, journal);
     journal.nameRun(ActivityJournal::runOn(settings.serverName(), settings.databaseFile()));
 
-    ConsoleBackupView view(settings, m_credentials, journal);
+    ConsoleBackupView view(journal);
     fb::ServiceManager service(fb::kInterBaseClientName);
     const SystemClock clock;
     BackupRun backup(service, view, clock);
+    const Connection connection{settings.serverName(), settings.databaseFile(), m_credentials.login,
+                                m_credentials.password};
     bool saved = false;
     QString serverText;
     try {
-        saved = backup.run();
+        saved = backup.run(connection, settings.backupFolder());
         serverText = view.refusal();
     } catch (const std::exception& error) {
         // A read the server refused, or a record of backup names that cannot be kept: the

@@ -26,10 +26,10 @@ class BackupServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        view.server = testServer.server();
-        view.user = testServer.user();
-        view.secret = testServer.password();
-        view.folder = own.path() + QLatin1Char('/');
+        fields.connection.server = testServer.server();
+        fields.connection.login = testServer.user();
+        fields.connection.password = testServer.password();
+        fields.folder = own.path() + QLatin1Char('/');
     }
 
     QString path(const QString& name) const { return own.filePath(name); }
@@ -46,20 +46,23 @@ protected:
     TestServer testServer;
     TestServerFolder own{testServer, QStringLiteral("backup")};
     QStringList journal;
+    BackupFields fields;
     RecordingBackupView view{journal};
     ScriptedClock clock{regional::wallClock(QDate(2011, 10, 27), QTime(18, 28))};
     fb::ServiceManager service{"gds32.dll"};
     QTemporaryDir runtime; // this test's own record of names
     BackupRun backup{service, view, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())};
+
+    bool runBackup() { return backup.run(fields.connection, fields.folder); }
 };
 
 TEST_F(BackupServerTest, BackupFileRestoresWithTheSameRows)
 {
     const QString database = path(QStringLiteral("BASE.GDB"));
     createDatabase(database);
-    view.database = database;
+    fields.connection.database = database;
 
-    backup.run();
+    runBackup();
 
     const QString file = path(QStringLiteral("back_up27-10-2011_18-28.gbk"));
     const QStringList expected{
@@ -84,11 +87,11 @@ TEST_F(BackupServerTest, TwoRunsInARowBothMakeTheirFile)
 {
     const QString database = path(QStringLiteral("BASE.GDB"));
     createDatabase(database);
-    view.database = database;
+    fields.connection.database = database;
 
-    backup.run();
+    runBackup();
     clock.advance(60);
-    backup.run();
+    runBackup();
 
     EXPECT_EQ(view.log.size(), 8);
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("back_up27-10-2011_18-28.gbk"))).isFile());
@@ -112,13 +115,11 @@ protected:
     {
         QStringList ownJournal;
         RecordingBackupView ownView{ownJournal};
-        ownView.server = view.server;
-        ownView.user = view.user;
-        ownView.secret = view.secret;
-        ownView.folder = view.folder;
-        ownView.database = database;
+        BackupFields ownFields = fields;
+        ownFields.connection.database = database;
         fb::ServiceManager ownService{"gds32.dll"};
-        BackupRun{ownService, ownView, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())}.run();
+        BackupRun{ownService, ownView, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())}.run(
+            ownFields.connection, ownFields.folder);
         return ownView.log.last();
     }
 
@@ -179,7 +180,7 @@ TEST_F(TwoDatabasesTest, AtTheSameTimeEachWritesAFileOfItsOwn)
 
 struct RefusedStart {
     const char* name;
-    void (*arrange)(RecordingBackupView&);
+    void (*arrange)(BackupFields&);
 };
 
 void PrintTo(const RefusedStart& c, std::ostream* out)
@@ -196,31 +197,29 @@ TEST_P(BackupRefusedStartTest, LogsTheErrorLineOnlyAndTheNextRunWorks)
 {
     const QString database = path(QStringLiteral("BASE.GDB"));
     createDatabase(database);
-    view.database = database;
-    const RecordingBackupView good = view;
-    GetParam().arrange(view);
+    fields.connection.database = database;
+    const BackupFields good = fields;
+    GetParam().arrange(fields);
 
-    backup.run();
+    runBackup();
 
     EXPECT_EQ(logWithoutStamps(), QStringList{kBackupStartFailed});
     EXPECT_FALSE(service.active());
     EXPECT_FALSE(QFileInfo(path(QStringLiteral("back_up27-10-2011_18-28.gbk"))).exists());
 
-    view.server = good.server;
-    view.user = good.user;
-    view.secret = good.secret;
+    fields = good;
     view.log.clear();
-    backup.run();
+    runBackup();
     EXPECT_EQ(view.log.size(), 4);
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("back_up27-10-2011_18-28.gbk"))).isFile());
 }
 
 const RefusedStart kRefusedStarts[] = {
-    {"WrongPassword", [](RecordingBackupView& v) { v.secret += QStringLiteral("-wrong"); }},
-    {"UnknownUser", [](RecordingBackupView& v) { v.user = QStringLiteral("NOBODY_HERE"); }},
-    {"EmptyServer", [](RecordingBackupView& v) { v.server.clear(); }},
-    {"NothingListening", [](RecordingBackupView& v) { v.server = QStringLiteral("localhost/1"); }},
-    {"LoginTooLong", [](RecordingBackupView& v) { v.user = QString(300, QLatin1Char('U')); }},
+    {"WrongPassword", [](BackupFields& v) { v.connection.password += QStringLiteral("-wrong"); }},
+    {"UnknownUser", [](BackupFields& v) { v.connection.login = QStringLiteral("NOBODY_HERE"); }},
+    {"EmptyServer", [](BackupFields& v) { v.connection.server.clear(); }},
+    {"NothingListening", [](BackupFields& v) { v.connection.server = QStringLiteral("localhost/1"); }},
+    {"LoginTooLong", [](BackupFields& v) { v.connection.login = QString(300, QLatin1Char('U')); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupRefusedStartTest, ::testing::ValuesIn(kRefusedStarts),
@@ -248,13 +247,13 @@ TEST_P(BackupFailedBackupTest, RefusedAtTheStartOrTheFirstReadNoFileIsClaimed)
 {
     const QString database = path(QStringLiteral("BASE.GDB"));
     createDatabase(database);
-    view.database = database;
+    fields.connection.database = database;
     if (GetParam().folderBelowTest)
-        view.folder = path(QString::fromLatin1(GetParam().folderBelowTest));
+        fields.folder = path(QString::fromLatin1(GetParam().folderBelowTest));
 
     bool readFailed = false;
     try {
-        backup.run();
+        runBackup();
     } catch (const fb::Error& error) {
         readFailed = true;
         EXPECT_TRUE(QString::fromLocal8Bit(error.what()).contains(QLatin1String(GetParam().serverText)))
@@ -278,10 +277,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, BackupFailedBackupTest, ::testing::ValuesIn(kFai
 // server's text escapes): the server's own thread decides. Either way nothing claims a file.
 TEST_F(BackupServerTest, MissingDatabaseIsRefusedAtTheStartOrAtTheFirstRead)
 {
-    view.database = path(QStringLiteral("MISSING.GDB"));
+    fields.connection.database = path(QStringLiteral("MISSING.GDB"));
 
     try {
-        backup.run();
+        runBackup();
         EXPECT_EQ(logWithoutStamps(), QStringList{kBackupStartFailed});
     } catch (const fb::Error& error) {
         EXPECT_TRUE(QString::fromLocal8Bit(error.what()).contains(QLatin1String("I/O error during \"open\" operation")))

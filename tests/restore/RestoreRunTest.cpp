@@ -51,8 +51,8 @@ protected:
         writeFile(source, BackupBytes::smallestWhole());
         writeFile(existing, existingBytes);
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.gbk")));
-        view.sourceText = source;
-        view.targetText = target;
+        fields.source = source;
+        fields.target = target;
         // As the server would: the database named in the request appears.
         service.onStart = [this](const std::string&) { writeFile(target, "database"); };
     }
@@ -77,6 +77,7 @@ protected:
     QString existing;
     QStringList journal;
     ScriptedRestoreView view{journal};
+    RestoreInput fields = scriptedRestoreFields();
     ScriptedService service{[this](const std::string& call) { journal << QString::fromStdString(call); }};
 };
 
@@ -165,10 +166,10 @@ TEST_F(RestoreRunTest, EachCheckShowsOnlyItsMessageAndTouchesNothing)
     for (const CheckCase& check : cases) {
         SCOPED_TRACE(check.name);
         journal.clear();
-        view.sourceText = pathText(check.source);
-        view.targetText = pathText(check.target);
+        fields.source = pathText(check.source);
+        fields.target = pathText(check.target);
 
-        RestoreRun(service, view).run();
+        RestoreRun(service, view).run(fields);
 
         EXPECT_EQ(journal, QStringList{QStringLiteral("message: ") + check.message});
         EXPECT_EQ(existingContent(), existingBytes);
@@ -191,9 +192,9 @@ TEST_F(RestoreRunTest, ABackupTheCheckCannotJudgeGoesToTheServerAsBefore)
         SCOPED_TRACE(backup.toStdString());
         journal.clear();
         QFile::remove(target);
-        view.sourceText = backup;
+        fields.source = backup;
 
-        RestoreRun(service, view).run();
+        RestoreRun(service, view).run(fields);
 
         EXPECT_EQ(view.boxes(), (QStringList{kWarningBox, summaryBox(backup, target)}));
         EXPECT_TRUE(journal.contains(QStringLiteral("start")));
@@ -204,7 +205,7 @@ TEST_F(RestoreRunTest, ARunThatEndsWellButLeavesNoDatabaseSaysSo)
 {
     service.onStart = nullptr;
 
-    RestoreRun(service, view).run();
+    RestoreRun(service, view).run(fields);
 
     ASSERT_GE(journal.size(), 3);
     EXPECT_EQ(journal.mid(journal.size() - 3),
@@ -216,7 +217,7 @@ TEST_F(RestoreRunTest, CancelAtTheWarningEndsTheRunBeforeTheBusyCursor)
 {
     view.confirmAnswer = false;
 
-    RestoreRun(service, view).run();
+    RestoreRun(service, view).run(fields);
 
     EXPECT_EQ(journal, QStringList{kWarningBox});
 }
@@ -226,7 +227,7 @@ TEST_F(RestoreRunTest, GoodRunGoesThroughItsStepsInOrder)
     service.setServerName("dbhost");
     service.outputLines = {"gbak:reducing the database page size "};
 
-    RestoreRun(service, view).run();
+    RestoreRun(service, view).run(fields);
 
     const QStringList expected = {
         QStringLiteral("server dbhost"),
@@ -259,10 +260,10 @@ TEST_F(RestoreRunTest, GoodRunGoesThroughItsStepsInOrder)
 TEST_F(RestoreRunTest, CredentialsReplaceWhatTheServiceHeldBefore)
 {
     service.setParams({"user_name=OLD", "password=old", "lc_ctype=WIN1251"});
-    view.loginText = QStringLiteral("Админ");
-    view.passwordText = QStringLiteral("pa=ss word");
+    fields.login = QStringLiteral("Админ");
+    fields.password = QStringLiteral("pa=ss word");
 
-    RestoreRun(service, view).run();
+    RestoreRun(service, view).run(fields);
 
     EXPECT_EQ(service.params,
               (std::vector<std::string>{"user_name=" + QStringLiteral("Админ").toStdString(),
@@ -304,10 +305,10 @@ TEST_F(RestoreRunTest, RequestCarriesThePathsTheChecksLookedAt)
         SCOPED_TRACE(request.name);
         journal.clear();
         QFile::remove(target);
-        view.sourceText = request.sourceField;
-        view.targetText = request.targetField;
+        fields.source = request.sourceField;
+        fields.target = request.targetField;
 
-        RestoreRun(service, view).run();
+        RestoreRun(service, view).run(fields);
 
         ASSERT_FALSE(service.requests.empty());
         const std::string databaseItem = request.sentTarget.isEmpty() ? std::string() : pathItem(106, request.sentTarget);
@@ -338,7 +339,7 @@ TEST_F(RestoreRunTest, RefusedStartShowsOneMessageAndLeavesTheWindowReady)
         service.attachRefusal = failure.attachRefusal;
         service.startRefusal = failure.startRefusal;
 
-        RestoreRun(service, view).run();
+        RestoreRun(service, view).run(fields);
 
         const QStringList expectedTail = QStringList{QStringLiteral("disable")} + failure.guardedSteps
             + QStringList{kStartFailedBox, QStringLiteral("enable"), QStringLiteral("detach"),
@@ -351,7 +352,7 @@ TEST_F(RestoreRunTest, RefusedStartShowsOneMessageAndLeavesTheWindowReady)
         service.attachRefusal.reset();
         service.startRefusal.reset();
         QFile::remove(target);
-        RestoreRun(service, view).run();
+        RestoreRun(service, view).run(fields);
 
         EXPECT_EQ(view.log, (QStringList{kRestoreBegins, QString(), kRestoreEnds}));
         EXPECT_EQ(view.boxes(), (QStringList{kWarningBox, summaryBox(source, target)}));
@@ -368,7 +369,7 @@ TEST_F(RestoreRunTest, FailedReadGoesOnAfterTheWindowIsReadyAgain)
     service.failingRead = ScriptedService::unreadableReply(1);
 
     try {
-        RestoreRun(service, view).run();
+        RestoreRun(service, view).run(fields);
         FAIL() << "the failed read did not reach the caller";
     } catch (const fb::Error& error) {
         EXPECT_STREQ(error.what(), "Unexpected Output buffer value");
@@ -389,7 +390,7 @@ TEST_F(RestoreRunTest, FailedReadGoesOnAfterTheWindowIsReadyAgain)
     service.failingRead.reset();
     view.log.clear();
     QFile::remove(target);
-    RestoreRun(service, view).run();
+    RestoreRun(service, view).run(fields);
 
     EXPECT_EQ(view.log, (QStringList{kRestoreBegins, QStringLiteral("GBAK:RESTORING "), QString(), kRestoreEnds}));
     EXPECT_TRUE(view.restoreEnabled);
