@@ -6,6 +6,7 @@
 #include "common/Connection.h"
 #include "firebird/Service.h"
 #include "firebird/SqlConnection.h"
+#include "settings/Settings.h"
 
 #include <QWidget>
 #include <functional>
@@ -136,6 +137,9 @@ private:
     void onIndexSwitchClicked();
     // What the server, database, login and password fields hold at this moment.
     Connection connectionInFields() const;
+    // What the seven controls of the settings file hold, and the other way round.
+    Settings settingsInControls() const;
+    void showInControls(const Settings& settings);
 
     void createControls();
     void setTabOrder();
