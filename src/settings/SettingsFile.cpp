@@ -1,7 +1,6 @@
 #include "settings/SettingsFile.h"
 
-#include "common/DateTimeText.h"
-#include "settings/SettingsView.h"
+#include "settings/SettingsText.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,8 +14,6 @@
 
 namespace {
 
-const QString kReadFailureMessage =
-    QStringLiteral("Ошибка чтения настроек , после закрытия настройки пересохранятся");
 const QString kCannotOpen = QStringLiteral("Не удаётся открыть файл");
 const QString kCannotCreate = QStringLiteral("Не удаётся создать файл");
 
@@ -128,60 +125,4 @@ void writeSettingsFile(const QString& path, const QByteArray& content)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !writeAll(file, content)
         || !file.commit())
         fail(kCannotCreate, path, file.errorString());
-}
-
-namespace {
-
-Settings settingsOf(const SettingsView& view)
-{
-    Settings settings;
-    settings.server = view.serverName();
-    settings.database = view.databaseFile();
-    settings.dailyTime = view.dailyTime();
-    settings.interval = view.interval();
-    settings.schedule = view.dailySelected() ? ScheduleMode::Daily
-        : view.intervalSelected()            ? ScheduleMode::Interval
-                                             : ScheduleMode::None;
-    settings.backupFolder = view.backupFolder();
-    return settings;
-}
-
-void show(SettingsView& view, const Settings& settings)
-{
-    view.setServerName(settings.server);
-    view.setDatabaseFile(settings.database);
-    view.setDailyTime(settings.dailyTime);
-    view.setInterval(settings.interval);
-    view.setDailySelected(settings.schedule == ScheduleMode::Daily);
-    view.setIntervalSelected(settings.schedule == ScheduleMode::Interval);
-    view.setBackupFolder(settings.backupFolder);
-}
-
-} // namespace
-
-SettingsReading loadSettings(SettingsView& view, const QString& path)
-{
-    const std::optional<QByteArray> content = readSettingsFile(path);
-    if (!content)
-        return {};
-    const SettingsReading reading = readSettings(*content, settingsOf(view));
-    if (reading.fileFault != SettingsReading::FileFault::None) {
-        view.message(kReadFailureMessage);
-        return reading;
-    }
-    view.setLogText(QString::fromLocal8Bit(*content));
-    show(view, reading.settings);
-    if (!reading.whole())
-        view.message(kReadFailureMessage);
-    view.clearLog();
-    return reading;
-}
-
-void saveSettings(SettingsView& view, const QString& path)
-{
-    const Settings settings = settingsOf(view);
-    view.clearLog();
-    for (const QString& line : settingsLines(settings, regional::currentFormats()))
-        view.appendLog(line);
-    writeSettingsFile(path, writeSettings(settings));
 }

@@ -1,13 +1,9 @@
 #pragma once
 
-#include "settings/SettingsText.h"
-
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
-
-class SettingsView;
 
 // "setings.ini" in the given folder of the running program.
 QString settingsFilePath(const QString& programFolder);
@@ -30,20 +26,3 @@ std::optional<QByteArray> readSettingsFile(const QString& path);
 // file (a folder, a FIFO, a device). Throws std::runtime_error naming the path and the reason
 // when it cannot be written.
 void writeSettingsFile(const QString& path, const QByteArray& content);
-
-// Loads the file at `path` into the view through its activity log, which is empty afterwards.
-// No file there (or a folder of that name) leaves every control as it is, silently. A line that
-// does not read leaves its own control as it was and shows the read-failure message once; every
-// other line still loads. A file over 1 MiB or of UTF-16 text shows the message and sets nothing.
-// Throws std::runtime_error naming the path and the reason when something other than a regular
-// file or a folder stands there, or when the file cannot be opened; the controls are untouched
-// then.
-SettingsReading loadSettings(SettingsView& view, const QString& path);
-
-// Replaces the activity log with the settings lines and writes its whole text to `path`, making
-// its folder first when there is none. The file is replaced in one step, so a failed write leaves
-// the previous one whole. A file there that the user may not write is refused, whatever the
-// folder allows, and so is anything that is not a regular file (a folder, a FIFO, a device).
-// Throws std::runtime_error naming the path and the reason when it cannot be written; the log
-// keeps the settings lines then.
-void saveSettings(SettingsView& view, const QString& path);
