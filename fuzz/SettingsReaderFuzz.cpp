@@ -4,6 +4,8 @@
 #include "support/FileContent.h"
 #include "support/WindowUnderTest.h"
 
+#include "settings/SettingsText.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -54,13 +56,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 }
 
 // Any content of the settings file, read by the real window as at its start: the only box it
-// may show is the read-failure message, and the log is empty afterwards. Once a mode was read,
-// what the next close writes must read back as the very same settings, without a message; a
-// file without a mode line loses its folder line by design.
+// may show is the read-failure message, exactly when the reader found a line it could not take,
+// the controls hold what the reader took over the design values, and the log is empty
+// afterwards. Once a mode was read, what the next close writes must read back as the very same
+// settings, without a message; a file without a mode line loses its folder line by design.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const QByteArray content(reinterpret_cast<const char*>(data), qsizetype(size));
     fixture->reset();
-    fixture->load(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
+    fixture->load(content);
     const auto& shown = fixture->window.dialogs.shown;
     fuzzRequire(shown.size() <= 1, "loading shows one box at most");
     for (const ScriptedDialogs::Shown& box : shown)
@@ -69,15 +73,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzRequire(fixture->window.form->logText().isEmpty(), "the log is empty after loading");
 
     const Controls loaded = controlsOf(*fixture->window.form);
+    const SettingsReading reading = readSettings(content, settingsOf(designControls()));
+    fuzzRequire(shown.empty() == reading.whole(), "the message is shown exactly when the reader refused a line");
+    fuzzRequire(loaded == controlsOf(reading.settings), "the controls hold what the reader took");
     if (!loaded.dailySelected && !loaded.intervalSelected)
         return 0;
 
     fixture->window.form->saveSettingsOnClose();
     QFile written(fixture->path);
     fuzzRequire(written.open(QIODevice::ReadOnly), "the file a close wrote can be read");
-    const QByteArray content = written.readAll();
+    const QByteArray rewritten = written.readAll();
     fixture->reset();
-    fixture->load(content);
+    fixture->load(rewritten);
     fuzzRequire(shown.empty(), "what a close writes reads without a message");
     fuzzRequire(controlsOf(*fixture->window.form) == loaded, "what a close writes reads back as the same settings");
     return 0;

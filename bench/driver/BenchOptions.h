@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <optional>
 
-// What the driver is told to do and the field values it types into its view. Each value comes
+// What the driver is told to do and the field values it gives the operation. Each value comes
 // from the command line, else from the environment the test server's script exports.
 struct BenchOptions {
     QString operation; // backup, restore or indexes

@@ -2,11 +2,6 @@
 
 #include <QCoreApplication>
 
-BenchView::BenchView(const BenchOptions& options)
-    : m_options(options)
-{
-}
-
 void BenchView::appendLog(const QString& line)
 {
     m_log << line;

@@ -1,27 +1,15 @@
 #pragma once
 
-#include "BenchOptions.h"
-
 #include "backup/BackupView.h"
 #include "indexes/IndexView.h"
 #include "restore/RestoreView.h"
 
 #include <QStringList>
 
-// The window as the operations see it, with the fields filled from the options: every question
-// is answered OK, and the log and the boxes are recorded so the driver can tell how the run ended.
+// The window as the operations see it: every question is answered OK, and the log and the boxes
+// are recorded so the driver can tell how the run ended.
 class BenchView : public BackupView, public RestoreView, public IndexView {
 public:
-    explicit BenchView(const BenchOptions& options);
-
-    QString serverName() const override { return m_options.server; }
-    QString databaseFile() const override { return m_options.database; }
-    QString backupFolder() const override { return m_options.folder; }
-    QString source() const override { return m_options.source; }
-    QString target() const override { return m_options.target; }
-    QString login() const override { return m_options.login; }
-    QString password() const override { return m_options.password; }
-
     void setCaption(const QString&) override {}
     void appendLog(const QString& line) override;
     void beginBusy() override {}
@@ -38,7 +26,6 @@ public:
     const QStringList& messages() const { return m_messages; }
 
 private:
-    BenchOptions m_options;
     QStringList m_log;
     QStringList m_messages;
 };

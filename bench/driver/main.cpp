@@ -5,6 +5,7 @@
 
 #include "backup/BackupRun.h"
 #include "common/Clock.h"
+#include "common/Connection.h"
 #include "firebird/ClientLibraryNames.h"
 #include "firebird/ClientSqlConnection.h"
 #include "firebird/ServiceManager.h"
@@ -49,22 +50,24 @@ bool indexesSucceeded(const BenchView& view)
         == QStringList{kIndexesOff, kIndexesOn};
 }
 
+// The fields of the window, filled from the options.
 bool runOperation(const BenchOptions& options, BenchView& view)
 {
+    const Connection database{options.server, options.database, options.login, options.password};
     // The components the window is made with, under the library names it configures.
     if (options.operation == QLatin1String("backup")) {
         fb::ServiceManager service(fb::kInterBaseClientName);
         SystemClock clock;
-        BackupRun(service, view, clock).run();
+        BackupRun(service, view, clock).run(database, options.folder);
         return backupSucceeded(view);
     }
     if (options.operation == QLatin1String("restore")) {
         fb::ServiceManager service(fb::kFirebirdClientName);
-        RestoreRun(service, view).run();
+        RestoreRun(service, view).run({options.source, options.target, options.login, options.password});
         return restoreSucceeded(view);
     }
     fb::ClientSqlConnection connection(fb::kInterBaseClientName);
-    IndexSwitch(connection, view).run();
+    IndexSwitch(connection, view).run(database);
     return indexesSucceeded(view);
 }
 
@@ -77,7 +80,7 @@ int main(int argc, char** argv)
     if (!options)
         return 2;
 
-    BenchView view(*options);
+    BenchView view;
     QTextStream out(stdout);
     QTextStream err(stderr);
     bool succeeded = false;

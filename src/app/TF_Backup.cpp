@@ -5,8 +5,10 @@
 #include "app/WindowViews.h"
 
 #include "settings/SettingsFile.h"
+#include "settings/SettingsText.h"
 #include "backup/BackupRun.h"
 #include "common/Clock.h"
+#include "common/DateTimeText.h"
 #include "common/Failure.h"
 #include "backup/Schedule.h"
 #include "firebird/ClientLibraryNames.h"
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScopedValueRollback>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -27,6 +30,26 @@
 
 #include <exception>
 #include <utility>
+
+namespace {
+
+const QString kReadFailureMessage =
+    QStringLiteral("Ошибка чтения настроек , после закрытия настройки пересохранятся");
+
+// In an exclusive group the checked button cannot simply be unchecked; a mode line that names
+// neither mode must leave both unselected all the same.
+void setRadioChecked(QRadioButton* button, bool checked)
+{
+    if (checked || !button->isChecked()) {
+        button->setChecked(checked);
+        return;
+    }
+    button->setAutoExclusive(false);
+    button->setChecked(false);
+    button->setAutoExclusive(true);
+}
+
+} // namespace
 
 TF_Backup::Components TF_Backup::defaultComponents()
 {
@@ -193,21 +216,76 @@ void TF_Backup::closeEvent(QCloseEvent* event)
         event->ignore();
 }
 
+// The file's text stands in the log from the moment its lines are taken until the message about
+// a line that did not read has been closed; the lines are in the controls by then, so the
+// schedule already acts on them. A file refused whole never reaches the log, and the controls
+// keep their values.
 void TF_Backup::loadSettingsOnStart()
 {
-    loadSettings(*m_views, m_settingsPath);
+    const std::optional<QByteArray> content = readSettingsFile(m_settingsPath);
+    if (!content)
+        return;
+    const SettingsReading reading = readSettings(*content, settingsInControls());
+    if (reading.fileFault != SettingsReading::FileFault::None) {
+        m_dialogs.message(this, kReadFailureMessage);
+        return;
+    }
+    setLogText(QString::fromLocal8Bit(*content));
+    showInControls(reading.settings);
+    if (!reading.whole())
+        m_dialogs.message(this, kReadFailureMessage);
+    m_logView->clear();
 }
 
+// The settings lines replace the log and stay there, also when the file cannot be written.
 void TF_Backup::saveSettingsOnClose()
 {
-    // The settings lines pass through the log on their way to the file; they are no activity.
-    const QScopedValueRollback<bool> settingsLines(m_journalsLog, false);
-    saveSettings(*m_views, m_settingsPath);
+    const Settings settings = settingsInControls();
+    {
+        // They are no activity.
+        const QScopedValueRollback<bool> notJournalled(m_journalsLog, false);
+        m_logView->clear();
+        for (const QString& line : settingsLines(settings, regional::currentFormats()))
+            appendLog(line);
+    }
+    writeSettingsFile(m_settingsPath, writeSettings(settings));
+}
+
+// Both radio buttons are never checked: they are one exclusive group.
+Settings TF_Backup::settingsInControls() const
+{
+    Settings settings;
+    settings.server = m_serverEdit->text();
+    settings.database = m_databaseEdit->text();
+    settings.dailyTime = m_dailyTimePicker->value();
+    settings.interval = m_intervalPicker->value();
+    if (m_dailyRadio->isChecked())
+        settings.schedule = ScheduleMode::Daily;
+    else if (m_intervalRadio->isChecked())
+        settings.schedule = ScheduleMode::Interval;
+    settings.backupFolder = m_backupFolderEdit->text();
+    return settings;
+}
+
+void TF_Backup::showInControls(const Settings& settings)
+{
+    m_serverEdit->setText(settings.server);
+    m_databaseEdit->setText(settings.database);
+    m_dailyTimePicker->setValue(settings.dailyTime);
+    m_intervalPicker->setValue(settings.interval);
+    setRadioChecked(m_dailyRadio, settings.schedule == ScheduleMode::Daily);
+    setRadioChecked(m_intervalRadio, settings.schedule == ScheduleMode::Interval);
+    m_backupFolderEdit->setText(settings.backupFolder);
+}
+
+Connection TF_Backup::connectionInFields() const
+{
+    return {m_serverEdit->text(), m_databaseEdit->text(), m_loginEdit->text(), m_passwordEdit->text()};
 }
 
 void TF_Backup::onBackupClicked()
 {
-    BackupRun(*m_backupService, *m_views, *m_clock).run();
+    BackupRun(*m_backupService, *m_views, *m_clock).run(connectionInFields(), m_backupFolderEdit->text());
 }
 
 void TF_Backup::onTimerTick()
@@ -217,7 +295,8 @@ void TF_Backup::onTimerTick()
 
 void TF_Backup::onRestoreClicked()
 {
-    RestoreRun(*m_restoreService, *m_views).run();
+    RestoreRun(*m_restoreService, *m_views)
+        .run({m_sourceEdit->text(), m_targetEdit->text(), m_loginEdit->text(), m_passwordEdit->text()});
 }
 
 void TF_Backup::onSourceBrowseClicked()
@@ -238,7 +317,7 @@ void TF_Backup::onTargetBrowseClicked()
 
 void TF_Backup::onIndexSwitchClicked()
 {
-    IndexSwitch(*m_database, *m_views).run();
+    IndexSwitch(*m_database, *m_views).run(connectionInFields());
 }
 
 QString TF_Backup::logText() const

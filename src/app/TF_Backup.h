@@ -3,8 +3,10 @@
 #include "app/Dialogs.h"
 #include "common/ActivityJournal.h"
 #include "common/Clock.h"
+#include "common/Connection.h"
 #include "firebird/Service.h"
 #include "firebird/SqlConnection.h"
+#include "settings/Settings.h"
 
 #include <QWidget>
 #include <functional>
@@ -134,6 +136,11 @@ private:
     void onSourceBrowseClicked();
     void onTargetBrowseClicked();
     void onIndexSwitchClicked();
+    // What the server, database, login and password fields hold at this moment.
+    Connection connectionInFields() const;
+    // What the seven controls of the settings file hold, and the other way round.
+    Settings settingsInControls() const;
+    void showInControls(const Settings& settings);
 
     void createControls();
     void setTabOrder();

@@ -79,25 +79,24 @@ BackupRun::BackupRun(fb::Service& service, BackupView& view, const Clock& clock,
 {
 }
 
-bool BackupRun::run()
+bool BackupRun::run(const Connection& connection, const QString& backupFolder)
 {
     const BusyCursor busy(m_view);
-    const QString databaseName = serverDatabasePath(m_view.databaseFile());
-    const QString serverName = m_view.serverName();
+    const QString databaseName = serverDatabasePath(connection.database);
+    const QString& serverName = connection.server;
     m_service.setServerName(toServerBytes(serverName));
     m_view.setCaption(databaseName + QStringLiteral("  ") + serverName);
     m_service.setProtocol(fb::Protocol::TCP);
-    m_service.setParams(credentialLines(m_view.login(), m_view.password()));
+    m_service.setParams(credentialLines(connection.login, connection.password));
     // The server would take the bare file name as one in its own working folder, readable by
     // whoever may read there.
-    const QString folder = m_view.backupFolder();
-    if (folder.trimmed().isEmpty()) {
+    if (backupFolder.trimmed().isEmpty()) {
         m_backupFile.clear();
         appendStamped(kNoFolderText);
         return false;
     }
     BackupNameReservation reservation =
-        m_names.reserve(backupFileName(folder, m_clock.now(), m_formats()), serverName, databaseName);
+        m_names.reserve(backupFileName(backupFolder, m_clock.now(), m_formats()), serverName, databaseName);
     const QString& backupFile = reservation.fileName();
     m_backupFile = backupFile;
 

@@ -3,6 +3,7 @@
 #include "backup/BackupNameRecord.h"
 #include "backup/BackupView.h"
 #include "common/Clock.h"
+#include "common/Connection.h"
 #include "common/DateTimeText.h"
 #include "firebird/Service.h"
 
@@ -17,8 +18,8 @@
 // run refuses an empty one before it names a file.
 QString backupFileName(const QString& folder, const QDateTime& now, const regional::Formats& formats);
 
-// One backup of a database on a server into a new, time-stamped file on that server, with the
-// server's output copied into the activity log.
+// One backup of a database on a server into a new, time-stamped file in a folder on that
+// server, with the server's output copied into the activity log.
 class BackupRun {
 public:
     BackupRun(fb::Service& service, BackupView& view, const Clock& clock,
@@ -37,7 +38,7 @@ public:
     // handler), after the service has been detached and the busy cursor ended; the lines that
     // say the file was saved are then not written. True when the run got as far as the line
     // " фаил сохранен на ".
-    bool run();
+    bool run(const Connection& connection, const QString& backupFolder);
     // The file the last run asked the server to write; empty before the first run.
     const QString& backupFile() const { return m_backupFile; }
 

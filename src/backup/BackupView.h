@@ -4,16 +4,10 @@
 
 #include <QString>
 
-// What a backup run reads from and writes to the main window.
+// What a backup run tells the main window.
 class BackupView : public BusyIndicator {
 public:
     virtual ~BackupView() = default;
-
-    virtual QString serverName() const = 0;   // Edit1
-    virtual QString databaseFile() const = 0; // Edit2
-    virtual QString backupFolder() const = 0; // edt_field
-    virtual QString login() const = 0;        // LE_Login
-    virtual QString password() const = 0;     // LE_PASS
 
     virtual void setCaption(const QString& caption) = 0;
     // Appends the text followed by CR LF at the very end of the activity log.

@@ -5,14 +5,15 @@
 #include "cli/ExitStatus.h"
 #include "cli/ConsoleBackupView.h"
 #include "cli/FailureNotices.h"
-#include "cli/PlainSettings.h"
 #include "cli/RunSettings.h"
 #include "cli/VerifyCommand.h"
 #include "common/ActivityJournal.h"
 #include "common/Clock.h"
+#include "common/Connection.h"
 #include "common/Failure.h"
 #include "firebird/ClientLibraryNames.h"
 #include "firebird/ServiceManager.h"
+#include "settings/Settings.h"
 
 #include <QFileInfo>
 
@@ -32,19 +33,20 @@ int BackupCommand::run()
     ActivityJournal journal(ActivityJournal::defaultPath());
     // Until the settings read, the run is known only by its settings file.
     journal.nameRun(QFileInfo(m_settingsPath).absoluteFilePath());
-    PlainSettings settings;
+    Settings settings;
     if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings))
         return refuseToStart(QStringLiteral("backup"), m_settingsPath, *refusal, journal);
-    journal.nameRun(ActivityJournal::runOn(settings.serverName(), settings.databaseFile()));
+    journal.nameRun(ActivityJournal::runOn(settings.server, settings.database));
 
-    ConsoleBackupView view(settings, m_credentials, journal);
+    ConsoleBackupView view(journal);
     fb::ServiceManager service(fb::kInterBaseClientName);
     const SystemClock clock;
     BackupRun backup(service, view, clock);
+    const Connection connection{settings.server, settings.database, m_credentials.login, m_credentials.password};
     bool saved = false;
     QString serverText;
     try {
-        saved = backup.run();
+        saved = backup.run(connection, settings.backupFolder);
         serverText = view.refusal();
     } catch (const std::exception& error) {
         // A read the server refused, or a record of backup names that cannot be kept: the

@@ -1,24 +1,12 @@
 #include "cli/ConsoleBackupView.h"
 
 #include "cli/Console.h"
-#include "cli/PlainSettings.h"
 #include "common/ActivityJournal.h"
 
-#include <utility>
-
-ConsoleBackupView::ConsoleBackupView(const PlainSettings& settings, Credentials credentials,
-                                     ActivityJournal& journal)
-    : m_settings(settings)
-    , m_credentials(std::move(credentials))
-    , m_journal(journal)
+ConsoleBackupView::ConsoleBackupView(ActivityJournal& journal)
+    : m_journal(journal)
 {
 }
-
-QString ConsoleBackupView::serverName() const { return m_settings.serverName(); }
-QString ConsoleBackupView::databaseFile() const { return m_settings.databaseFile(); }
-QString ConsoleBackupView::backupFolder() const { return m_settings.backupFolder(); }
-QString ConsoleBackupView::login() const { return m_credentials.login; }
-QString ConsoleBackupView::password() const { return m_credentials.password; }
 
 void ConsoleBackupView::setCaption(const QString&) {}
 

@@ -1,25 +1,16 @@
 #pragma once
 
 #include "backup/BackupView.h"
-#include "cli/EnvironmentCredentials.h"
 
 class ActivityJournal;
-class PlainSettings;
 
-// The backup run's view of a run without a window: the fields come from the settings file and
-// the credentials from the environment; each log line goes to standard output, with LF where
-// the window's log has CR LF, and the reason of a refused start to standard error; both go to
-// the journal as well. A stamp with no output after it (the read that meets the end of the
-// output) says nothing and is left out. There is no caption and no cursor to change.
+// The backup run's view of a run without a window: each log line goes to standard output, with
+// LF where the window's log has CR LF, and the reason of a refused start to standard error;
+// both go to the journal as well. A stamp with no output after it (the read that meets the end
+// of the output) says nothing and is left out. There is no caption and no cursor to change.
 class ConsoleBackupView : public BackupView {
 public:
-    ConsoleBackupView(const PlainSettings& settings, Credentials credentials, ActivityJournal& journal);
-
-    QString serverName() const override;
-    QString databaseFile() const override;
-    QString backupFolder() const override;
-    QString login() const override;
-    QString password() const override;
+    explicit ConsoleBackupView(ActivityJournal& journal);
 
     void setCaption(const QString& caption) override;
     void appendLog(const QString& line) override;
@@ -34,8 +25,6 @@ public:
     const QString& refusal() const { return m_refusal; }
 
 private:
-    const PlainSettings& m_settings;
-    Credentials m_credentials;
     QString m_lastLine;
     QString m_refusal;
     ActivityJournal& m_journal;

@@ -2,9 +2,9 @@
 
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
-#include "cli/PlainSettings.h"
 #include "cli/DesktopNotice.h"
 #include "common/ActivityJournal.h"
+#include "settings/Settings.h"
 
 namespace {
 
@@ -16,10 +16,10 @@ void tellDesktop(const FailureNotice& notice)
 
 } // namespace
 
-void tellDesktopOfFailure(const QString& what, const PlainSettings& settings, const Credentials& credentials,
+void tellDesktopOfFailure(const QString& what, const Settings& settings, const Credentials& credentials,
                           const QString& failedLine, const QString& serverText)
 {
-    tellDesktop(failureNotice(what, settings.serverName(), settings.databaseFile(), failedLine, serverText,
+    tellDesktop(failureNotice(what, settings.server, settings.database, failedLine, serverText,
                               credentials.password));
 }
 

@@ -5,13 +5,13 @@
 #include <QString>
 
 class ActivityJournal;
-class PlainSettings;
+struct Settings;
 
 // Tells a logged-in user that an unattended run failed: one desktop notice naming the database
 // of the settings, with the failing step's log line and the server's text. Where no session bus
 // or notification server takes it, one line on standard error says so; the run's own output
 // and exit status stay as they are. `what` is "backup" or "verify".
-void tellDesktopOfFailure(const QString& what, const PlainSettings& settings, const Credentials& credentials,
+void tellDesktopOfFailure(const QString& what, const Settings& settings, const Credentials& credentials,
                           const QString& failedLine, const QString& serverText);
 
 // A run that cannot start because of its settings file: the reason on standard error, a line in

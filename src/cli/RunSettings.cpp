@@ -1,8 +1,8 @@
 #include "cli/RunSettings.h"
 
 #include "cli/Console.h"
-#include "cli/PlainSettings.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsText.h"
 
 #include <QStringList>
 
@@ -81,16 +81,18 @@ bool isTimeLine(int number)
 
 } // namespace
 
-std::optional<QString> loadRunSettings(const QString& path, PlainSettings& settings)
+std::optional<QString> loadRunSettings(const QString& path, Settings& settings)
 {
     if (const auto wrongKind = notAFile(path))
         return wrongKind;
     SettingsReading reading;
     try {
-        reading = loadSettings(settings, path);
+        // A file gone since the look above reads as an empty one.
+        reading = readSettings(readSettingsFile(path).value_or(QByteArray()));
     } catch (const std::exception& error) {
         return QString::fromLocal8Bit(error.what());
     }
+    settings = reading.settings;
     const QString doesNotRead = QStringLiteral("the settings in %1 do not read: ").arg(quoted(path));
     if (const auto reason = notSettings(reading))
         return doesNotRead + *reason;

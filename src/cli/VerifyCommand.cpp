@@ -3,13 +3,13 @@
 #include "cli/ConsoleVerifyView.h"
 #include "cli/ExitStatus.h"
 #include "cli/FailureNotices.h"
-#include "cli/PlainSettings.h"
 #include "cli/RunSettings.h"
 #include "common/ActivityJournal.h"
 #include "common/Clock.h"
 #include "common/TerminationSignals.h"
 #include "firebird/ClientLibraryNames.h"
 #include "firebird/ServiceManager.h"
+#include "settings/Settings.h"
 #include "verify/ServerFiles.h"
 #include "verify/VerifyJob.h"
 
@@ -32,27 +32,27 @@ int VerifyCommand::run()
     ActivityJournal journal(ActivityJournal::defaultPath());
     // Until the settings read, the run is known only by its settings file.
     journal.nameRun(QFileInfo(m_settingsPath).absoluteFilePath());
-    PlainSettings settings;
+    Settings settings;
     if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings))
         return refuseToStart(QStringLiteral("verify"), m_settingsPath, *refusal, journal);
-    journal.nameRun(ActivityJournal::runOn(settings.serverName(), m_backupFile));
+    journal.nameRun(ActivityJournal::runOn(settings.server, m_backupFile));
     return verifyBackupFile(settings, m_credentials, m_backupFile, journal, m_serverSeesLocalFiles) ? kSucceeded : kFailed;
 }
 
-bool verifyBackupFile(const PlainSettings& settings, const Credentials& credentials, const QString& backupFile,
+bool verifyBackupFile(const Settings& settings, const Credentials& credentials, const QString& backupFile,
                       ActivityJournal& journal, bool serverSeesLocalFiles)
 {
     // While the verify runs, a signal stops it with the scratch database dropped, rather than
     // ending the program and leaving the scratch behind.
     TerminationSignals terminationSignals;
     fb::ServiceManager service(fb::kInterBaseClientName);
-    ServerFiles files(settings.serverName(), credentials.login, credentials.password,
+    ServerFiles files(settings.server, credentials.login, credentials.password,
                       serverSeesLocalFiles ? ServerFiles::Sharing::Claimed : ServerFiles::Sharing::Unknown);
     ConsoleVerifyView view(journal, terminationSignals);
     const SystemClock clock;
     VerifyJob job(service, files, view, clock, QCoreApplication::applicationPid());
     const VerifyOutcome outcome =
-        job.run({settings.serverName(), credentials.login, credentials.password, backupFile});
+        job.run({settings.server, credentials.login, credentials.password, backupFile});
     // A stop is the user's own doing, not a failure to be told of.
     if (!outcome.passed && !outcome.stopped)
         tellDesktopOfFailure(QStringLiteral("verify"), settings, credentials, outcome.failedLine, outcome.serverText);

@@ -5,7 +5,7 @@
 #include <QString>
 
 class ActivityJournal;
-class PlainSettings;
+struct Settings;
 
 // --verify FILE: proves that a backup file on the server of the settings restores (see
 // verify/VerifyJob.h), without a window. The settings file is only read.
@@ -29,5 +29,5 @@ private:
 
 // The verify of a backup file on the server the settings name, its lines on standard output and
 // in the journal; a failure (not a stop) is told to the desktop. True when every step passed.
-bool verifyBackupFile(const PlainSettings& settings, const Credentials& credentials, const QString& backupFile,
+bool verifyBackupFile(const Settings& settings, const Credentials& credentials, const QString& backupFile,
                       ActivityJournal& journal, bool serverSeesLocalFiles);

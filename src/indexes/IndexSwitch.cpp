@@ -31,10 +31,10 @@ IndexSwitch::IndexSwitch(fb::SqlConnection& connection, IndexView& view)
 {
 }
 
-void IndexSwitch::run()
+void IndexSwitch::run(const Connection& connection)
 {
-    const QString connectionString = databaseConnectionString(m_view.serverName(), m_view.databaseFile());
-    std::vector<std::string> paramLines = credentialLines(m_view.login(), m_view.password());
+    const QString connectionString = databaseConnectionString(connection.server, connection.database);
+    std::vector<std::string> paramLines = credentialLines(connection.login, connection.password);
     paramLines.push_back("lc_ctype=WIN1251");
     m_connection.connect(toServerBytes(connectionString), paramLines, kSqlDialect);
 

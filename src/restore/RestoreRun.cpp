@@ -98,14 +98,12 @@ RestoreRun::RestoreRun(fb::Service& service, RestoreView& view)
 {
 }
 
-void RestoreRun::run()
+void RestoreRun::run(const RestoreInput& input)
 {
-    const QString sourceField = m_view.source();
-    const QString targetField = m_view.target();
-    if (!fieldsFilled(sourceField, targetField))
+    if (!fieldsFilled(input.source, input.target))
         return;
-    const QString source = serverPath(sourceField);
-    const QString target = serverPath(targetField);
+    const QString source = serverPath(input.source);
+    const QString target = serverPath(input.target);
     if (!pathsAccepted(source, target))
         return;
     if (!m_view.confirmWarning(kWarningText))
@@ -113,7 +111,7 @@ void RestoreRun::run()
 
     BusyCursor busy(m_view);
     m_service.setProtocol(fb::Protocol::Local);
-    m_service.setParams(credentialLines(m_view.login(), m_view.password()));
+    m_service.setParams(credentialLines(input.login, input.password));
     m_view.message(summaryText(source, target));
 
     // However the run ends from here, the service is detached, then the window is ready for the

@@ -3,7 +3,18 @@
 #include "firebird/Service.h"
 #include "restore/RestoreView.h"
 
+#include <QString>
+
 #include <string>
+
+// A restore as the fields ask for it: the backup file to read and the database file to make,
+// both on this machine, and the login to the server of this machine.
+struct RestoreInput {
+    QString source;
+    QString target;
+    QString login;
+    QString password;
+};
 
 // One restore of a backup file on this machine into a new database file, done by the Firebird
 // server of this machine: the checks of the two paths and of the backup file, the confirmation,
@@ -16,7 +27,7 @@ public:
     // server's output escapes (for the general error handler), as does any failure that is no
     // refusal (no memory, say), after the service has been detached, the restore button
     // enabled and the busy cursor ended.
-    void run();
+    void run(const RestoreInput& input);
 
 private:
     bool fieldsFilled(const QString& source, const QString& target);

@@ -4,15 +4,10 @@
 
 #include <QString>
 
-// What a restore run reads from and shows in the main window.
+// What a restore run shows and asks in the main window.
 class RestoreView : public BusyIndicator {
 public:
     virtual ~RestoreView() = default;
-
-    virtual QString source() const = 0;   // Ed_in
-    virtual QString target() const = 0;   // Ed_out
-    virtual QString login() const = 0;    // LE_Login
-    virtual QString password() const = 0; // LE_PASS
 
     // A modal box with an OK button.
     virtual void message(const QString& text) = 0;

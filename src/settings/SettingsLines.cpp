@@ -1,9 +1,5 @@
 #include "settings/SettingsLines.h"
 
-#include "common/DateTimeText.h"
-#include "common/LineBreaks.h"
-#include "settings/SettingsView.h"
-
 namespace {
 
 // QString and QByteArray alike: the breaks are the same characters in the text and in its bytes.
@@ -56,21 +52,4 @@ QString lineAt(const QStringList& lines, int number)
 QByteArray lineAt(const QList<QByteArray>& lines, int number)
 {
     return lineAtOf(lines, number);
-}
-
-// A line break pasted into a field would split the file, and the next start would read every
-// line after it in the wrong place.
-QStringList composeSettingsLines(const SettingsView& view, const regional::Formats& formats)
-{
-    QStringList lines;
-    lines.append(breaksAsBlanks(view.serverName()));
-    lines.append(breaksAsBlanks(view.databaseFile()));
-    lines.append(regional::dateTimeText(view.dailyTime(), formats));
-    lines.append(regional::dateTimeText(view.interval(), formats));
-    if (view.dailySelected())
-        lines.append(QStringLiteral("IN"));
-    if (view.intervalSelected())
-        lines.append(QStringLiteral("ALL"));
-    lines.append(breaksAsBlanks(view.backupFolder()));
-    return lines;
 }

@@ -5,12 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-class SettingsView;
-
-namespace regional {
-struct Formats;
-}
-
 // The settings file's text as lines: each ends at CR LF, at a lone CR or at a lone LF. A break
 // at the very end of the text starts no further line. The file's bytes split the same way, line
 // for line, whatever they hold: in UTF-8 no byte of another character is a CR or an LF.
@@ -20,8 +14,3 @@ QList<QByteArray> splitLines(const QByteArray& bytes);
 // Line `number` (counted from 1), or empty text when the file does not have it.
 QString lineAt(const QStringList& lines, int number);
 QByteArray lineAt(const QList<QByteArray>& lines, int number);
-
-// The lines a close writes, in their order: server, database, daily time, interval, the mode
-// ("IN", "ALL", or no line when neither is selected) and the backup folder. A line break in a
-// field's text is written as a blank.
-QStringList composeSettingsLines(const SettingsView& view, const regional::Formats& formats);

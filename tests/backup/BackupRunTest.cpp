@@ -35,10 +35,13 @@ std::string stringItem(char tag, const std::string& text)
 struct BackupRunTest : ::testing::Test {
     QStringList journal;
     ScriptedService service{[this](const std::string& call) { journal << QString::fromStdString(call); }};
+    BackupFields fields;
     RecordingBackupView view{journal};
     ScriptedClock clock{eveningOfTheExample()};
     QTemporaryDir runtime; // this test's own record of names
     BackupRun backup{service, view, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())};
+
+    bool runBackup() { return backup.run(fields.connection, fields.folder); }
 
     QStringList logWithoutStamps() const
     {
@@ -51,10 +54,10 @@ struct BackupRunTest : ::testing::Test {
 
 TEST_F(BackupRunTest, GoodRunSetsUpTheServiceThenLogsBannersAndTheFile)
 {
-    view.folder = QStringLiteral("d:\\backup\\");
-    view.server = QStringLiteral("db-host/3051");
+    fields.folder = QStringLiteral("d:\\backup\\");
+    fields.connection.server = QStringLiteral("db-host/3051");
 
-    EXPECT_TRUE(backup.run());
+    EXPECT_TRUE(runBackup());
 
     const QStringList expected{
         QStringLiteral("busy on"),
@@ -81,10 +84,10 @@ TEST_F(BackupRunTest, GoodRunSetsUpTheServiceThenLogsBannersAndTheFile)
 // that holds the whole name, "=" and non-Latin letters included, in the 8-bit encoding.
 TEST_F(BackupRunTest, RequestNamesTheDatabaseAndTheWholeFileName)
 {
-    view.database = QStringLiteral("data/учёт.gdb");
-    view.folder = QStringLiteral("/srv/копии=ночные/");
+    fields.connection.database = QStringLiteral("data/учёт.gdb");
+    fields.folder = QStringLiteral("/srv/копии=ночные/");
 
-    backup.run();
+    runBackup();
 
     const std::string database = "/data/учёт.gdb";
     const std::string file = "/srv/копии=ночные/back_up27-10-2011_18-28.gbk";
@@ -105,7 +108,7 @@ TEST_F(BackupRunTest, OutputLinesCarryTheTimeTheirReadBegan)
     service.outputLines = {"gbak:readied database /BASE.GDB for backup ", "gbak:creating file "};
     service.onRead = [this](std::size_t) { clock.advance(7); };
 
-    backup.run();
+    runBackup();
 
     const QStringList expected{
         QStringLiteral("27.10.2011 18:28:00") + kBackupBegins,
@@ -126,9 +129,9 @@ TEST_F(BackupRunTest, AnEmptyFolderIsRefusedBeforeAnythingIsSent)
         SCOPED_TRACE(folder.toStdString());
         journal.clear();
         view.log.clear();
-        view.folder = folder;
+        fields.folder = folder;
 
-        EXPECT_FALSE(backup.run());
+        EXPECT_FALSE(runBackup());
 
         EXPECT_EQ(view.log, QStringList{QStringLiteral("27.10.2011 18:28:00") + kBackupNoFolder});
         EXPECT_FALSE(journal.contains(QStringLiteral("attach")));
@@ -142,7 +145,7 @@ TEST_F(BackupRunTest, AnEmptyFolderIsRefusedBeforeAnythingIsSent)
 
 struct StartFailure {
     const char* name;
-    std::function<void(ScriptedService&, RecordingBackupView&)> arrange;
+    std::function<void(ScriptedService&, BackupFields&)> arrange;
     bool reachesTheServer;
     // What the view is told, or empty where our own layers word the refusal.
     const char* reason = "";
@@ -161,9 +164,9 @@ class BackupStartFailureTest : public BackupRunTest,
 // with good settings works.
 TEST_P(BackupStartFailureTest, LogsOnlyTheErrorLineAndLeavesNothingAttached)
 {
-    GetParam().arrange(service, view);
+    GetParam().arrange(service, fields);
 
-    EXPECT_FALSE(backup.run());
+    EXPECT_FALSE(runBackup());
 
     EXPECT_EQ(view.log, QStringList{QStringLiteral("27.10.2011 18:28:00") + kBackupStartFailed});
     ASSERT_EQ(view.refusals.size(), 1);
@@ -172,7 +175,7 @@ TEST_P(BackupStartFailureTest, LogsOnlyTheErrorLineAndLeavesNothingAttached)
     EXPECT_FALSE(view.refusals.front().isEmpty());
     const qsizetype refused = journal.indexOf(QStringLiteral("refused ") + view.refusals.front());
     EXPECT_EQ(journal.at(refused + 1), QStringLiteral("log 27.10.2011 18:28:00") + kBackupStartFailed);
-    EXPECT_EQ(view.caption, QStringLiteral("/BASE.GDB  ") + view.server);
+    EXPECT_EQ(view.caption, QStringLiteral("/BASE.GDB  ") + fields.connection.server);
     EXPECT_FALSE(service.active());
     EXPECT_EQ(journal.contains(QStringLiteral("attach")), GetParam().reachesTheServer);
     EXPECT_FALSE(journal.contains(QStringLiteral("read")));
@@ -182,36 +185,38 @@ TEST_P(BackupStartFailureTest, LogsOnlyTheErrorLineAndLeavesNothingAttached)
     service.attachRefusal.reset();
     service.startRefusal.reset();
     RecordingBackupView good{journal};
-    BackupRun{service, good, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())}.run();
+    const BackupFields design;
+    BackupRun{service, good, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())}.run(design.connection,
+                                                                                                 design.folder);
     ASSERT_EQ(good.log.size(), 4);
     EXPECT_TRUE(good.log.first().endsWith(kBackupBegins));
 }
 
 const StartFailure kStartFailures[] = {
     {"WrongPassword",
-     [](ScriptedService& s, RecordingBackupView&) {
+     [](ScriptedService& s, BackupFields&) {
          s.attachRefusal = "Your user name and password are not defined.";
      },
      true, "Your user name and password are not defined."},
-    {"EmptyServerName", [](ScriptedService&, RecordingBackupView& v) { v.server.clear(); }, true},
+    {"EmptyServerName", [](ScriptedService&, BackupFields& v) { v.connection.server.clear(); }, true},
     {"UnreachableServer",
-     [](ScriptedService& s, RecordingBackupView&) {
+     [](ScriptedService& s, BackupFields&) {
          s.attachRefusal = "Unable to complete network request to host \"localhost\".";
      },
      true},
     {"RequestRefused",
-     [](ScriptedService& s, RecordingBackupView&) { s.startRefusal = "request refused"; }, true,
+     [](ScriptedService& s, BackupFields&) { s.startRefusal = "request refused"; }, true,
      "request refused"},
     {"LoginTooLongForItsByte",
-     [](ScriptedService&, RecordingBackupView& v) { v.user = QString(256, QLatin1Char('u')); },
+     [](ScriptedService&, BackupFields& v) { v.connection.login = QString(256, QLatin1Char('u')); },
      true},
     {"PasswordTooLongForItsByte",
-     [](ScriptedService&, RecordingBackupView& v) {
-         v.secret = QString(128, QChar(0x0436)); // 256 bytes in UTF-8
+     [](ScriptedService&, BackupFields& v) {
+         v.connection.password = QString(128, QChar(0x0436)); // 256 bytes in UTF-8
      },
      true},
     {"FolderTooLongForItsTwoBytes",
-     [](ScriptedService&, RecordingBackupView& v) {
+     [](ScriptedService&, BackupFields& v) {
          v.folder = QStringLiteral("/") + QString(65535, QLatin1Char('f')) + QStringLiteral("/");
      },
      false},
@@ -241,7 +246,7 @@ TEST_P(BackupReadFailureTest, ErrorEscapesAfterDetachAndCursorOff)
     service.outputLines = {"gbak:readied database /BASE.GDB for backup "};
     service.failingRead = GetParam().failure;
 
-    EXPECT_THROW(backup.run(), fb::Error);
+    EXPECT_THROW(runBackup(), fb::Error);
     EXPECT_TRUE(view.refusals.isEmpty()) << "a read failure is no refusal at the start";
 
     QStringList expectedLog{kBackupBegins};
@@ -255,7 +260,7 @@ TEST_P(BackupReadFailureTest, ErrorEscapesAfterDetachAndCursorOff)
 
     service.failingRead.reset();
     view.log.clear();
-    backup.run();
+    runBackup();
     EXPECT_EQ(view.log.size(), 5) << "a second run must get through";
 }
 
@@ -280,7 +285,7 @@ TEST_F(BackupRunTest, RecordThatCannotBeKeptStopsTheRunBeforeTheServer)
     blocker.close();
     BackupRun blocked{service, view, clock, [] { return kRussian; }, BackupNameRecord(blocker.fileName())};
 
-    EXPECT_THROW(blocked.run(), std::runtime_error);
+    EXPECT_THROW(blocked.run(fields.connection, fields.folder), std::runtime_error);
 
     EXPECT_FALSE(journal.contains(QStringLiteral("attach")));
     EXPECT_TRUE(view.log.isEmpty());
@@ -290,11 +295,11 @@ TEST_F(BackupRunTest, RecordThatCannotBeKeptStopsTheRunBeforeTheServer)
 // The name another database took in this minute is not the one sent, nor the one logged.
 TEST_F(BackupRunTest, NameUsedByAnotherDatabaseIsSentAndLoggedWithItsSuffix)
 {
-    backup.run();
-    view.database = QStringLiteral("STOCK.GDB");
+    runBackup();
+    fields.connection.database = QStringLiteral("STOCK.GDB");
     service.requests.clear();
 
-    backup.run();
+    runBackup();
 
     const std::string file = "c:\\back_up27-10-2011_18-28_2.gbk";
     ASSERT_EQ(service.requests.size(), 1u);

@@ -26,10 +26,10 @@ class BackupServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        view.server = testServer.server();
-        view.user = testServer.user();
-        view.secret = testServer.password();
-        view.folder = own.path() + QLatin1Char('/');
+        fields.connection.server = testServer.server();
+        fields.connection.login = testServer.user();
+        fields.connection.password = testServer.password();
+        fields.folder = own.path() + QLatin1Char('/');
     }
 
     QString path(const QString& name) const { return own.filePath(name); }
@@ -46,20 +46,23 @@ protected:
     TestServer testServer;
     TestServerFolder own{testServer, QStringLiteral("backup")};
     QStringList journal;
+    BackupFields fields;
     RecordingBackupView view{journal};
     ScriptedClock clock{regional::wallClock(QDate(2011, 10, 27), QTime(18, 28))};
     fb::ServiceManager service{"gds32.dll"};
     QTemporaryDir runtime; // this test's own record of names
     BackupRun backup{service, view, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())};
+
+    bool runBackup() { return backup.run(fields.connection, fields.folder); }
 };
 
 TEST_F(BackupServerTest, BackupFileRestoresWithTheSameRows)
 {
     const QString database = path(QStringLiteral("BASE.GDB"));
     createDatabase(database);
-    view.database = database;
+    fields.connection.database = database;
 
-    backup.run();
+    runBackup();
 
     const QString file = path(QStringLiteral("back_up27-10-2011_18-28.gbk"));
     const QStringList expected{
@@ -84,11 +87,11 @@ TEST_F(BackupServerTest, TwoRunsInARowBothMakeTheirFile)
 {
     const QString database = path(QStringLiteral("BASE.GDB"));
     createDatabase(database);
-    view.database = database;
+    fields.connection.database = database;
 
-    backup.run();
+    runBackup();
     clock.advance(60);
-    backup.run();
+    runBackup();
 
     EXPECT_EQ(view.log.size(), 8);
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("back_up27-10-2011_18-28.gbk"))).isFile());
@@ -112,13 +115,11 @@ protected:
     {
         QStringList ownJournal;
         RecordingBackupView ownView{ownJournal};
-        ownView.server = view.server;
-        ownView.user = view.user;
-        ownView.secret = view.secret;
-        ownView.folder = view.folder;
-        ownView.database = database;
+        BackupFields ownFields = fields;
+        ownFields.connection.database = database;
         fb::ServiceManager ownService{"gds32.dll"};
-        BackupRun{ownService, ownView, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())}.run();
+        BackupRun{ownService, ownView, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())}.run(
+            ownFields.connection, ownFields.folder);
         return ownView.log.last();
     }
 
@@ -179,7 +180,7 @@ TEST_F(TwoDatabasesTest, AtTheSameTimeEachWritesAFileOfItsOwn)
 
 struct RefusedRun {
     const char* name;
-    void (*arrange)(RecordingBackupView&);
+    void (*arrange)(BackupFields&);
     // The server's text for what it refuses once it has the request; nullptr for what is refused
     // at the attach, before the backup begins.
     const char* serverText;
@@ -202,14 +203,14 @@ TEST_P(BackupRefusedRunTest, NothingClaimsAFileAndTheNextRunWorks)
     const RefusedRun& c = GetParam();
     const QString database = path(QStringLiteral("BASE.GDB"));
     createDatabase(database);
-    view.database = database;
-    const RecordingBackupView good = view;
-    c.arrange(view);
-    const bool sameDatabase = view.database == good.database;
+    fields.connection.database = database;
+    const BackupFields good = fields;
+    c.arrange(fields);
+    const bool sameDatabase = fields.connection.database == good.connection.database;
 
     bool readFailed = false;
     try {
-        backup.run();
+        runBackup();
     } catch (const fb::Error& error) {
         readFailed = true;
         ASSERT_NE(c.serverText, nullptr) << "an attach refusal escaped: " << error.what();
@@ -224,13 +225,9 @@ TEST_P(BackupRefusedRunTest, NothingClaimsAFileAndTheNextRunWorks)
     EXPECT_EQ(journal.last(), QStringLiteral("busy off"));
     EXPECT_FALSE(QFileInfo(path(QStringLiteral("back_up27-10-2011_18-28.gbk"))).exists());
 
-    view.server = good.server;
-    view.user = good.user;
-    view.secret = good.secret;
-    view.database = good.database;
-    view.folder = good.folder;
+    fields = good;
     view.log.clear();
-    backup.run();
+    runBackup();
     EXPECT_EQ(view.log.size(), 4);
     // A run whose backup began keeps the name it chose for this minute, refused or not: the next
     // run, of another database, takes the next name.
@@ -240,14 +237,14 @@ TEST_P(BackupRefusedRunTest, NothingClaimsAFileAndTheNextRunWorks)
 }
 
 const RefusedRun kRefusedRuns[] = {
-    {"WrongPassword", [](RecordingBackupView& v) { v.secret += QStringLiteral("-wrong"); }, nullptr},
-    {"UnknownUser", [](RecordingBackupView& v) { v.user = QStringLiteral("NOBODY_HERE"); }, nullptr},
-    {"EmptyServer", [](RecordingBackupView& v) { v.server.clear(); }, nullptr},
-    {"NothingListening", [](RecordingBackupView& v) { v.server = QStringLiteral("localhost/1"); }, nullptr},
-    {"LoginTooLong", [](RecordingBackupView& v) { v.user = QString(300, QLatin1Char('U')); }, nullptr},
-    {"MissingFolder", [](RecordingBackupView& v) { v.folder += QStringLiteral("no-such-folder/"); },
+    {"WrongPassword", [](BackupFields& v) { v.connection.password += QStringLiteral("-wrong"); }, nullptr},
+    {"UnknownUser", [](BackupFields& v) { v.connection.login = QStringLiteral("NOBODY_HERE"); }, nullptr},
+    {"EmptyServer", [](BackupFields& v) { v.connection.server.clear(); }, nullptr},
+    {"NothingListening", [](BackupFields& v) { v.connection.server = QStringLiteral("localhost/1"); }, nullptr},
+    {"LoginTooLong", [](BackupFields& v) { v.connection.login = QString(300, QLatin1Char('U')); }, nullptr},
+    {"MissingFolder", [](BackupFields& v) { v.folder += QStringLiteral("no-such-folder/"); },
      "cannot open backup file"},
-    {"MissingDatabase", [](RecordingBackupView& v) { v.database = v.folder + QStringLiteral("MISSING.GDB"); },
+    {"MissingDatabase", [](BackupFields& v) { v.connection.database = v.folder + QStringLiteral("MISSING.GDB"); },
      "I/O error during \"open\" operation"},
 };
 

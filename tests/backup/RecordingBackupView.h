@@ -1,32 +1,27 @@
 #pragma once
 
 #include "backup/BackupView.h"
+#include "common/Connection.h"
 #include "common/DefaultPassword.h"
 
 #include <QStringList>
 
-// The window's fields as a backup run reads them, with the design values, and a journal of
-// what the run did to the window.
+// The window's fields as a backup run is given them, with the design values.
+struct BackupFields {
+    Connection connection{QStringLiteral("localhost"), QStringLiteral("BASE.GDB"), QStringLiteral("SYSDBA"),
+                          QString::fromLocal8Bit(kDefaultPassword)};
+    QString folder = QStringLiteral("c:\\");
+};
+
+// A journal of what a backup run did to the window.
 class RecordingBackupView : public BackupView {
 public:
     explicit RecordingBackupView(QStringList& journal) : m_journal(journal) {}
-
-    QString server = QStringLiteral("localhost");
-    QString database = QStringLiteral("BASE.GDB");
-    QString folder = QStringLiteral("c:\\");
-    QString user = QStringLiteral("SYSDBA");
-    QString secret = QString::fromLocal8Bit(kDefaultPassword);
 
     QString caption;
     QStringList log;
     QStringList refusals;
     int busyDepth = 0;
-
-    QString serverName() const override { return server; }
-    QString databaseFile() const override { return database; }
-    QString backupFolder() const override { return folder; }
-    QString login() const override { return user; }
-    QString password() const override { return secret; }
 
     void setCaption(const QString& text) override
     {

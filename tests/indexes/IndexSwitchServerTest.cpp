@@ -98,18 +98,15 @@ protected:
     {
         RecordedSteps journal;
         ScriptedIndexView view(journal, std::move(answers));
-        fillIn(view, database.path());
-        IndexSwitch(connection, view).run();
+        IndexSwitch(connection, view).run(fieldsFor(database.path()));
         EXPECT_FALSE(connection.connected());
         return journal;
     }
 
-    void fillIn(ScriptedIndexView& view, const QString& databaseFile) const
+    // The window's fields, filled in for the test server.
+    Connection fieldsFor(const QString& databaseFile) const
     {
-        view.server = server.server();
-        view.database = databaseFile;
-        view.user = server.user();
-        view.secret = server.password();
+        return {server.server(), databaseFile, server.user(), server.password()};
     }
 
     const TestServer server;
@@ -184,19 +181,19 @@ TEST_F(IndexSwitchServerTest, RefusedConnectEscapesWithTheLibraryTextBeforeAnyQu
     const auto database = makeDatabase(kSchemaWithoutUserIndexes);
     struct Case {
         const char* what;
-        std::function<void(ScriptedIndexView&)> spoil;
+        std::function<void(Connection&)> spoil;
         std::string library;
         std::string textPart;
     };
     const Case cases[] = {
-        {"wrong password", [](ScriptedIndexView& v) { v.secret += "x"; }, "gds32.dll",
+        {"wrong password", [](Connection& v) { v.password += "x"; }, "gds32.dll",
          "Your user name and password are not defined"},
-        {"missing database", [](ScriptedIndexView& v) { v.database += ".missing"; }, "gds32.dll",
+        {"missing database", [](Connection& v) { v.database += ".missing"; }, "gds32.dll",
          "I/O error during \"open\" operation"},
         // Port 1 on this machine: nothing listens there.
-        {"unreachable server", [](ScriptedIndexView& v) { v.server = "localhost/1"; }, "gds32.dll",
+        {"unreachable server", [](Connection& v) { v.server = "localhost/1"; }, "gds32.dll",
          "Unable to complete network request to host \"localhost\""},
-        {"missing client library", [](ScriptedIndexView&) {}, "/nonexistent/gds32.so",
+        {"missing client library", [](Connection&) {}, "/nonexistent/gds32.so",
          "Can't load library /nonexistent/gds32.so "},
     };
     for (const Case& c : cases) {
@@ -204,10 +201,10 @@ TEST_F(IndexSwitchServerTest, RefusedConnectEscapesWithTheLibraryTextBeforeAnyQu
         fb::ClientSqlConnection refusing(c.library);
         RecordedSteps journal;
         ScriptedIndexView view(journal, {true, true});
-        fillIn(view, database->path());
-        c.spoil(view);
+        Connection fields = fieldsFor(database->path());
+        c.spoil(fields);
         try {
-            IndexSwitch(refusing, view).run();
+            IndexSwitch(refusing, view).run(fields);
             ADD_FAILURE() << "the connect was not refused";
         } catch (const fb::Error& error) {
             EXPECT_NE(std::string(error.what()).find(c.textPart), std::string::npos) << error.what();

@@ -36,11 +36,14 @@ struct SwitchRun {
         connection.rowsOfListing[kDeactivationListing] = {kOffName, kOffCode};
         connection.rowsOfListing[kActivationListing] = {kOnName, kOnCode};
     }
-    void operator()() { IndexSwitch(connection, view).run(); }
+    void operator()() { IndexSwitch(connection, view).run(fields); }
 
     RecordedSteps journal;
     ScriptedSqlConnection connection;
     ScriptedIndexView view;
+    // The window's fields.
+    Connection fields{QStringLiteral("localhost/3050"), QStringLiteral("/data/base.gdb"), QStringLiteral("SYSDBA"),
+                      QStringLiteral("masterkey")};
 };
 
 TEST(IndexSwitchTest, CancelToBothQuestionsOnlyConnectsAndDisconnects)
@@ -53,10 +56,8 @@ TEST(IndexSwitchTest, CancelToBothQuestionsOnlyConnectsAndDisconnects)
 TEST(IndexSwitchTest, ConnectsWithTheFieldsAsTheyStandInDialectOne)
 {
     SwitchRun run({false, false});
-    run.view.server = QString();
-    run.view.database = QStringLiteral("C:\\Base\\BASE.GDB ");
-    run.view.user = QStringLiteral(" sysdba  ");
-    run.view.secret = QStringLiteral("пароль ");
+    run.fields = {QString(), QStringLiteral("C:\\Base\\BASE.GDB "), QStringLiteral(" sysdba  "),
+                  QStringLiteral("пароль ")};
     run();
 
     EXPECT_EQ(run.connection.connectionString, ":/C:\\Base\\BASE.GDB ");

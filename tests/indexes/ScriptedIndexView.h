@@ -17,7 +17,7 @@ inline const std::string kSwitchedOff = "message " + kIndexesOff.toStdString();
 inline const std::string kSwitchedOn = "message " + kIndexesOn.toStdString();
 inline const std::string kQueryFailed = "message " + kIndexQueryFailed.toStdString();
 
-// The window's fields, and the user's answers to the questions in the order they come.
+// The user's answers to the questions in the order they come.
 class ScriptedIndexView : public IndexView {
 public:
     ScriptedIndexView(RecordedSteps& journal, std::deque<bool> answers)
@@ -25,16 +25,6 @@ public:
         , m_answers(std::move(answers))
     {
     }
-
-    QString server = QStringLiteral("localhost/3050");
-    QString database = QStringLiteral("/data/base.gdb");
-    QString user = QStringLiteral("SYSDBA");
-    QString secret = QStringLiteral("masterkey");
-
-    QString serverName() const override { return server; }
-    QString databaseFile() const override { return database; }
-    QString login() const override { return user; }
-    QString password() const override { return secret; }
 
     bool askWarning(const QString& text) override
     {

@@ -66,15 +66,16 @@ TEST(RestoreNoServerTest, NoServerOnThisMachineGivesTheStartMessageEveryTime)
     ASSERT_TRUE(writeContent(source, BackupBytes::smallestWhole()));
     QStringList journal;
     ScriptedRestoreView view(journal);
-    view.sourceText = source;
-    view.targetText = root.filePath(QStringLiteral("new.gdb"));
+    RestoreInput fields = scriptedRestoreFields();
+    fields.source = source;
+    fields.target = root.filePath(QStringLiteral("new.gdb"));
     fb::ServiceManager service("fbclient.dll");
 
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
         journal.clear();
 
-        RestoreRun(service, view).run();
+        RestoreRun(service, view).run(fields);
 
         EXPECT_EQ(view.boxes().last(), QStringLiteral("message: ") + kRestoreStartFailed);
         EXPECT_TRUE(view.log.isEmpty());

@@ -54,13 +54,14 @@ TEST(RestoreOutputTest, LinesAreUpperCasedAndLoggedUntilTheFirstMarker)
         ASSERT_TRUE(writeContent(source, BackupBytes::smallestWhole()));
         QStringList journal;
         ScriptedRestoreView view(journal);
-        view.sourceText = source;
-        view.targetText = dir.filePath(QStringLiteral("new.gdb"));
+        RestoreInput fields = scriptedRestoreFields();
+        fields.source = source;
+        fields.target = dir.filePath(QStringLiteral("new.gdb"));
         ScriptedService service([&journal](const std::string& call) { journal << QString::fromStdString(call); });
         service.outputLines = output.lines;
-        service.onStart = [&view](const std::string&) { QFile(view.targetText).open(QIODevice::WriteOnly); };
+        service.onStart = [&fields](const std::string&) { QFile(fields.target).open(QIODevice::WriteOnly); };
 
-        RestoreRun(service, view).run();
+        RestoreRun(service, view).run(fields);
 
         EXPECT_EQ(view.log, QStringList{kRestoreBegins} + output.logged + QStringList{kRestoreEnds});
         // Every line is read to the end, each after one pass of the window's events.

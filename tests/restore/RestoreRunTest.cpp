@@ -51,8 +51,8 @@ protected:
         writeFile(source, BackupBytes::smallestWhole());
         writeFile(existing, existingBytes);
         ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder.gbk")));
-        view.sourceText = source;
-        view.targetText = target;
+        fields.source = source;
+        fields.target = target;
         // As the server would: the database named in the request appears.
         service.onStart = [this](const std::string&) { writeFile(target, "database"); };
     }
@@ -70,7 +70,7 @@ protected:
     {
         journal.clear();
         QFile::remove(target);
-        RestoreRun(service, view).run();
+        RestoreRun(service, view).run(fields);
     }
 
     QByteArray existingContent() const
@@ -86,6 +86,7 @@ protected:
     QString existing;
     QStringList journal;
     ScriptedRestoreView view{journal};
+    RestoreInput fields = scriptedRestoreFields();
     ScriptedService service{[this](const std::string& call) { journal << QString::fromStdString(call); }};
 };
 
@@ -173,8 +174,8 @@ TEST_F(RestoreRunTest, EachCheckShowsOnlyItsMessageAndTouchesNothing)
     };
     for (const CheckCase& check : cases) {
         SCOPED_TRACE(check.name);
-        view.sourceText = pathText(check.source);
-        view.targetText = pathText(check.target);
+        fields.source = pathText(check.source);
+        fields.target = pathText(check.target);
 
         runAnew();
 
@@ -197,7 +198,7 @@ TEST_F(RestoreRunTest, ABackupTheCheckCannotJudgeGoesToTheServerAsBefore)
 
     for (const QString& backup : {zipped, newer}) {
         SCOPED_TRACE(backup.toStdString());
-        view.sourceText = backup;
+        fields.source = backup;
 
         runAnew();
 
@@ -210,7 +211,7 @@ TEST_F(RestoreRunTest, ARunThatEndsWellButLeavesNoDatabaseSaysSo)
 {
     service.onStart = nullptr;
 
-    RestoreRun(service, view).run();
+    RestoreRun(service, view).run(fields);
 
     ASSERT_GE(journal.size(), 3);
     EXPECT_EQ(journal.mid(journal.size() - 3),
@@ -222,7 +223,7 @@ TEST_F(RestoreRunTest, CancelAtTheWarningEndsTheRunBeforeTheBusyCursor)
 {
     view.confirmAnswer = false;
 
-    RestoreRun(service, view).run();
+    RestoreRun(service, view).run(fields);
 
     EXPECT_EQ(journal, QStringList{kWarningBox});
 }
@@ -232,7 +233,7 @@ TEST_F(RestoreRunTest, GoodRunGoesThroughItsStepsInOrder)
     service.setServerName("dbhost");
     service.outputLines = {"gbak:reducing the database page size "};
 
-    RestoreRun(service, view).run();
+    RestoreRun(service, view).run(fields);
 
     const QStringList expected = {
         QStringLiteral("server dbhost"),
@@ -265,10 +266,10 @@ TEST_F(RestoreRunTest, GoodRunGoesThroughItsStepsInOrder)
 TEST_F(RestoreRunTest, CredentialsReplaceWhatTheServiceHeldBefore)
 {
     service.setParams({"user_name=OLD", "password=old", "lc_ctype=WIN1251"});
-    view.loginText = QStringLiteral("Админ");
-    view.passwordText = QStringLiteral("pa=ss word");
+    fields.login = QStringLiteral("Админ");
+    fields.password = QStringLiteral("pa=ss word");
 
-    RestoreRun(service, view).run();
+    RestoreRun(service, view).run(fields);
 
     EXPECT_EQ(service.params,
               (std::vector<std::string>{"user_name=" + QStringLiteral("Админ").toStdString(),
@@ -308,8 +309,8 @@ TEST_F(RestoreRunTest, RequestCarriesThePathsTheChecksLookedAt)
     };
     for (const RequestCase& request : cases) {
         SCOPED_TRACE(request.name);
-        view.sourceText = request.sourceField;
-        view.targetText = request.targetField;
+        fields.source = request.sourceField;
+        fields.target = request.targetField;
 
         runAnew();
 
@@ -368,7 +369,7 @@ TEST_F(RestoreRunTest, FailedReadGoesOnAfterTheWindowIsReadyAgain)
     service.failingRead = ScriptedService::unreadableReply(1);
 
     try {
-        RestoreRun(service, view).run();
+        RestoreRun(service, view).run(fields);
         FAIL() << "the failed read did not reach the caller";
     } catch (const fb::Error& error) {
         EXPECT_STREQ(error.what(), "Unexpected Output buffer value");

@@ -35,8 +35,8 @@ protected:
     void SetUp() override
     {
         LocalServerFixture::SetUp();
-        view.loginText = testServer.user();
-        view.passwordText = testServer.password();
+        fields.login = testServer.user();
+        fields.password = testServer.password();
         database = path(QStringLiteral("source.fdb"));
         // Enough rows that a cut at half the backup falls among the rows.
         testServer.createDatabase(database, QStringLiteral(
@@ -59,9 +59,9 @@ protected:
     {
         journal.clear();
         view.log.clear();
-        view.sourceText = source;
-        view.targetText = target;
-        RestoreRun(service, view).run();
+        fields.source = source;
+        fields.target = target;
+        RestoreRun(service, view).run(fields);
     }
 
     QString writeFile(const QString& name, const QByteArray& content) const
@@ -95,6 +95,7 @@ protected:
 
     QStringList journal;
     ScriptedRestoreView view{journal};
+    RestoreInput fields = scriptedRestoreFields();
     fb::ServiceManager service{"fbclient.dll"};
     QString database;
     QString backup;
@@ -296,7 +297,7 @@ TEST_F(RestoreServerTest, FaultsLeaveTheWindowReadyForTheNextRestore)
     int attempt = 0;
     for (const FaultCase& fault : cases) {
         SCOPED_TRACE(fault.name);
-        view.passwordText = fault.password;
+        fields.password = fault.password;
         QString escaped;
         try {
             restore(fault.source, fault.target);
@@ -327,7 +328,7 @@ TEST_F(RestoreServerTest, FaultsLeaveTheWindowReadyForTheNextRestore)
         EXPECT_FALSE(QFileInfo::exists(fault.target));
         expectWindowReady();
 
-        view.passwordText = password;
+        fields.password = password;
         const QString next = path(QStringLiteral("after-%1.gdb").arg(++attempt));
         restore(backup, next);
         expectRestored(next);

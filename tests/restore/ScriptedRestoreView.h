@@ -1,21 +1,24 @@
 #pragma once
 
+#include "restore/RestoreRun.h"
 #include "restore/RestoreView.h"
 
 #include <QStringList>
 
 #include <functional>
 
-// The window as a restore run sees it: fields to fill in, one answer for the warning box, and a
-// journal of every call in order (shared with a fake service, so the order across both shows).
+// The window's fields as a restore run is given them, before the paths are filled in.
+inline RestoreInput scriptedRestoreFields()
+{
+    return {QString(), QString(), QStringLiteral("SYSDBA"), QStringLiteral("secret")};
+}
+
+// The window as a restore run sees it: one answer for the warning box, and a journal of every
+// call in order (shared with a fake service, so the order across both shows).
 class ScriptedRestoreView : public RestoreView {
 public:
     explicit ScriptedRestoreView(QStringList& journal) : m_journal(journal) {}
 
-    QString sourceText;
-    QString targetText;
-    QString loginText = QStringLiteral("SYSDBA");
-    QString passwordText = QStringLiteral("secret");
     bool confirmAnswer = true;
     // Runs inside each processEvents(), as a handler of the window would.
     std::function<void()> onProcessEvents;
@@ -23,11 +26,6 @@ public:
     QStringList log;
     bool restoreEnabled = true;
     int busyDepth = 0;
-
-    QString source() const override { return sourceText; }
-    QString target() const override { return targetText; }
-    QString login() const override { return loginText; }
-    QString password() const override { return passwordText; }
 
     void message(const QString& text) override { m_journal << QStringLiteral("message: ") + text; }
     bool confirmWarning(const QString& text) override

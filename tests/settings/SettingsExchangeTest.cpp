@@ -1,9 +1,10 @@
-#include "RecordingSettingsView.h"
 #include "SettingsTestSupport.h"
-#include "settings/SettingsFile.h"
 
 #include "support/FileContent.h"
 #include "support/LocaleData.h"
+
+#include "settings/SettingsFile.h"
+#include "settings/SettingsText.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -37,21 +38,18 @@ protected:
     ScopedEnv locale{"LC_ALL", GetParam().locale};
     QTemporaryDir dir;
     QString path = settingsFilePath(dir.path());
-    RecordingSettingsView view;
 
-    void expectLoadedAsDesigned(const QByteArray& content)
+    static void expectLoadedAsDesigned(const QByteArray& content)
     {
-        ASSERT_TRUE(writeContent(path, content));
-        view.controls = {};
-        loadSettings(view, path);
-        EXPECT_EQ(view.controls, designControls());
-        EXPECT_TRUE(view.messages.isEmpty()) << view.messages.join(QLatin1Char('\n')).toStdString();
+        const SettingsReading reading = readSettings(content);
+        EXPECT_EQ(controlsOf(reading.settings), designControls());
+        EXPECT_TRUE(reading.whole());
     }
 };
 
 TEST_P(SettingsExchangeTest, ThisBuildWritesItsOwnFormAndReadsBoth)
 {
-    saveSettings(view, path);
+    writeSettingsFile(path, writeSettings(settingsOf(designControls())));
     EXPECT_EQ(contentOf(path), GetParam().content.ofThisQt());
 
     {

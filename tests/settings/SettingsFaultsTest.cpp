@@ -428,4 +428,25 @@ TEST_F(SettingsFaultsTest, NulBytesStayInTheirLineAndTheOtherLinesLoad)
     expectTicking(window);
 }
 
+// Characters that the log takes for the end of a paragraph (U+2029, and U+FDD0 and U+FDD1, which
+// mark frames in a text document) are no line breaks of the file: each stays in its field at a
+// start and goes back into its own line at a close.
+TEST_F(SettingsFaultsTest, ParagraphAndFrameMarksStayInTheirLine)
+{
+    QByteArray marked = kSavedFile;
+    marked.replace("srv/3050", u8"srv\u2029/3050");
+    marked.replace("/data/base.fdb", u8"/data/\ufdd0base\ufdd1.fdb");
+    ASSERT_TRUE(writeContent(path, marked));
+    Controls loaded = kSavedValues;
+    loaded.server = QStringLiteral("srv\u2029/3050");
+    loaded.database = QStringLiteral("/data/\ufdd0base\ufdd1.fdb");
+    {
+        WindowUnderTest window(path);
+        EXPECT_TRUE(window.dialogs.shown.empty());
+        EXPECT_EQ(controlsOf(*window.form), loaded);
+        EXPECT_TRUE(window.form->close());
+    }
+    EXPECT_EQ(contentOf(path), marked);
+}
+
 } // namespace

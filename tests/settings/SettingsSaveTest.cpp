@@ -1,4 +1,3 @@
-#include "RecordingSettingsView.h"
 #include "SettingsTestSupport.h"
 
 #include "support/ExpectedTexts.h"
@@ -7,6 +6,7 @@
 #include "support/OrdinaryUser.h"
 
 #include "settings/SettingsFile.h"
+#include "settings/SettingsText.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -20,10 +20,13 @@ namespace {
 
 class SettingsSaveTest : public SettingsFileTest<> {
 protected:
+    // As a close saves the settings.
+    void save() { writeSettingsFile(path, writeSettings(settings)); }
+
     std::string saveError()
     {
         try {
-            saveSettings(view, path);
+            save();
         } catch (const std::runtime_error& e) {
             return e.what();
         }
@@ -33,69 +36,63 @@ protected:
 
 TEST_F(SettingsSaveTest, WritesTheDesignValuesAsSixLinesEachEndingWithCrLf)
 {
-    view.log = QStringLiteral("activity that is lost\r\n");
-
-    saveSettings(view, path);
+    save();
 
     EXPECT_EQ(contentOf(path), kDesignSettingsFile);
-    EXPECT_EQ(view.log, QString::fromLatin1(kDesignSettingsFile));
 }
 
 TEST_F(SettingsSaveTest, WritesTheModeLineOfTheSelectedButtonOnly)
 {
-    view.controls.dailySelected = false;
-    view.controls.intervalSelected = true;
-    saveSettings(view, path);
+    settings.schedule = ScheduleMode::Interval;
+    save();
     EXPECT_EQ(contentOf(path),
               "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nALL\r\nc:\\\r\n");
 
-    view.controls.intervalSelected = false;
-    saveSettings(view, path);
+    settings.schedule = ScheduleMode::None;
+    save();
     EXPECT_EQ(contentOf(path),
               "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nc:\\\r\n");
 }
 
 TEST_F(SettingsSaveTest, WritesAMidnightValueAsTheDateAlone)
 {
-    view.controls.interval = wallClock(QDate(2009, 4, 23), QTime(0, 0, 0, 500));
-    saveSettings(view, path);
+    settings.interval = wallClock(QDate(2009, 4, 23), QTime(0, 0, 0, 500));
+    save();
     EXPECT_EQ(contentOf(path),
               "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009\r\nIN\r\nc:\\\r\n");
 }
 
 TEST_F(SettingsSaveTest, WritesTheTextsByteForByteWithoutTrimmingOrEscaping)
 {
-    view.controls.server = QStringLiteral(" сервер ");
-    view.controls.database = QStringLiteral("\"д:\\базы\\БАЗА.GDB\";x=1");
-    view.controls.folder = QString();
-    saveSettings(view, path);
+    settings.server = QStringLiteral(" сервер ");
+    settings.database = QStringLiteral("\"д:\\базы\\БАЗА.GDB\";x=1");
+    settings.backupFolder = QString();
+    save();
     EXPECT_EQ(contentOf(path), u8" сервер \r\n\"д:\\базы\\БАЗА.GDB\";x=1\r\n23.04.2009 22:00:00\r\n"
                               u8"23.04.2009 12:00:00\r\nIN\r\n\r\n");
 }
 
 TEST_F(SettingsSaveTest, WritesALineBreakPastedIntoAFieldAsABlankSoTheLinesStayInPlace)
 {
-    view.controls.server = QStringLiteral("srv\r\nbackup");
-    view.controls.database = QStringLiteral("/data/\nbase.fdb\n");
-    view.controls.folder = QStringLiteral("\r/backups/");
-    view.controls.dailySelected = false;
-    view.controls.intervalSelected = true;
-    saveSettings(view, path);
+    settings.server = QStringLiteral("srv\r\nbackup");
+    settings.database = QStringLiteral("/data/\nbase.fdb\n");
+    settings.backupFolder = QStringLiteral("\r/backups/");
+    settings.schedule = ScheduleMode::Interval;
+    save();
     EXPECT_EQ(contentOf(path), "srv backup\r\n/data/ base.fdb \r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\n"
                                "ALL\r\n /backups/\r\n");
 
-    RecordingSettingsView next;
-    loadSettings(next, path);
-    EXPECT_TRUE(next.messages.isEmpty());
-    EXPECT_EQ(next.controls.server, QStringLiteral("srv backup"));
-    EXPECT_TRUE(next.controls.intervalSelected);
-    EXPECT_EQ(next.controls.folder, QStringLiteral(" /backups/"));
+    const SettingsReading next = readSettings(contentOf(path));
+    EXPECT_TRUE(next.whole());
+    EXPECT_EQ(next.settings.server, QStringLiteral("srv backup"));
+    EXPECT_EQ(next.settings.schedule, ScheduleMode::Interval);
+    EXPECT_EQ(next.settings.backupFolder, QStringLiteral(" /backups/"));
 }
 
 TEST_F(SettingsSaveTest, ReplacesTheWholeOfALongerFile)
 {
     ASSERT_TRUE(writeContent(path, QByteArray(5000, 'z')));
-    saveSettings(view, path);
+    save();
     EXPECT_EQ(contentOf(path), kDesignSettingsFile);
 }
 
@@ -103,7 +100,7 @@ TEST_F(SettingsSaveTest, LeavesThePreviousFileWholeWhenTheDiskFillsUpHalfWay)
 {
     const QByteArray previous = kDesignSettingsFile;
     ASSERT_TRUE(writeContent(path, previous));
-    view.controls.database = QString(2000, u'x');
+    settings.database = QString(2000, u'x');
 
     std::string error;
     {
@@ -115,10 +112,9 @@ TEST_F(SettingsSaveTest, LeavesThePreviousFileWholeWhenTheDiskFillsUpHalfWay)
     EXPECT_TRUE(QString::fromLocal8Bit(error).endsWith(qt_error_string(EFBIG))) << error;
     EXPECT_EQ(contentOf(path), previous);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"setings.ini"});
-    EXPECT_TRUE(view.log.startsWith(QStringLiteral("localhost\r\n") + QString(2000, u'x') + QStringLiteral("\r\n")));
 }
 
-TEST_F(SettingsSaveTest, ReportsAFileThatCannotBeCreatedWithItsPathAndReasonAndKeepsTheLines)
+TEST_F(SettingsSaveTest, ReportsAFileThatCannotBeCreatedWithItsPathAndReason)
 {
     ASSERT_TRUE(writeContent(dir.filePath("blocker"), "a regular file, not a folder"));
     path = settingsFilePath(dir.filePath("blocker"));
@@ -127,7 +123,6 @@ TEST_F(SettingsSaveTest, ReportsAFileThatCannotBeCreatedWithItsPathAndReasonAndK
 
     EXPECT_TRUE(error.contains(path)) << error.toStdString();
     EXPECT_TRUE(error.endsWith(qt_error_string(ENOTDIR))) << error.toStdString();
-    EXPECT_EQ(view.log, QString::fromLatin1(kDesignSettingsFile));
 }
 
 TEST_F(SettingsSaveTest, ReportsTheSystemsReason)
@@ -147,7 +142,7 @@ TEST_F(SettingsSaveTest, MakesTheFoldersOfAFileWhoseFolderIsNotThereYet)
 {
     path = dir.filePath(QStringLiteral("sites/sales/sales.ini"));
 
-    saveSettings(view, path);
+    save();
 
     EXPECT_EQ(contentOf(path), kDesignSettingsFile);
 }
@@ -172,7 +167,6 @@ TEST_F(SettingsSaveTest, RefusesAPathThatIsNoRegularFileAndLeavesItAsItIs)
         const QString error = QString::fromLocal8Bit(saveError());
 
         EXPECT_EQ(error, QStringLiteral("%1 \"%2\": %3").arg(kCannotWriteSettings, c.path, c.reason));
-        EXPECT_EQ(view.log, QString::fromLatin1(kDesignSettingsFile));
     }
     struct stat status {};
     ASSERT_EQ(stat(QFile::encodeName(cases[0].path).constData(), &status), 0);
@@ -205,42 +199,41 @@ class SettingsRoundTripTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     QString path = settingsFilePath(dir.path());
+
+    void save(const Settings& settings) const { writeSettingsFile(path, writeSettings(settings)); }
+    // As a start reads the file, over the design values.
+    SettingsReading load() const { return readSettings(contentOf(path), settingsOf(designControls())); }
 };
 
 TEST_F(SettingsRoundTripTest, ReadsBackWhatACloseWrote)
 {
     ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
-    RecordingSettingsView closing;
-    closing.controls = {QStringLiteral("сервер.local"), QString(300, u'п') + QStringLiteral(".gdb"),
-                        wallClock(QDate(2012, 1, 2), QTime(23, 59, 58)),
-                        wallClock(QDate(2009, 4, 23), QTime(0, 0)), false, true,
-                        QStringLiteral("/var/backups/")};
-    saveSettings(closing, path);
+    const Settings closing{QStringLiteral("сервер.local"), QString(300, u'п') + QStringLiteral(".gdb"),
+                           wallClock(QDate(2012, 1, 2), QTime(23, 59, 58)), wallClock(QDate(2009, 4, 23), QTime(0, 0)),
+                           ScheduleMode::Interval, QStringLiteral("/var/backups/")};
+    save(closing);
 
-    RecordingSettingsView starting;
-    loadSettings(starting, path);
+    const SettingsReading starting = load();
 
-    EXPECT_EQ(starting.controls, closing.controls);
-    EXPECT_TRUE(starting.messages.isEmpty());
-    EXPECT_TRUE(starting.log.isEmpty());
+    EXPECT_EQ(controlsOf(starting.settings), controlsOf(closing));
+    EXPECT_TRUE(starting.whole());
 }
 
 TEST_F(SettingsRoundTripTest, WithoutModeTheFolderIsLostAndTheFileKeepsFiveLines)
 {
     ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
-    RecordingSettingsView closing;
-    closing.controls.dailySelected = false;
-    saveSettings(closing, path);
+    Settings closing = settingsOf(designControls());
+    closing.schedule = ScheduleMode::None;
+    save(closing);
 
-    RecordingSettingsView starting;
-    loadSettings(starting, path);
+    const SettingsReading starting = load();
     Controls expected = designControls();
     expected.dailySelected = false;
     expected.folder.clear();
-    EXPECT_EQ(starting.controls, expected);
-    EXPECT_TRUE(starting.messages.isEmpty());
+    EXPECT_EQ(controlsOf(starting.settings), expected);
+    EXPECT_TRUE(starting.whole());
 
-    saveSettings(starting, path);
+    save(starting.settings);
     EXPECT_EQ(contentOf(path), "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\n\r\n");
 }
 
@@ -248,25 +241,22 @@ TEST_F(SettingsRoundTripTest, WithoutModeTheFolderIsLostAndTheFileKeepsFiveLines
 // reads the form the last close wrote, and the next close writes the new one.
 TEST_F(SettingsRoundTripTest, AFileWrittenUnderAnotherRegionalFormatReadsBackWhole)
 {
-    RecordingSettingsView closing;
-    closing.controls = {QStringLiteral("srv"), QStringLiteral("db.gdb"), wallClock(QDate(2010, 2, 13), QTime(3, 4, 5)),
-                        wallClock(QDate(2009, 4, 23), QTime(12, 0)), false, true, QStringLiteral("e:\\")};
+    const Settings closing{QStringLiteral("srv"), QStringLiteral("db.gdb"), wallClock(QDate(2010, 2, 13), QTime(3, 4, 5)),
+                           wallClock(QDate(2009, 4, 23), QTime(12, 0)), ScheduleMode::Interval, QStringLiteral("e:\\")};
     {
         ScopedEnv locale{"LC_ALL", "en_US.UTF-8"};
-        saveSettings(closing, path);
+        save(closing);
         const ByLocaleData<QByteArray> written{"\r\n2/13/2010 3:04:05 AM\r\n", "\r\n2/13/2010 3:04:05\u202fAM\r\n"};
         ASSERT_TRUE(contentOf(path).contains(written.ofThisQt())) << contentOf(path).toStdString();
     }
 
     ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
-    RecordingSettingsView starting;
-    loadSettings(starting, path);
+    const SettingsReading starting = load();
 
-    EXPECT_EQ(starting.controls, closing.controls);
-    EXPECT_TRUE(starting.messages.isEmpty());
-    EXPECT_TRUE(starting.log.isEmpty());
+    EXPECT_EQ(controlsOf(starting.settings), controlsOf(closing));
+    EXPECT_TRUE(starting.whole());
 
-    saveSettings(starting, path);
+    save(starting.settings);
     EXPECT_EQ(contentOf(path), "srv\r\ndb.gdb\r\n13.02.2010 03:04:05\r\n23.04.2009 12:00:00\r\nALL\r\ne:\\\r\n");
 }
 

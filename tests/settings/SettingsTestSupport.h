@@ -1,8 +1,9 @@
 #pragma once
 
-#include "RecordingSettingsView.h"
+#include "support/SettingsControls.h"
 
 #include "settings/SettingsFile.h"
+#include "settings/SettingsText.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -91,12 +92,12 @@ inline rlim_t ScopedNoFreeDescriptor::lowestFreeDescriptor()
 }
 
 // A settings file of the test's own in a folder of its own, read and written in Russian regional
-// settings through the controls as the settings see them.
+// settings, and the settings of the window's design.
 template <typename Base = ::testing::Test>
 class SettingsFileTest : public Base {
 protected:
     ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
     QTemporaryDir dir;
     QString path = settingsFilePath(dir.path());
-    RecordingSettingsView view;
+    Settings settings = settingsOf(designControls());
 };

@@ -1,3 +1,4 @@
+#include "SettingsLoadCases.h"
 #include "SettingsTestSupport.h"
 
 #include "support/ExpectedTexts.h"
@@ -116,5 +117,48 @@ TEST_F(SettingsWindowTest, AnUnreadableDailyTimeShowsTheMessageOverTheFileTextAn
     EXPECT_EQ(contentOf(path),
               "srv\r\nsome.gdb\r\n23.04.2009 22:00:00\r\n23.04.2009 11:00:00\r\nALL\r\ne:\\\r\n");
 }
+
+class SettingsStartTest : public ::testing::TestWithParam<LoadCase> {
+protected:
+    QTemporaryDir dir;
+    QString path = settingsFilePath(dir.path());
+};
+
+// The read-failure message is shown while the file's text is still in the log, after the lines
+// that read are in the controls; a file refused whole never reaches the log. The log is empty
+// once the window stands.
+TEST_P(SettingsStartTest, SetsTheControlsFromTheLinesThenEmptiesTheLog)
+{
+    const LoadCase& c = GetParam();
+    const ScopedEnv locale{"LC_ALL", c.locale};
+    ASSERT_TRUE(writeContent(path, c.content));
+    QStringList logWhileOpen;
+    ScriptedDialogs script;
+    script.whileOpen = [&](const ScriptedDialogs::Shown&) {
+        // The box opens while the window is being made.
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* opening = qobject_cast<TF_Backup*>(widget))
+                logWhileOpen << opening->logText();
+    };
+
+    WindowUnderTest window(path, TF_Backup::defaultComponents(), std::move(script));
+
+    Controls expected = designControls();
+    c.change(expected);
+    EXPECT_EQ(controlsOf(*window.form), expected);
+    if (c.failureMessage) {
+        EXPECT_EQ(window.messages(), QStringList{kSettingsReadFailure});
+        const QString logged = c.refusedWhole ? QString() : QString::fromUtf8(c.content);
+        EXPECT_EQ(logWhileOpen, QStringList{logged});
+    } else {
+        EXPECT_TRUE(window.dialogs.shown.empty());
+    }
+    EXPECT_TRUE(window.form->logText().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsStartTest, ::testing::ValuesIn(kLoadCases),
+                         [](const ::testing::TestParamInfo<LoadCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace

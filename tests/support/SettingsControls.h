@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/DateTimeText.h"
+#include "settings/Settings.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -48,4 +49,25 @@ inline Controls designControls()
             true,
             false,
             QStringLiteral("c:\\")};
+}
+
+// The settings the controls hold. The window's radio buttons are one exclusive group; of two
+// checked ones here, the daily one counts.
+inline Settings settingsOf(const Controls& c)
+{
+    const ScheduleMode schedule = c.dailySelected  ? ScheduleMode::Daily
+                                : c.intervalSelected ? ScheduleMode::Interval
+                                                     : ScheduleMode::None;
+    return {c.server, c.database, c.dailyTime, c.interval, schedule, c.folder};
+}
+
+inline Controls controlsOf(const Settings& s)
+{
+    return {s.server,
+            s.database,
+            s.dailyTime,
+            s.interval,
+            s.schedule == ScheduleMode::Daily,
+            s.schedule == ScheduleMode::Interval,
+            s.backupFolder};
 }
