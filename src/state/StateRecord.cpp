@@ -9,8 +9,13 @@
 #include <QJsonParseError>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,13 +32,15 @@ enum class Reading { Missing, Read, Unreadable };
 
 Reading readRecord(const QString& path, DatabaseState& state, QString& reason)
 {
-    QFile file(path);
-    if (!file.exists())
-        return Reading::Missing;
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = file.errorString();
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (errno == ENOENT)
+            return Reading::Missing;
+        reason = QString::fromLocal8Bit(std::strerror(errno));
         return Reading::Unreadable;
     }
+    QFile file;
+    file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     const auto read = document.isObject() ? stateFromJson(document.object()) : std::nullopt;
