@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 

@@ -35,7 +35,7 @@ struct DatabaseState {
     std::optional<Success> lastSuccess;
     std::optional<PassedVerify> lastVerify;
 
-    // Neither an attempt nor a success: no run has been recorded.
+    // No run of the database has been recorded.
     bool empty() const { return !lastAttempt && !lastSuccess && !lastVerify; }
 };
 

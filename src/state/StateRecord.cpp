@@ -32,6 +32,8 @@ enum class Reading { Missing, Read, Unreadable };
 
 Reading readRecord(const QString& path, DatabaseState& state, QString& reason)
 {
+    // One call that opens the file or says it is not there: a check before the open saw
+    // records missing while another run renamed a new one over them.
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         if (errno == ENOENT)

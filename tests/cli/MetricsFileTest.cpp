@@ -176,11 +176,11 @@ public:
     QString scrape()
     {
         QString page;
-        QTest::qWaitFor([&] {
+        const bool answered = QTest::qWaitFor([&] {
             page = get();
             return !page.isEmpty() || m_process.state() == QProcess::NotRunning;
         }, 30000);
-        return page;
+        return answered ? page : QString();
     }
     QByteArray output() { return m_process.readAll(); }
 
@@ -189,9 +189,8 @@ private:
     {
         const std::unique_ptr<QNetworkReply> reply(
             m_network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/metrics").arg(m_port)))));
-        QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
-        return reply->isFinished() && reply->error() == QNetworkReply::NoError ? QString::fromUtf8(reply->readAll())
-                                                                                : QString();
+        const bool finished = QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
+        return finished && reply->error() == QNetworkReply::NoError ? QString::fromUtf8(reply->readAll()) : QString();
     }
 
     int m_port;
