@@ -1,8 +1,11 @@
 #include "cli/CommandLine.h"
 
+#include "cli/Duration.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QUrl>
 
 namespace {
 
@@ -23,6 +26,34 @@ struct Options {
                                                            "structure is checked here. Without it, only where the "
                                                            "server runs here, in this machine's root and mount "
                                                            "namespace, as root or the server's own user can see.")};
+    QCommandLineOption status{QStringLiteral("status"),
+                              QStringLiteral("Print what the recorded runs of each database last did (only the "
+                                             "database of --settings when given): the last good backup and "
+                                             "its age, the last attempt and its outcome, the last verified "
+                                             "backup; then end.")};
+    QCommandLineOption json{QStringLiteral("json"),
+                            QStringLiteral("With --status: one JSON document in place of the table.")};
+    QCommandLineOption check{QStringLiteral("check"),
+                             QStringLiteral("A monitoring check of the database of the settings, as Nagios, "
+                                            "Icinga, NRPE and Zabbix run them: one line with performance "
+                                            "data, exit status 0 OK, 1 WARNING, 2 CRITICAL, 3 UNKNOWN.")};
+    QCommandLineOption maxAge{QStringLiteral("max-age"),
+                              QStringLiteral("With --check: critical when the last good backup is older than "
+                                             "<DURATION> (26h, 90m, 2d, 1d12h; default 26h)."),
+                              QStringLiteral("DURATION")};
+    QCommandLineOption maxVerifyAge{QStringLiteral("max-verify-age"),
+                                    QStringLiteral("With --check: a warning when the last passed verify is "
+                                                   "older than <DURATION>, or there is none."),
+                                    QStringLiteral("DURATION")};
+    QCommandLineOption metricsDir{QStringLiteral("metrics-dir"),
+                                  QStringLiteral("With --backup or --verify: rewrite the database's "
+                                                 "dbbackup-<id>.prom in <DIR> for the node exporter's "
+                                                 "textfile collector."),
+                                  QStringLiteral("DIR")};
+    QCommandLineOption ping{QStringLiteral("ping"),
+                            QStringLiteral("With --backup or --verify: POST to <URL>/start as the run begins, "
+                                           "to <URL> when it succeeds and to <URL>/fail when it fails."),
+                            QStringLiteral("URL")};
     QCommandLineOption settings{QStringLiteral("settings"),
                                 QStringLiteral("Read (and, for the window, write) the settings in <FILE> "
                                                "instead of the usual setings.ini."),
@@ -39,8 +70,9 @@ void describe(QCommandLineParser& parser, const Options& options)
         "Backs up a Firebird database on its server into a time-stamped .gbk there, restores\n"
         "a local .gbk through this machine's server, and switches a database's user indexes\n"
         "off and on. Without options it opens its window."));
-    parser.addOptions({options.backup, options.verify, options.serverSeesLocalFiles, options.settings, options.help,
-                       options.version});
+    parser.addOptions({options.backup, options.verify, options.serverSeesLocalFiles, options.status, options.json,
+                       options.check, options.maxAge, options.maxVerifyAge, options.metricsDir, options.ping,
+                       options.settings, options.help, options.version});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("With --verify alone: the backup file."),
                                  QStringLiteral("[FILE]"));
 }
@@ -52,6 +84,95 @@ bool isAbsoluteServerPath(const QString& path)
         return true;
     return path.size() > 2 && path.at(0).isLetter() && path.at(0).unicode() < 128 && path.at(1) == QLatin1Char(':')
         && (path.at(2) == QLatin1Char('\\') || path.at(2) == QLatin1Char('/'));
+}
+
+// The one value of an option that takes one, or the line that says why there is none.
+std::optional<QString> singleValue(const QCommandLineParser& parser, const QCommandLineOption& option,
+                                   const QString& what, QString& error)
+{
+    const QStringList values = parser.values(option);
+    const QString name = QStringLiteral("--") + option.names().constLast();
+    if (values.size() > 1)
+        error = QStringLiteral("%1 is given more than once.").arg(name);
+    else if (values.first().isEmpty())
+        error = QStringLiteral("%1 needs %2.").arg(name, what);
+    else
+        return values.first();
+    return std::nullopt;
+}
+
+std::optional<qint64> durationValue(const QCommandLineParser& parser, const QCommandLineOption& option,
+                                    QString& error)
+{
+    const std::optional<QString> text = singleValue(parser, option, QStringLiteral("a duration"), error);
+    if (!text)
+        return std::nullopt;
+    const std::optional<qint64> seconds = parseDuration(*text);
+    if (!seconds)
+        error = QStringLiteral("--%1 needs a duration such as 26h, 90m or 2d, not '%2'.")
+                    .arg(option.names().constLast(), *text);
+    return seconds;
+}
+
+bool isPingUrl(const QString& text)
+{
+    const QUrl url(text, QUrl::StrictMode);
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+        && !url.host().isEmpty();
+}
+
+// What the monitoring options ask for, checked against the action they go with. False, with
+// the line of the error, when they do not fit.
+bool readMonitoringOptions(const QCommandLineParser& parser, const Options& options, CommandLine& result)
+{
+    const bool run = parser.isSet(options.backup) || parser.isSet(options.verify);
+    const bool status = parser.isSet(options.status);
+    const bool check = parser.isSet(options.check);
+    QString& error = result.error;
+    if (int(run) + int(status) + int(check) > 1)
+        error = QStringLiteral("--status, --check and a run (--backup, --verify) go one at a time.");
+    else if (parser.isSet(options.json) && !status)
+        error = QStringLiteral("--json goes with --status.");
+    else if ((parser.isSet(options.maxAge) || parser.isSet(options.maxVerifyAge)) && !check)
+        error = QStringLiteral("--%1 goes with --check.")
+                    .arg(parser.isSet(options.maxAge) ? QStringLiteral("max-age") : QStringLiteral("max-verify-age"));
+    else if ((parser.isSet(options.metricsDir) || parser.isSet(options.ping)) && !run)
+        error = QStringLiteral("--%1 goes with --backup or --verify.")
+                    .arg(parser.isSet(options.metricsDir) ? QStringLiteral("metrics-dir") : QStringLiteral("ping"));
+    if (!error.isEmpty())
+        return false;
+
+    result.json = parser.isSet(options.json);
+    if (parser.isSet(options.maxAge)) {
+        const std::optional<qint64> seconds = durationValue(parser, options.maxAge, error);
+        if (!seconds)
+            return false;
+        result.maxAgeSeconds = *seconds;
+    }
+    if (parser.isSet(options.maxVerifyAge)) {
+        result.maxVerifyAgeSeconds = durationValue(parser, options.maxVerifyAge, error);
+        if (!result.maxVerifyAgeSeconds)
+            return false;
+    }
+    if (parser.isSet(options.metricsDir)) {
+        const std::optional<QString> folder =
+            singleValue(parser, options.metricsDir, QStringLiteral("a folder name"), error);
+        if (!folder)
+            return false;
+        // Made absolute now, as the user meant it where the command was typed.
+        result.metricsFolder = QFileInfo(*folder).absoluteFilePath();
+    }
+    if (parser.isSet(options.ping)) {
+        const std::optional<QString> url = singleValue(parser, options.ping, QStringLiteral("a URL"), error);
+        if (!url)
+            return false;
+        if (!isPingUrl(*url)) {
+            error = QStringLiteral("--ping needs an http:// or https:// URL, not '%1'.").arg(*url);
+            return false;
+        }
+        result.pingUrl = *url;
+    }
+    return true;
 }
 
 } // namespace
@@ -114,8 +235,14 @@ CommandLine parseCommandLine(const QStringList& arguments)
         // Made absolute now, as the user meant it where the command was typed.
         result.settingsFile = QFileInfo(files.first()).absoluteFilePath();
     }
+    if (!readMonitoringOptions(parser, options, result)) {
+        result.action = CommandLine::Action::UsageError;
+        return result;
+    }
     result.action = parser.isSet(options.backup) ? CommandLine::Action::Backup
         : verifyAlone                            ? CommandLine::Action::Verify
+        : parser.isSet(options.status)           ? CommandLine::Action::Status
+        : parser.isSet(options.check)            ? CommandLine::Action::Check
                                                  : CommandLine::Action::Window;
     result.verifyAfterBackup = parser.isSet(options.backup) && parser.isSet(options.verify);
     result.serverSeesLocalFiles = parser.isSet(options.serverSeesLocalFiles);
@@ -141,8 +268,15 @@ QString helpText()
         "\n"
         "Exit status: 0 when the window closed normally, the backup reached the line that says\n"
         "where the file was saved, and, with --verify, every step of the verify passed; 1 when\n"
-        "the backup or the verify failed; 2 for a wrong command line or, with --backup or\n"
-        "--verify, a settings file that is missing or does not read.\n");
+        "the backup or the verify failed; 2 for a wrong command line or, with --backup,\n"
+        "--verify or --status, a settings file that is missing or does not read.\n"
+        "\n"
+        "Every run records its outcome per database in ~/.local/state/dbbackup/databases/, which\n"
+        "--status and --check read. --check ends with 0 OK, 1 WARNING (the last passed verify\n"
+        "is older than --max-verify-age), 2 CRITICAL (the last run failed, or the last good\n"
+        "backup is older than --max-age) or 3 UNKNOWN (no run recorded yet, or settings that\n"
+        "do not read); its one line carries the age of the last good backup, its size and the\n"
+        "age of the last passed verify as performance data.\n");
 }
 
 QString versionText()

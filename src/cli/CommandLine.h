@@ -3,13 +3,19 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // What the program was asked to do on its command line. Parsing needs no application object
 // and no display, so it runs before anything else is made.
 struct CommandLine {
+    static constexpr qint64 kDefaultMaxAgeSeconds = 26 * 3600;
+
     enum class Action {
         Window,     // no action option: the window, as designed
         Backup,     // --backup: one backup run without a window
         Verify,     // --verify FILE: one verify of a backup file without a window
+        Status,     // --status: what the recorded runs of each database last did
+        Check,      // --check: a monitoring check of the database of the settings
         Help,       // -h, --help
         Version,    // -v, --version
         UsageError, // an unknown option, a missing value, a stray argument
@@ -26,6 +32,18 @@ struct CommandLine {
     // --server-sees-local-files: the user says that the server of the settings sees this
     // machine's files at the same paths, so the verify may judge them here.
     bool serverSeesLocalFiles = false;
+    // --status --json: one JSON document in place of the table.
+    bool json = false;
+    // --check --max-age D: the oldest a last good backup may be, in seconds, before it is
+    // critical; 26 hours unless given, a day's timer with room for a slow night.
+    qint64 maxAgeSeconds = kDefaultMaxAgeSeconds;
+    // --check --max-verify-age D: the oldest a last passed verify may be before it is a warning;
+    // not checked when not given.
+    std::optional<qint64> maxVerifyAgeSeconds;
+    // --metrics-dir DIR, made absolute: a run rewrites its database's metrics file there.
+    QString metricsFolder;
+    // --ping URL (http or https): a run requests URL/start, URL or URL/fail.
+    QString pingUrl;
     // For UsageError: one line that says what is wrong, without the program's name.
     QString error;
 };

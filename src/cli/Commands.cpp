@@ -1,9 +1,11 @@
 #include "cli/Commands.h"
 
 #include "cli/BackupCommand.h"
+#include "cli/CheckCommand.h"
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/EnvironmentCredentials.h"
+#include "cli/StatusCommand.h"
 #include "cli/VerifyCommand.h"
 #include "settings/SettingsLocation.h"
 
@@ -35,6 +37,17 @@ std::optional<int> runWithoutWindow(const CommandLine& command, int& argc, char*
         const QCoreApplication application(argc, argv);
         return VerifyCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyFile,
                              command.serverSeesLocalFiles)
+            .run();
+    }
+    case CommandLine::Action::Status: {
+        const QCoreApplication application(argc, argv);
+        return StatusCommand(StateRecord(), command.settingsFile, command.json).run();
+    }
+    case CommandLine::Action::Check: {
+        // The usual settings file too, as --backup would take it.
+        const QCoreApplication application(argc, argv);
+        return CheckCommand(StateRecord(), settingsPathFor(command), command.maxAgeSeconds,
+                            command.maxVerifyAgeSeconds)
             .run();
     }
     }
