@@ -69,6 +69,12 @@ bool BackupRun::run()
         backupFileName(m_view.backupFolder(), m_clock.now(), m_formats()), serverName, databaseName);
     const QString& backupFile = reservation.fileName();
     m_backupFile = backupFile;
+    // The reservation may have waited for another run of the same database to end.
+    m_stoppedBeforeStart = m_view.stopRequested();
+    if (m_stoppedBeforeStart) {
+        reservation.forgetUnused();
+        return false;
+    }
 
     if (!started(databaseName, backupFile)) {
         appendStamped(kStartFailedText);

@@ -4,6 +4,8 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include <limits>
+
 namespace {
 
 const QString kProgramName = QStringLiteral("dbbackup");
@@ -21,6 +23,11 @@ struct Options {
                                 QStringLiteral("Read (and, for the window, write) the settings in <FILE> "
                                                "instead of the usual setings.ini."),
                                 QStringLiteral("FILE")};
+    QCommandLineOption serverTimeout{QStringLiteral("server-timeout"),
+                                     QStringLiteral("With --backup or --verify: give up a server that has "
+                                                    "answered nothing for <SECONDS> (default 300; 0 waits for "
+                                                    "ever). A long backup of a server that answers is never cut."),
+                                     QStringLiteral("SECONDS")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Print this help and end.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
@@ -33,7 +40,8 @@ void describe(QCommandLineParser& parser, const Options& options)
         "Backs up a Firebird database on its server into a time-stamped .gbk there, restores\n"
         "a local .gbk through this machine's server, and switches a database's user indexes\n"
         "off and on. Without options it opens its window."));
-    parser.addOptions({options.backup, options.verify, options.settings, options.help, options.version});
+    parser.addOptions(
+        {options.backup, options.verify, options.settings, options.serverTimeout, options.help, options.version});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("With --verify alone: the backup file."),
                                  QStringLiteral("[FILE]"));
 }
@@ -102,6 +110,24 @@ CommandLine parseCommandLine(const QStringList& arguments)
         // Made absolute now, as the user meant it where the command was typed.
         result.settingsFile = QFileInfo(files.first()).absoluteFilePath();
     }
+    if (parser.isSet(options.serverTimeout)) {
+        const QStringList values = parser.values(options.serverTimeout);
+        bool whole = false;
+        const uint seconds = values.last().toUInt(&whole);
+        if (!parser.isSet(options.backup) && !verifyAlone) {
+            result.action = CommandLine::Action::UsageError;
+            result.error = QStringLiteral("--server-timeout goes with --backup or --verify.");
+            return result;
+        }
+        if (values.size() > 1 || !whole || seconds > uint(std::numeric_limits<int>::max())) {
+            result.action = CommandLine::Action::UsageError;
+            result.error = values.size() > 1
+                ? QStringLiteral("--server-timeout is given more than once.")
+                : QStringLiteral("--server-timeout needs a whole number of seconds, not '%1'.").arg(values.last());
+            return result;
+        }
+        result.serverTimeout = std::chrono::seconds(seconds);
+    }
     result.action = parser.isSet(options.backup) ? CommandLine::Action::Backup
         : verifyAlone                            ? CommandLine::Action::Verify
                                                  : CommandLine::Action::Window;
@@ -125,10 +151,14 @@ QString helpText()
         "server validate it, prints each table's rows and drops it again. When a run fails, a\n"
         "desktop notice goes to the session bus (DBUS_SESSION_BUS_ADDRESS), where there is one.\n"
         "\n"
+        "SIGTERM, SIGINT or SIGHUP ends --backup and --verify once the server has finished its\n"
+        "current step, and no verify follows; a second one ends them at once.\n"
+        "\n"
         "Exit status: 0 when the window closed normally, the backup reached the line that says\n"
         "where the file was saved, and, with --verify, every step of the verify passed; 1 when\n"
         "the backup or the verify failed; 2 for a wrong command line or, with --backup or\n"
-        "--verify, a settings file that is missing or does not read.\n");
+        "--verify, a settings file that is missing or does not read; 128 plus the signal's\n"
+        "number (130, 143, 129) when a signal stopped the run.\n");
 }
 
 QString versionText()

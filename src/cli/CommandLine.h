@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+
 // What the program was asked to do on its command line. Parsing needs no application object
 // and no display, so it runs before anything else is made.
 struct CommandLine {
@@ -23,8 +25,13 @@ struct CommandLine {
     // --verify FILE: the backup file, by its absolute path on the server of the settings, as
     // given (it is a path on that server, not on this machine).
     QString verifyFile;
+    // --server-timeout SECONDS: how long --backup and --verify wait for a server that says
+    // nothing (see firebird/ServerSilence.h); zero waits for ever.
+    std::chrono::seconds serverTimeout = kDefaultServerTimeout;
     // For UsageError: one line that says what is wrong, without the program's name.
     QString error;
+
+    static constexpr std::chrono::seconds kDefaultServerTimeout{300};
 };
 
 // `arguments` as main() received them, the program first.

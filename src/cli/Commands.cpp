@@ -5,6 +5,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/EnvironmentCredentials.h"
 #include "cli/VerifyCommand.h"
+#include "firebird/ServerSilence.h"
 #include "settings/SettingsLocation.h"
 
 #include <QCoreApplication>
@@ -27,10 +28,12 @@ std::optional<int> runWithoutWindow(const CommandLine& command, int& argc, char*
     case CommandLine::Action::Backup: {
         // Qt Core only: the program's folder (for the usual settings place) and the locale.
         const QCoreApplication application(argc, argv);
+        fb::limitServerSilence(command.serverTimeout);
         return BackupCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyAfterBackup).run();
     }
     case CommandLine::Action::Verify: {
         const QCoreApplication application(argc, argv);
+        fb::limitServerSilence(command.serverTimeout);
         return VerifyCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyFile).run();
     }
     }

@@ -2,15 +2,17 @@
 
 #include "cli/Console.h"
 #include "cli/PlainSettings.h"
+#include "cli/RunStops.h"
 #include "common/ActivityJournal.h"
 
 #include <utility>
 
 ConsoleBackupView::ConsoleBackupView(const PlainSettings& settings, Credentials credentials,
-                                     ActivityJournal& journal)
+                                     ActivityJournal& journal, const RunStops& stops)
     : m_settings(settings)
     , m_credentials(std::move(credentials))
     , m_journal(journal)
+    , m_stops(stops)
 {
 }
 
@@ -38,4 +40,9 @@ void ConsoleBackupView::startRefused(const QString& reason)
     printError(errorLine(reason));
     m_refusal = reason;
     m_journal.append(reason);
+}
+
+bool ConsoleBackupView::stopRequested() const
+{
+    return m_stops.requested();
 }

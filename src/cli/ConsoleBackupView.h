@@ -5,14 +5,17 @@
 
 class ActivityJournal;
 class PlainSettings;
+class RunStops;
 
 // The backup run's view of a run without a window: the fields come from the settings file and
 // the credentials from the environment; each log line goes to standard output, with LF where
 // the window's log has CR LF, and the reason of a refused start to standard error; both go to
-// the journal as well. There is no caption and no cursor to change.
+// the journal as well. There is no caption and no cursor to change. A stop is requested by a
+// signal (see RunStops.h).
 class ConsoleBackupView : public BackupView {
 public:
-    ConsoleBackupView(const PlainSettings& settings, Credentials credentials, ActivityJournal& journal);
+    ConsoleBackupView(const PlainSettings& settings, Credentials credentials, ActivityJournal& journal,
+                      const RunStops& stops);
 
     QString serverName() const override;
     QString databaseFile() const override;
@@ -25,6 +28,7 @@ public:
     void startRefused(const QString& reason) override;
     void beginBusy() override {}
     void endBusy() override {}
+    bool stopRequested() const override;
 
     // The last log line, without its line breaks, and the reason of a refused start: what a
     // desktop notice of the failed run says.
@@ -37,4 +41,5 @@ private:
     QString m_lastLine;
     QString m_refusal;
     ActivityJournal& m_journal;
+    const RunStops& m_stops;
 };

@@ -5,9 +5,9 @@
 #include "cli/FailureNotices.h"
 #include "cli/PlainSettings.h"
 #include "cli/RunSettings.h"
+#include "cli/RunStops.h"
 #include "common/ActivityJournal.h"
 #include "common/Clock.h"
-#include "common/TerminationSignals.h"
 #include "firebird/ServiceManager.h"
 #include "verify/ServerFiles.h"
 #include "verify/VerifyJob.h"
@@ -30,23 +30,25 @@ int VerifyCommand::run()
     if (!loadRunSettings(m_settingsPath, settings))
         return kUsageError;
     ActivityJournal journal(ActivityJournal::defaultPath());
-    return verifyBackupFile(settings, m_credentials, m_backupFile, journal) ? kSucceeded : kFailed;
+    // Before the first call to the server: it starts the threads of the client library.
+    const RunStops stops(journal);
+    return verifyBackupFile(settings, m_credentials, m_backupFile, journal, stops);
 }
 
-bool verifyBackupFile(const PlainSettings& settings, const Credentials& credentials, const QString& backupFile,
-                      ActivityJournal& journal)
+int verifyBackupFile(const PlainSettings& settings, const Credentials& credentials, const QString& backupFile,
+                     ActivityJournal& journal, const RunStops& stops)
 {
-    // While the verify runs, a signal stops it with the scratch database dropped, rather than
-    // ending the program and leaving the scratch behind.
-    TerminationSignals terminationSignals;
     fb::ServiceManager service("gds32.dll");
     ServerFiles files(settings.serverName(), credentials.login, credentials.password);
-    ConsoleVerifyView view(journal, terminationSignals);
+    ConsoleVerifyView view(journal, stops);
     const SystemClock clock;
     VerifyJob job(service, files, view, clock, QCoreApplication::applicationPid());
     const VerifyOutcome outcome =
         job.run({settings.serverName(), credentials.login, credentials.password, backupFile});
-    if (!outcome.passed)
-        tellDesktopOfFailure(QStringLiteral("verify"), settings, credentials, outcome.failedLine, outcome.serverText);
-    return outcome.passed;
+    if (outcome.passed)
+        return kSucceeded;
+    if (outcome.stopped)
+        return stops.exitStatus();
+    tellDesktopOfFailure(QStringLiteral("verify"), settings, credentials, outcome.failedLine, outcome.serverText);
+    return kFailed;
 }

@@ -6,6 +6,7 @@
 
 class ActivityJournal;
 class PlainSettings;
+class RunStops;
 
 // --verify FILE: proves that a backup file on the server of the settings restores (see
 // verify/VerifyJob.h), without a window. The settings file is only read.
@@ -14,7 +15,8 @@ public:
     VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile);
 
     // The exit status: 0 when every step passed, 1 when one failed, 2 when the settings file is
-    // missing or does not read (nothing is sent to any server then).
+    // missing or does not read (nothing is sent to any server then), 128 plus the signal's
+    // number when a signal stopped it (see RunStops.h).
     int run();
 
 private:
@@ -24,6 +26,7 @@ private:
 };
 
 // The verify of a backup file on the server the settings name, its lines on standard output and
-// in the journal; a failure is told to the desktop. True when every step passed.
-bool verifyBackupFile(const PlainSettings& settings, const Credentials& credentials, const QString& backupFile,
-                      ActivityJournal& journal);
+// in the journal; a failure is told to the desktop, a stop is not. The exit status: 0, 1 or the
+// stop's.
+int verifyBackupFile(const PlainSettings& settings, const Credentials& credentials, const QString& backupFile,
+                     ActivityJournal& journal, const RunStops& stops);

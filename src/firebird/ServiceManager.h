@@ -8,6 +8,7 @@
 
 namespace fb {
 
+class AwaitedAnswer;
 class ServiceAttachment;
 class Status;
 
@@ -45,7 +46,7 @@ private:
     void requireDetached() const;
     void requireAttached() const;
     // A refused call ends the attachment before the refusal is thrown.
-    void detachIfRefused(const Status& status);
+    void detachIfRefused(const Status& status, const AwaitedAnswer& awaited);
 
     std::string m_libraryName;
     std::string m_serverName;

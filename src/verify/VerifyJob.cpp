@@ -44,7 +44,7 @@ VerifyOutcome VerifyJob::run(const VerifyTarget& target)
 
     if (checkStructure()) {
         if (m_view.stopRequests() > 0) {
-            fail(QStringLiteral("stopped before the trial restore"));
+            stop(QStringLiteral("stopped before the trial restore"));
         } else {
             if (restore())
                 validate();
@@ -55,7 +55,8 @@ VerifyOutcome VerifyJob::run(const VerifyTarget& target)
     }
 
     if (m_failure) {
-        append(QStringLiteral("verify of %1 failed").arg(m_target.backupFile));
+        append((m_failure->stopped ? QStringLiteral("verify of %1 stopped") : QStringLiteral("verify of %1 failed"))
+                   .arg(m_target.backupFile));
         return *m_failure;
     }
     append(QStringLiteral("%1 verified").arg(m_target.backupFile));
@@ -103,7 +104,7 @@ bool VerifyJob::restore()
     if (!started(request, restoreLine(QStringLiteral("refused: "))) || !copyRestoreOutput())
         return false;
     if (m_view.stopRequests() > 0)
-        return fail(restoreLine(QStringLiteral("stopped by a signal")));
+        return stop(restoreLine(QStringLiteral("stopped by a signal")));
     if (!m_output.warnings().isEmpty()) {
         return fail(restoreLine(QStringLiteral("the server skipped parts of the backup: ")
                                 + m_output.warnings().join(QStringLiteral("; "))),
@@ -133,16 +134,13 @@ bool VerifyJob::started(const std::string& request, const QString& failedText)
 }
 
 // Firebird 3 cannot stop a restore it has begun: a stop request waits for its end, so that the
-// scratch database can be dropped; a second one leaves at once, and the scratch with it.
+// scratch database can be dropped; a second one ends the program, and leaves the scratch.
 bool VerifyJob::copyRestoreOutput()
 {
     bool stopNoted = false;
     try {
         while (!m_service.eof()) {
-            const int stops = m_view.stopRequests();
-            if (stops > 1)
-                break;
-            if (stops == 1 && !stopNoted) {
+            if (m_view.stopRequests() > 0 && !stopNoted) {
                 append(restoreLine(QStringLiteral("stop requested: waiting for the server to end the restore, so "
                                                   "that the scratch database can be dropped (a second signal "
                                                   "leaves it behind)")));
@@ -163,7 +161,7 @@ bool VerifyJob::copyRestoreOutput()
 bool VerifyJob::validate()
 {
     if (m_view.stopRequests() > 0)
-        return fail(validationLine(QStringLiteral("not made: stopped by a signal")));
+        return stop(validationLine(QStringLiteral("not made: stopped by a signal")));
     std::string request;
     try {
         request = fb::blocks::validationRequest(toServerBytes(m_scratch));
@@ -251,6 +249,15 @@ bool VerifyJob::fail(const QString& text, const QString& serverText)
     m_view.appendLog(line);
     if (!m_failure)
         m_failure = VerifyOutcome{false, line, serverText};
+    return false;
+}
+
+bool VerifyJob::stop(const QString& text)
+{
+    const bool first = !m_failure;
+    fail(text);
+    if (first)
+        m_failure->stopped = true;
     return false;
 }
 
