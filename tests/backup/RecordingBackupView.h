@@ -21,6 +21,7 @@ public:
     QStringList log;
     QStringList refusals;
     int busyDepth = 0;
+    bool stop = false; // a stop requested by a signal, as a run without a window hears one
 
     QString serverName() const override { return server; }
     QString databaseFile() const override { return database; }
@@ -53,6 +54,7 @@ public:
         --busyDepth;
         m_journal << QStringLiteral("busy off");
     }
+    bool stopRequested() const override { return stop; }
 
 private:
     QStringList& m_journal;

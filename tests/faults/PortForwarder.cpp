@@ -149,7 +149,8 @@ void PortForwarder::carry(int client, int server, int number)
             break;
         if (waits[0].revents != 0 && !pass(client, server))
             break;
-        if (!held && waits[2].revents != 0 && !pass(server, client))
+        // The hold may have begun while this waited.
+        if (!held && waits[2].revents != 0 && !answersHeld(number) && !pass(server, client))
             break;
     }
     ::close(client);
