@@ -300,7 +300,7 @@ TEST_F(BackupAndVerifyTest, ABackupThatFailsIsNotVerified)
 }
 
 // SIGTERM in the middle of the trial restore: the server goes on with it all the same, so the
-// program waits for its end, drops the scratch database and ends with status 1.
+// program waits for its end, drops the scratch database and ends as stopped, with 143.
 TEST_F(VerifyCommandTest, ASignalDuringTheTrialRestoreStillDropsTheScratch)
 {
     const QString large = folder.filePath(QStringLiteral("LARGE.GDB"));
@@ -326,7 +326,7 @@ TEST_F(VerifyCommandTest, ASignalDuringTheTrialRestoreStillDropsTheScratch)
     ASSERT_TRUE(signalled) << "the trial restore ended before its first megabytes";
 
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_EQ(program.exitCode(), 128 + SIGTERM);
     ProgramRun run;
     run.out = program.readAllStandardOutput();
     const QStringList lines = verifyLines(run);
@@ -337,7 +337,7 @@ TEST_F(VerifyCommandTest, ASignalDuringTheTrialRestoreStillDropsTheScratch)
     EXPECT_TRUE(lines[2].endsWith(QStringLiteral(": stopped by a signal"))) << lines[2].toStdString();
     EXPECT_EQ(lines[3], QStringLiteral("table FILLER: 300000 rows"));
     EXPECT_TRUE(matches(lines[4], QStringLiteral("scratch database .*large\\.verify-.*\\.fdb dropped"))) << lines[4].toStdString();
-    EXPECT_EQ(lines[5], QStringLiteral("verify of %1 failed").arg(largeBackup));
+    EXPECT_EQ(lines[5], QStringLiteral("verify of %1 stopped").arg(largeBackup));
     EXPECT_EQ(leftovers(backupFolder), QStringList());
 }
 
