@@ -97,8 +97,11 @@ StopSignals::StopSignals(Heard heard)
     m_signals = ::signalfd(-1, &set, SFD_CLOEXEC);
     m_stop = ::eventfd(0, EFD_CLOEXEC);
     if (m_signals < 0 || m_stop < 0) {
+        for (const int descriptor : {m_signals, m_stop}) {
+            if (descriptor >= 0)
+                ::close(descriptor);
+        }
         restore();
-        g_stopSignalsMade = false;
         throw std::runtime_error("StopSignals: no descriptor for the signals");
     }
     m_listener = std::thread([this] { listen(); });

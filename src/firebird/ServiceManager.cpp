@@ -74,7 +74,6 @@ void ServiceManager::start(const std::string& request)
     requireAttached();
     const auto requestLength = lengthArgument<unsigned short>(request, "Service request");
     m_endOfOutput = false;
-    // The start of a validation is answered only when the validation is done.
     const AwaitedAnswer awaited(m_attachment->freshAttachAnswers());
     Status status;
     m_attachment->library().serviceStart(status.get(), m_attachment->get(), nullptr, requestLength,
@@ -89,7 +88,6 @@ std::string ServiceManager::nextLine()
     requireAttached();
     const char items[] = {isc_info_svc_line};
     std::string reply(kReplyBufferSize, '\0');
-    // Without verbose output, the first read of a backup is answered when the backup is done.
     const AwaitedAnswer awaited(m_attachment->freshAttachAnswers());
     Status status;
     m_attachment->library().serviceQuery(status.get(), m_attachment->get(), nullptr, 0, nullptr,

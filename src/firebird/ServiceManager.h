@@ -16,7 +16,11 @@ class Status;
 // over TCP, "service_mgr" alone for the server on this machine.
 std::string serviceManagerAddress(Protocol protocol, const std::string& serverName);
 
-// The service manager reached through the Firebird client library.
+// The service manager reached through the Firebird client library. Under the program's silence
+// limit (ServerSilence.h) every call is watched, and while a start or a read waits, a fresh
+// attach to the same server that answers shows the server alive: the start of a validation is
+// answered only when the validation is done, the first read of a backup without verbose output
+// only when the backup is.
 class ServiceManager : public Service {
 public:
     // libraryName: "gds32.dll", "fbclient.dll" or a library file; loaded at the first attach.
