@@ -181,6 +181,33 @@ std::string trialRestoreRequest(const std::string& backupFile, const std::string
     return restoreRequest(request);
 }
 
+bool asksVerboseOutput(const std::string& request)
+{
+    // After the action, each item as the builders write it: a flag, a four-byte integer, or a
+    // text after its two-byte length.
+    std::size_t at = 1;
+    while (at < request.size()) {
+        switch (static_cast<unsigned char>(request[at++])) {
+        case isc_spb_verbose:
+            return true;
+        case isc_spb_options:
+        case isc_spb_res_page_size:
+        case isc_spb_res_buffers:
+            at += 4;
+            break;
+        case isc_spb_dbname:
+        case isc_spb_bkp_file:
+            if (at + 2 > request.size())
+                return false;
+            at += 2 + (static_cast<unsigned char>(request[at]) | (static_cast<unsigned char>(request[at + 1]) << 8));
+            break;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
 std::string validationRequest(const std::string& databaseFile)
 {
     std::string block{isc_action_svc_repair};

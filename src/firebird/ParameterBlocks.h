@@ -49,6 +49,10 @@ std::string restoreRequest(const RestoreRequest& request);
 // database takes the backup's own. Refuses a backup file or scratch name that is blank.
 std::string trialRestoreRequest(const std::string& backupFile, const std::string& scratchDatabase);
 
+// Whether a request of the builders above asks for verbose output: such a service says its first
+// line as soon as it has begun (a restore, once it has opened the backup file).
+bool asksVerboseOutput(const std::string& request);
+
 // isc_action_svc_repair, isc_spb_dbname, isc_spb_options isc_spb_rpr_validate_db | isc_spb_rpr_full:
 // the full validation, system tables, page inventory and record structures included, that gfix
 // -v -full makes. Unlike the online validation it needs the database to itself, which a scratch

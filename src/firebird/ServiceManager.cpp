@@ -74,6 +74,7 @@ void ServiceManager::start(const std::string& request)
     requireAttached();
     const auto requestLength = lengthArgument<unsigned short>(request, "Service request");
     m_endOfOutput = false;
+    m_awaitingFirstVerboseLine = blocks::asksVerboseOutput(request);
     const AwaitedAnswer awaited(m_attachment->freshAttachAnswers());
     Status status;
     m_attachment->library().serviceStart(status.get(), m_attachment->get(), nullptr, requestLength,
@@ -88,7 +89,8 @@ std::string ServiceManager::nextLine()
     requireAttached();
     const char items[] = {isc_info_svc_line};
     std::string reply(kReplyBufferSize, '\0');
-    const AwaitedAnswer awaited(m_attachment->freshAttachAnswers());
+    const AwaitedAnswer awaited(m_awaitingFirstVerboseLine ? AnswerWatch::Probe() : m_attachment->freshAttachAnswers());
+    m_awaitingFirstVerboseLine = false;
     Status status;
     m_attachment->library().serviceQuery(status.get(), m_attachment->get(), nullptr, 0, nullptr,
                                         sizeof items, items, kReplyBufferSize, reply.data());

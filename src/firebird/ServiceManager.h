@@ -20,7 +20,9 @@ std::string serviceManagerAddress(Protocol protocol, const std::string& serverNa
 // limit (ServerSilence.h) every call is watched, and while a start or a read waits, a fresh
 // attach to the same server that answers shows the server alive: the start of a validation is
 // answered only when the validation is done, the first read of a backup without verbose output
-// only when the backup is.
+// only when the backup is. Only the first read of a verbose service has no such excuse: its
+// first line comes as soon as the service has begun, so a restore that cannot open its backup
+// file (a FIFO nobody writes, a hung mount) is given up as a silent server is.
 class ServiceManager : public Service {
 public:
     // libraryName: "gds32.dll", "fbclient.dll" or a library file; loaded at the first attach.
@@ -58,6 +60,7 @@ private:
     std::vector<std::string> m_params;
     std::unique_ptr<ServiceAttachment> m_attachment;
     bool m_endOfOutput = false;
+    bool m_awaitingFirstVerboseLine = false;
 };
 
 } // namespace fb

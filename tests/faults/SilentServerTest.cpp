@@ -11,7 +11,13 @@
 #include "support/TestServerFolder.h"
 #include "verify/LargeDatabase.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -118,6 +124,28 @@ INSTANTIATE_TEST_SUITE_P(Commands, SilentFromTheStartTest,
                          ::testing::Values(Command{"Backup", false, " ошибка бакапа!!!"},
                                            Command{"Verify", true, " verify: trial restore of "}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO on the server that nobody writes: the server answers, but its restore waits to open the
+// file for ever and says nothing. A verbose restore says its first line once the file is open,
+// so the run gives it up at the limit as it gives up a silent server.
+TEST_F(SilentServerTest, AVerifyOfAFileTheServerCannotOpenIsGivenUp)
+{
+    const QString fifo = folder->filePath(QStringLiteral("fifo-%1.gbk").arg(runs));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
+    ::chmod(QFile::encodeName(fifo).constData(), 0666);
+    CommandRun run(*server, {QStringLiteral("--verify"), fifo, QStringLiteral("--server-timeout"), QStringLiteral("2"),
+                             QStringLiteral("--settings"), settings});
+
+    const bool ended = run.waitForEnd();
+    // The server's restore waits in its open until a writer comes: one that closes at once.
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0)
+        ::close(writer);
+    ASSERT_TRUE(ended) << "still waiting for a restore that cannot begin";
+    EXPECT_EQ(run.status(), 1) << run.out().toStdString();
+    EXPECT_TRUE(run.out().contains(QStringLiteral(" verify: trial restore of %1 into ").arg(fifo))) << run.out().toStdString();
+    EXPECT_TRUE(run.out().contains(kGivenUp)) << run.out().toStdString();
+}
 
 // The server stops answering once the backup is under way, as a server that hangs or is cut off
 // by the network: not the request under way, nor a fresh connection. The run ends at the limit

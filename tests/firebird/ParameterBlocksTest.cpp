@@ -83,6 +83,21 @@ TEST(AttachBlockTest, CarriesTheConnectTimeoutLastWhenThereIsOne)
     EXPECT_EQ(databaseAttach({"user_name=u", "password=p"}), bytes({1}) + credentials);
 }
 
+// Only a service asked for verbose output owes its first line at once.
+TEST(VerboseRequestTest, OnlyTheTrialRestoreAsksForVerboseOutput)
+{
+    EXPECT_TRUE(asksVerboseOutput(trialRestoreRequest("/b/x.gbk", "/b/x.verify.fdb")));
+    RestoreRequest quiet;
+    quiet.backupFile = "/b/x.gbk";
+    quiet.databaseFile = "/b/y.fdb";
+    quiet.pageBuffers = 75;
+    EXPECT_FALSE(asksVerboseOutput(restoreRequest(quiet)));
+    quiet.verbose = true;
+    EXPECT_TRUE(asksVerboseOutput(restoreRequest(quiet)));
+    EXPECT_FALSE(asksVerboseOutput(backupRequest("/BASE.GDB", std::string(300, 'k') + ".gbk")));
+    EXPECT_FALSE(asksVerboseOutput(validationRequest("/b/x.verify.fdb")));
+}
+
 TEST(TransactionParameterBlockTest, FollowsTheParameterOrder)
 {
     EXPECT_EQ(transactionBlock({"write", "nowait", "concurrency"}), bytes({3, 9, 7, 2}));
