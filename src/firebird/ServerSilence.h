@@ -19,8 +19,8 @@
 // the connections are closed, the call fails at once, and its error says why.
 namespace fb {
 
-// The watch of one program. Its own thread cuts, and another one asks the servers of long waits
-// whether they still answer, so neither ever waits inside a call it watches.
+// The watch of one program. One thread of its own cuts and never calls a server; another asks the
+// servers of long waits whether they still answer, each probe a call watched like any other.
 class AnswerWatch {
 public:
     // Asks the server of a wait something over a connection of its own: true when it answered.
@@ -36,7 +36,7 @@ public:
     std::chrono::milliseconds limit() const { return m_limit; }
 
     struct Wait;
-    // A wait from now until the handle goes; without a probe the call alone can show life.
+    // A wait from now until end(); without a probe only the call's own answer shows life.
     std::shared_ptr<Wait> begin(Probe probe);
     void end(const std::shared_ptr<Wait>& wait);
     // Whether the limit passed for the wait: it was cut, or it ended with no sign of life for
