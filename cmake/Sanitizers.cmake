@@ -49,7 +49,12 @@ if(DBBACKUP_SANITIZE)
   file(WRITE ${DBBACKUP_SANITIZER_DIR}/ctest-environment.cmake
     "set(ENV{LSAN_OPTIONS} \"suppressions=${DBBACKUP_SANITIZER_DIR}/lsan.supp:print_suppressions=0\")\n"
     "set(ENV{UBSAN_OPTIONS} \"halt_on_error=1:print_stacktrace=1:suppressions=${DBBACKUP_SANITIZER_DIR}/ubsan.supp\")\n"
-    "set(ENV{ASAN_OPTIONS} \"detect_leaks=1:abort_on_error=1\")\n"
+    # intercept_tls_get_addr=0: the runtime's record of the dynamic TLS of dlopen'ed libraries
+    # (the Firebird client's) comes out garbled for some layouts of the program, and the leak
+    # check's tracer then dies at exit on it ("Tracer caught signal 11") after the program has
+    # done all its work. Without the record that TLS is no root of the check; what the Firebird
+    # client holds there is suppressed above anyway.
+    "set(ENV{ASAN_OPTIONS} \"detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0\")\n"
     # Qt 6.8 asks the desktop portal over D-Bus for its settings when a window opens on a real X
     # display, and leaves that call's objects to the end of the process. Qt is built without
     # frame pointers, so their stacks end inside Qt and no suppression can single them out.

@@ -40,6 +40,31 @@ as_root() {
     fi
 }
 
+# How long apt-get waits for another package manager (an unattended upgrade, a second apt) to
+# let go of the dpkg lock, and apt-get update for the lock of the package lists.
+DBBACKUP_APT_LOCK_WAIT=${DBBACKUP_APT_LOCK_WAIT:-600}
+
+# apt-get update, again every few seconds while another apt holds the lists' lock: apt-get waits
+# for the dpkg lock when told to (DPkg::Lock::Timeout), but not for that one.
+apt_update_waiting() {
+    local errors waited=0 status
+    errors=$(mktemp)
+    while :; do
+        status=0
+        as_root env LC_ALL=C.UTF-8 DEBIAN_FRONTEND=noninteractive \
+            apt-get -o DPkg::Lock::Timeout="$DBBACKUP_APT_LOCK_WAIT" update -q 2>"$errors" || status=$?
+        if [ "$status" -eq 0 ] || ! grep -q 'Could not get lock' "$errors" \
+            || [ "$waited" -ge "$DBBACKUP_APT_LOCK_WAIT" ]; then
+            cat "$errors" >&2
+            rm -f "$errors"
+            return "$status"
+        fi
+        [ "$waited" -gt 0 ] || note "another apt holds the package lists; waiting up to $DBBACKUP_APT_LOCK_WAIT s"
+        sleep 5
+        waited=$((waited + 5))
+    done
+}
+
 # Installs those of the named Debian packages that are not installed yet.
 dbbackup_apt_updated=
 install_missing() {
@@ -52,10 +77,11 @@ install_missing() {
     [ ${#missing[@]} -gt 0 ] || return 0
     note "installing ${missing[*]}"
     if [ -z "$dbbackup_apt_updated" ]; then
-        as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
+        apt_update_waiting
         dbbackup_apt_updated=1
     fi
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$DBBACKUP_APT_LOCK_WAIT" \
+        install -y -q --no-install-recommends "${missing[@]}"
 }
 
 # dbbackup_configure_and_build <tree> [cmake option...] [-- target...]

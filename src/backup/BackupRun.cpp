@@ -99,6 +99,12 @@ bool BackupRun::run(const Connection& connection, const QString& backupFolder)
         m_names.reserve(backupFileName(backupFolder, m_clock.now(), m_formats()), serverName, databaseName);
     const QString& backupFile = reservation.fileName();
     m_backupFile = backupFile;
+    // The reservation may have waited for another run of the same database to end.
+    m_stoppedBeforeStart = m_view.stopRequested();
+    if (m_stoppedBeforeStart) {
+        reservation.forgetUnused();
+        return false;
+    }
 
     // However the run ends from here, the service is detached first, then the name's reservation
     // and the busy cursor end: a server that cannot finish (or a reply that makes no sense)

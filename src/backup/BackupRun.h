@@ -38,7 +38,11 @@ public:
     // handler), after the service has been detached and the busy cursor ended; the lines that
     // say the file was saved are then not written. True when the run got as far as the line
     // " фаил сохранен на ".
+    //
+    // A stop requested through the view before the service is attached sends nothing: run gives
+    // the name back, logs nothing and returns false, and stoppedBeforeStart() says so.
     bool run(const Connection& connection, const QString& backupFolder);
+    bool stoppedBeforeStart() const { return m_stoppedBeforeStart; }
     // The file the last run asked the server to write; empty before the first run.
     const QString& backupFile() const { return m_backupFile; }
 
@@ -54,4 +58,5 @@ private:
     regional::FormatsSource m_formats;
     BackupNameRecord m_names;
     QString m_backupFile;
+    bool m_stoppedBeforeStart = false;
 };

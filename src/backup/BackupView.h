@@ -20,4 +20,7 @@ public:
     // before the run logs its " ошибка бакапа!!!" line. The window shows only that line, so
     // its view ignores this; a view without a window may pass the reason on.
     virtual void startRefused(const QString& reason) { (void)reason; }
+    // Whether the program has been asked to stop since the run began: the window never is while
+    // a run goes on; a run without a window may be, by a signal.
+    virtual bool stopRequested() const { return false; }
 };

@@ -6,6 +6,7 @@
 #include "cli/ConsoleBackupView.h"
 #include "cli/FailureNotices.h"
 #include "cli/RunSettings.h"
+#include "cli/RunStops.h"
 #include "cli/VerifyCommand.h"
 #include "common/ActivityJournal.h"
 #include "common/Clock.h"
@@ -38,7 +39,9 @@ int BackupCommand::run()
         return refuseToStart(QStringLiteral("backup"), m_settingsPath, *refusal, journal);
     journal.nameRun(ActivityJournal::runOn(settings.server, settings.database));
 
-    ConsoleBackupView view(journal);
+    // Before the first call to the server: it starts the threads of the client library.
+    const RunStops stops(journal);
+    ConsoleBackupView view(journal, stops);
     fb::ServiceManager service(fb::kInterBaseClientName);
     const SystemClock clock;
     BackupRun backup(service, view, clock);
@@ -55,12 +58,22 @@ int BackupCommand::run()
         printError(errorLine(serverText));
         journal.append(serverText);
     }
+    if (backup.stoppedBeforeStart()) {
+        stops.tell(QStringLiteral("stopped by %1 before the backup began: no file was written").arg(stops.signalName()));
+        return stops.exitStatus();
+    }
     if (!saved) {
         tellDesktopOfFailure(QStringLiteral("backup"), settings, m_credentials, view.lastLine(), serverText);
         return kFailed;
     }
-    if (m_verifyAfter
-        && !verifyBackupFile(settings, m_credentials, backup.backupFile(), journal, m_serverSeesLocalFiles))
-        return kFailed;
+    // The server has ended its part: the file is whole, and no verify begins after a stop.
+    if (stops.requested()) {
+        stops.tell(QStringLiteral("stopped by %1: the backup file %2 was written whole%3")
+                       .arg(stops.signalName(), backup.backupFile(),
+                            m_verifyAfter ? QStringLiteral(", and not verified") : QString()));
+        return stops.exitStatus();
+    }
+    if (m_verifyAfter)
+        return verifyBackupFile(settings, m_credentials, backup.backupFile(), journal, m_serverSeesLocalFiles, stops);
     return kSucceeded;
 }

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include <limits>
+
 namespace {
 
 const QString kProgramName = QStringLiteral("dbbackup");
@@ -58,6 +60,11 @@ struct Options {
                                 QStringLiteral("Read (and, for the window, write) the settings in <FILE> "
                                                "instead of the usual setings.ini."),
                                 QStringLiteral("FILE")};
+    QCommandLineOption serverTimeout{QStringLiteral("server-timeout"),
+                                     QStringLiteral("With --backup or --verify: give up a server that has "
+                                                    "answered nothing for <SECONDS> (default 300; 0 waits for "
+                                                    "ever). A long backup of a server that answers is never cut."),
+                                     QStringLiteral("SECONDS")};
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Print this help and end.")};
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
@@ -72,7 +79,7 @@ void describe(QCommandLineParser& parser, const Options& options)
         "off and on. Without options it opens its window."));
     parser.addOptions({options.backup, options.verify, options.serverSeesLocalFiles, options.status, options.json,
                        options.check, options.maxAge, options.maxVerifyAge, options.metricsDir, options.ping,
-                       options.settings, options.help, options.version});
+                       options.settings, options.serverTimeout, options.help, options.version});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("With --verify alone: the backup file."),
                                  QStringLiteral("[FILE]"));
 }
@@ -239,6 +246,24 @@ CommandLine parseCommandLine(const QStringList& arguments)
         result.action = CommandLine::Action::UsageError;
         return result;
     }
+    if (parser.isSet(options.serverTimeout)) {
+        const QStringList values = parser.values(options.serverTimeout);
+        bool whole = false;
+        const uint seconds = values.last().toUInt(&whole);
+        if (!parser.isSet(options.backup) && !verifyAlone) {
+            result.action = CommandLine::Action::UsageError;
+            result.error = QStringLiteral("--server-timeout goes with --backup or --verify.");
+            return result;
+        }
+        if (values.size() > 1 || !whole || seconds > uint(std::numeric_limits<int>::max())) {
+            result.action = CommandLine::Action::UsageError;
+            result.error = values.size() > 1
+                ? QStringLiteral("--server-timeout is given more than once.")
+                : QStringLiteral("--server-timeout needs a whole number of seconds, not '%1'.").arg(values.last());
+            return result;
+        }
+        result.serverTimeout = std::chrono::seconds(seconds);
+    }
     result.action = parser.isSet(options.backup) ? CommandLine::Action::Backup
         : verifyAlone                            ? CommandLine::Action::Verify
         : parser.isSet(options.status)           ? CommandLine::Action::Status
@@ -266,10 +291,14 @@ QString helpText()
         "its settings file keeps it from starting, a desktop notice goes to the session bus\n"
         "(DBUS_SESSION_BUS_ADDRESS), where there is one.\n"
         "\n"
+        "SIGTERM, SIGINT or SIGHUP ends --backup and --verify once the server has finished its\n"
+        "current step, and no verify follows; a second one ends them at once.\n"
+        "\n"
         "Exit status: 0 when the window closed normally, the backup reached the line that says\n"
         "where the file was saved, and, with --verify, every step of the verify passed; 1 when\n"
         "the backup or the verify failed; 2 for a wrong command line or, with --backup,\n"
-        "--verify or --status, a settings file that is missing or does not read.\n"
+        "--verify or --status, a settings file that is missing or does not read; 128 plus the\n"
+        "signal's number (130, 143, 129) when a signal stopped the run.\n"
         "\n"
         "Every run records its outcome per database in ~/.local/state/dbbackup/databases/, which\n"
         "--status and --check read. --check ends with 0 OK, 1 WARNING (the last passed verify\n"

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 // What the program was asked to do on its command line. Parsing needs no application object
@@ -44,8 +45,13 @@ struct CommandLine {
     QString metricsFolder;
     // --ping URL (http or https): a run requests URL/start, URL or URL/fail.
     QString pingUrl;
+    // --server-timeout SECONDS: how long --backup and --verify wait for a server that says
+    // nothing (see firebird/ServerSilence.h); zero waits for ever.
+    std::chrono::seconds serverTimeout = kDefaultServerTimeout;
     // For UsageError: one line that says what is wrong, without the program's name.
     QString error;
+
+    static constexpr std::chrono::seconds kDefaultServerTimeout{300};
 };
 
 // `arguments` as main() received them, the program first.

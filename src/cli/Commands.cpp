@@ -7,6 +7,7 @@
 #include "cli/EnvironmentCredentials.h"
 #include "cli/StatusCommand.h"
 #include "cli/VerifyCommand.h"
+#include "firebird/ServerSilence.h"
 #include "settings/SettingsLocation.h"
 
 #include <QCoreApplication>
@@ -29,12 +30,14 @@ std::optional<int> runWithoutWindow(const CommandLine& command, int& argc, char*
     case CommandLine::Action::Backup: {
         // Qt Core only: the program's folder (for the usual settings place) and the locale.
         const QCoreApplication application(argc, argv);
+        fb::limitServerSilence(command.serverTimeout);
         return BackupCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyAfterBackup,
                              command.serverSeesLocalFiles)
             .run();
     }
     case CommandLine::Action::Verify: {
         const QCoreApplication application(argc, argv);
+        fb::limitServerSilence(command.serverTimeout);
         return VerifyCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyFile,
                              command.serverSeesLocalFiles)
             .run();

@@ -1,10 +1,12 @@
 #include "cli/ConsoleBackupView.h"
 
 #include "cli/Console.h"
+#include "cli/RunStops.h"
 #include "common/ActivityJournal.h"
 
-ConsoleBackupView::ConsoleBackupView(ActivityJournal& journal)
+ConsoleBackupView::ConsoleBackupView(ActivityJournal& journal, const RunStops& stops)
     : m_journal(journal)
+    , m_stops(stops)
 {
 }
 
@@ -32,4 +34,9 @@ void ConsoleBackupView::startRefused(const QString& reason)
     printError(errorLine(reason));
     m_refusal = reason;
     m_journal.append(reason);
+}
+
+bool ConsoleBackupView::stopRequested() const
+{
+    return m_stops.requested();
 }

@@ -1,15 +1,13 @@
 #include "cli/ConsoleVerifyView.h"
 
 #include "cli/Console.h"
+#include "cli/RunStops.h"
 #include "common/ActivityJournal.h"
-#include "common/TerminationSignals.h"
 
-#include <QCoreApplication>
-
-ConsoleVerifyView::ConsoleVerifyView(ActivityJournal& journal, TerminationSignals& terminationSignals)
+ConsoleVerifyView::ConsoleVerifyView(ActivityJournal& journal, const RunStops& stops)
     : m_journal(journal)
+    , m_stops(stops)
 {
-    QObject::connect(&terminationSignals, &TerminationSignals::received, [this](int) { ++m_stopRequests; });
 }
 
 void ConsoleVerifyView::appendLog(const QString& line)
@@ -18,9 +16,7 @@ void ConsoleVerifyView::appendLog(const QString& line)
     m_journal.append(line);
 }
 
-// The signals arrive through the event loop, which only runs here.
 int ConsoleVerifyView::stopRequests()
 {
-    QCoreApplication::processEvents();
-    return m_stopRequests;
+    return m_stops.count();
 }

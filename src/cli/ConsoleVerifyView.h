@@ -3,19 +3,18 @@
 #include "verify/VerifyView.h"
 
 class ActivityJournal;
-class TerminationSignals;
+class RunStops;
 
 // The verify's view of a run without a window: each line goes to standard output, ended by LF,
-// and into the journal; SIGTERM, SIGINT and SIGHUP count as requests to stop, heard whenever the
-// verify asks.
+// and into the journal; SIGTERM, SIGINT and SIGHUP count as requests to stop (see RunStops.h).
 class ConsoleVerifyView : public VerifyView {
 public:
-    ConsoleVerifyView(ActivityJournal& journal, TerminationSignals& terminationSignals);
+    ConsoleVerifyView(ActivityJournal& journal, const RunStops& stops);
 
     void appendLog(const QString& line) override;
     int stopRequests() override;
 
 private:
     ActivityJournal& m_journal;
-    int m_stopRequests = 0;
+    const RunStops& m_stops;
 };

@@ -12,3 +12,9 @@ inline constexpr int kSucceeded = 0;
 inline constexpr int kFailed = 1;
 // The command line, or the settings file it names, gives nothing to run; no server was asked.
 inline constexpr int kUsageError = 2;
+// A signal stopped the run (see RunStops.h): 128 plus its number, as a shell reports a program
+// that signal ended (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).
+inline constexpr int stoppedBySignal(int signalNumber)
+{
+    return 128 + signalNumber;
+}

@@ -4,9 +4,9 @@
 #include "cli/ExitStatus.h"
 #include "cli/FailureNotices.h"
 #include "cli/RunSettings.h"
+#include "cli/RunStops.h"
 #include "common/ActivityJournal.h"
 #include "common/Clock.h"
-#include "common/TerminationSignals.h"
 #include "firebird/ClientLibraryNames.h"
 #include "firebird/ServiceManager.h"
 #include "settings/Settings.h"
@@ -36,25 +36,26 @@ int VerifyCommand::run()
     if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings))
         return refuseToStart(QStringLiteral("verify"), m_settingsPath, *refusal, journal);
     journal.nameRun(ActivityJournal::runOn(settings.server, m_backupFile));
-    return verifyBackupFile(settings, m_credentials, m_backupFile, journal, m_serverSeesLocalFiles) ? kSucceeded : kFailed;
+    // Before the first call to the server: it starts the threads of the client library.
+    const RunStops stops(journal);
+    return verifyBackupFile(settings, m_credentials, m_backupFile, journal, m_serverSeesLocalFiles, stops);
 }
 
-bool verifyBackupFile(const Settings& settings, const Credentials& credentials, const QString& backupFile,
-                      ActivityJournal& journal, bool serverSeesLocalFiles)
+int verifyBackupFile(const Settings& settings, const Credentials& credentials, const QString& backupFile,
+                     ActivityJournal& journal, bool serverSeesLocalFiles, const RunStops& stops)
 {
-    // While the verify runs, a signal stops it with the scratch database dropped, rather than
-    // ending the program and leaving the scratch behind.
-    TerminationSignals terminationSignals;
     fb::ServiceManager service(fb::kInterBaseClientName);
     ServerFiles files(settings.server, credentials.login, credentials.password,
                       serverSeesLocalFiles ? ServerFiles::Sharing::Claimed : ServerFiles::Sharing::Unknown);
-    ConsoleVerifyView view(journal, terminationSignals);
+    ConsoleVerifyView view(journal, stops);
     const SystemClock clock;
     VerifyJob job(service, files, view, clock, QCoreApplication::applicationPid());
     const VerifyOutcome outcome =
         job.run({settings.server, credentials.login, credentials.password, backupFile});
-    // A stop is the user's own doing, not a failure to be told of.
-    if (!outcome.passed && !outcome.stopped)
-        tellDesktopOfFailure(QStringLiteral("verify"), settings, credentials, outcome.failedLine, outcome.serverText);
-    return outcome.passed;
+    if (outcome.passed)
+        return kSucceeded;
+    if (outcome.stopped)
+        return stops.exitStatus();
+    tellDesktopOfFailure(QStringLiteral("verify"), settings, credentials, outcome.failedLine, outcome.serverText);
+    return kFailed;
 }

@@ -5,6 +5,7 @@
 #include <QString>
 
 class ActivityJournal;
+class RunStops;
 struct Settings;
 
 // --verify FILE: proves that a backup file on the server of the settings restores (see
@@ -15,9 +16,9 @@ public:
     // verify/ServerFiles.h).
     VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile, bool serverSeesLocalFiles);
 
-    // The exit status: 0 when every step passed, 1 when one failed or a signal stopped the
-    // verify, 2 when the settings file is missing or does not read (nothing is sent to any
-    // server then; the journal and the desktop hear of it).
+    // The exit status: 0 when every step passed, 1 when one failed, 2 when the settings file is
+    // missing or does not read (nothing is sent to any server then), 128 plus the signal's
+    // number when a signal stopped it (see RunStops.h).
     int run();
 
 private:
@@ -28,6 +29,7 @@ private:
 };
 
 // The verify of a backup file on the server the settings name, its lines on standard output and
-// in the journal; a failure (not a stop) is told to the desktop. True when every step passed.
-bool verifyBackupFile(const Settings& settings, const Credentials& credentials, const QString& backupFile,
-                      ActivityJournal& journal, bool serverSeesLocalFiles);
+// in the journal; a failure is told to the desktop, a stop is not. The exit status: 0, 1 or the
+// stop's.
+int verifyBackupFile(const Settings& settings, const Credentials& credentials, const QString& backupFile,
+                     ActivityJournal& journal, bool serverSeesLocalFiles, const RunStops& stops);

@@ -1,5 +1,8 @@
 #include "firebird/ClientHandles.h"
 
+#include "firebird/Error.h"
+#include "firebird/ServerSilence.h"
+
 #include <signal.h>
 
 namespace fb {
@@ -35,18 +38,22 @@ private:
 ServiceAttachment::ServiceAttachment(const ClientLibrary& library, const std::string& address,
                                      const std::string& spb)
     : m_library(library)
+    , m_address(address)
+    , m_spb(spb)
 {
     const ProgramSignalActions kept;
+    const AwaitedAnswer awaited;
     Status status;
     m_library.serviceAttach(status.get(), lengthArgument<unsigned short>(address, "Service address"),
                            address.data(), &m_handle,
                            lengthArgument<unsigned short>(spb, "Service attach block"), spb.data());
-    check(m_library, status);
+    check(m_library, status, awaited);
 }
 
 ServiceAttachment::~ServiceAttachment()
 {
     if (m_handle != 0) {
+        const AwaitedAnswer awaited;
         Status ignored;
         m_library.serviceDetach(ignored.get(), &m_handle);
     }
@@ -54,10 +61,30 @@ ServiceAttachment::~ServiceAttachment()
 
 void ServiceAttachment::detach()
 {
+    const AwaitedAnswer awaited;
     Status status;
     m_library.serviceDetach(status.get(), &m_handle);
     m_handle = 0;
-    check(m_library, status);
+    check(m_library, status, awaited);
+}
+
+// The probe holds copies of what it needs: it may still run after this attachment is gone.
+std::function<bool()> ServiceAttachment::freshAttachAnswers() const
+{
+    return [&library = m_library, address = m_address, spb = m_spb] {
+        try {
+            ServiceAttachment fresh(library, address, spb);
+            const AwaitedAnswer awaited;
+            Status status;
+            const char items[] = {isc_info_svc_server_version};
+            char reply[256];
+            library.serviceQuery(status.get(), fresh.get(), nullptr, 0, nullptr, sizeof items, items,
+                                 sizeof reply, reply);
+            return !status.failed();
+        } catch (const Error&) {
+            return false;
+        }
+    };
 }
 
 DatabaseAttachment::DatabaseAttachment(const ClientLibrary& library, const std::string& connectionString,
@@ -65,16 +92,18 @@ DatabaseAttachment::DatabaseAttachment(const ClientLibrary& library, const std::
     : m_library(library)
 {
     const ProgramSignalActions kept;
+    const AwaitedAnswer awaited;
     Status status;
     m_library.attachDatabase(status.get(), lengthArgument<short>(connectionString, "Connection string"),
                             connectionString.data(), &m_handle,
                             lengthArgument<short>(dpb, "Database parameter block"), dpb.data());
-    check(m_library, status);
+    check(m_library, status, awaited);
 }
 
 DatabaseAttachment::~DatabaseAttachment()
 {
     if (m_handle != 0) {
+        const AwaitedAnswer awaited;
         Status ignored;
         m_library.detachDatabase(ignored.get(), &m_handle);
     }
@@ -82,33 +111,37 @@ DatabaseAttachment::~DatabaseAttachment()
 
 void DatabaseAttachment::detach()
 {
+    const AwaitedAnswer awaited;
     Status status;
     m_library.detachDatabase(status.get(), &m_handle);
     m_handle = 0;
-    check(m_library, status);
+    check(m_library, status, awaited);
 }
 
 void DatabaseAttachment::drop()
 {
+    const AwaitedAnswer awaited;
     Status status;
     m_library.dropDatabase(status.get(), &m_handle);
-    check(m_library, status);
+    check(m_library, status, awaited);
     m_handle = 0;
 }
 
 Transaction::Transaction(const ClientLibrary& library, isc_db_handle* database, const std::string& tpb)
     : m_library(library)
 {
-    Status status;
     // The variadic arguments are read back as int, hence no narrower type for the length.
     const int tpbLength = lengthArgument<unsigned short>(tpb, "Transaction parameter block");
+    const AwaitedAnswer awaited;
+    Status status;
     m_library.startTransaction(status.get(), &m_handle, 1, database, tpbLength, tpb.data());
-    check(m_library, status);
+    check(m_library, status, awaited);
 }
 
 Transaction::~Transaction()
 {
     if (m_handle != 0) {
+        const AwaitedAnswer awaited;
         Status ignored;
         m_library.rollbackTransaction(ignored.get(), &m_handle);
     }
@@ -116,29 +149,33 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
+    const AwaitedAnswer awaited;
     Status status;
     m_library.commitTransaction(status.get(), &m_handle);
-    check(m_library, status);
+    check(m_library, status, awaited);
 }
 
 void Transaction::rollback()
 {
+    const AwaitedAnswer awaited;
     Status status;
     m_library.rollbackTransaction(status.get(), &m_handle);
-    check(m_library, status);
+    check(m_library, status, awaited);
 }
 
 Statement::Statement(const ClientLibrary& library, isc_db_handle* database)
     : m_library(library)
 {
+    const AwaitedAnswer awaited;
     Status status;
     m_library.allocateStatement(status.get(), database, &m_handle);
-    check(m_library, status);
+    check(m_library, status, awaited);
 }
 
 Statement::~Statement()
 {
     if (m_handle != 0) {
+        const AwaitedAnswer awaited;
         Status ignored;
         m_library.freeStatement(ignored.get(), &m_handle, DSQL_drop);
     }

@@ -2,11 +2,13 @@
 
 #include "firebird/ClientLibrary.h"
 
+#include <functional>
 #include <string>
 
 // Owners of the client library's handles, used by ServiceManager and ClientSqlConnection.
 // Each constructor makes its handle or throws Error with the library's text; each destructor
-// releases a handle that is still held and ignores a refusal, since it cannot report one.
+// releases a handle that is still held and ignores a refusal, since it cannot report one. Every
+// call that waits for the server is watched under the program's silence limit (ServerSilence.h).
 namespace fb {
 
 class ServiceAttachment {
@@ -20,9 +22,14 @@ public:
     isc_svc_handle* get() { return &m_handle; }
     // The handle is given up even when the server refuses; the refusal is thrown then.
     void detach();
+    // Whether the server answers a new attach with the same address and block, and a question
+    // about its version, meanwhile: a sign of life while a call of this attachment waits long.
+    std::function<bool()> freshAttachAnswers() const;
 
 private:
     const ClientLibrary& m_library;
+    const std::string m_address;
+    const std::string m_spb;
     isc_svc_handle m_handle = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include "firebird/ClientLibraryNames.h"
 #include "firebird/Error.h"
+#include "firebird/ServerSilence.h"
 
 #include <dlfcn.h>
 
@@ -129,10 +130,10 @@ void throwTooLong(const char* what)
     throw Error(std::string(what) + " too long");
 }
 
-void check(const ClientLibrary& library, const Status& status)
+void check(const ClientLibrary& library, const Status& status, const AwaitedAnswer& awaited)
 {
     if (status.failed())
-        throw Error(library.describe(status.get()));
+        throw Error(awaited.failure(library.describe(status.get())));
 }
 
 } // namespace fb

@@ -7,6 +7,8 @@
 
 namespace fb {
 
+class AwaitedAnswer;
+
 // The file that stands for a configured client library name: the Windows names the components
 // are configured with map to the Firebird 3 client of this system, any other name is used as given.
 std::string clientLibraryFile(const std::string& configuredName);
@@ -64,8 +66,9 @@ private:
     ISC_STATUS_ARRAY m_vector{};
 };
 
-// Throws Error with the library's description when status reports a failure.
-void check(const ClientLibrary& library, const Status& status);
+// Throws Error with the library's description when status reports a failure of the call that
+// `awaited` watched, preceded by the line that says the server went silent when it did.
+void check(const ClientLibrary& library, const Status& status, const AwaitedAnswer& awaited);
 
 void throwTooLong(const char* what);
 

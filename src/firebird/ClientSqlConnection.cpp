@@ -3,6 +3,7 @@
 #include "firebird/ClientHandles.h"
 #include "firebird/Error.h"
 #include "firebird/ParameterBlocks.h"
+#include "firebird/ServerSilence.h"
 
 #include <cstring>
 #include <optional>
@@ -41,7 +42,7 @@ void ClientSqlConnection::connect(const std::string& connectionString,
 {
     if (m_database)
         throw Error("Cannot perform operation -- database is connected");
-    const std::string dpb = blocks::databaseAttach(paramLines);
+    const std::string dpb = blocks::databaseAttach(paramLines, serverSilenceLimit());
     m_library = &ClientLibrary::load(m_libraryName);
     m_database = std::make_unique<DatabaseAttachment>(*m_library, connectionString, dpb);
     m_dialect = static_cast<unsigned short>(dialect);
@@ -118,15 +119,21 @@ std::vector<std::string> ClientSqlConnection::selectTexts(const std::string& sql
     const auto sqlLength = lengthArgument<unsigned short>(sql, "Statement");
     Statement statement(*m_library, m_database->get());
     Status status;
-    m_library->prepare(status.get(), m_transaction->get(), statement.get(), sqlLength, sql.data(),
-                      m_dialect, nullptr);
-    check(*m_library, status);
+    {
+        const AwaitedAnswer awaited;
+        m_library->prepare(status.get(), m_transaction->get(), statement.get(), sqlLength, sql.data(),
+                          m_dialect, nullptr);
+        check(*m_library, status, awaited);
+    }
 
     XSQLDA output{};
     output.version = SQLDA_VERSION1;
     output.sqln = 1;
-    m_library->describeOutput(status.get(), statement.get(), SQLDA_VERSION1, &output);
-    check(*m_library, status);
+    {
+        const AwaitedAnswer awaited;
+        m_library->describeOutput(status.get(), statement.get(), SQLDA_VERSION1, &output);
+        check(*m_library, status, awaited);
+    }
     XSQLVAR& column = output.sqlvar[0];
     const short type = column.sqltype & ~1;
     if (output.sqld != 1 || (type != SQL_TEXT && type != SQL_VARYING))
@@ -138,24 +145,30 @@ std::vector<std::string> ClientSqlConnection::selectTexts(const std::string& sql
     column.sqldata = buffer.data();
     column.sqlind = &indicator;
 
-    m_library->executeStatement(status.get(), m_transaction->get(), statement.get(), SQLDA_VERSION1, nullptr);
-    check(*m_library, status);
+    {
+        const AwaitedAnswer awaited;
+        m_library->executeStatement(status.get(), m_transaction->get(), statement.get(), SQLDA_VERSION1, nullptr);
+        check(*m_library, status, awaited);
+    }
     std::vector<std::string> texts;
-    while (m_library->fetch(status.get(), statement.get(), SQLDA_VERSION1, &output) != kEndOfCursor) {
-        check(*m_library, status);
+    for (;;) {
+        const AwaitedAnswer awaited;
+        if (m_library->fetch(status.get(), statement.get(), SQLDA_VERSION1, &output) == kEndOfCursor)
+            return texts;
+        check(*m_library, status, awaited);
         texts.push_back(columnText(column, indicator));
     }
-    return texts;
 }
 
 void ClientSqlConnection::execute(const std::string& sql)
 {
     requireTransaction();
+    const auto sqlLength = lengthArgument<unsigned short>(sql, "Statement");
+    const AwaitedAnswer awaited;
     Status status;
-    m_library->executeImmediate(status.get(), m_database->get(), m_transaction->get(),
-                               lengthArgument<unsigned short>(sql, "Statement"), sql.data(), m_dialect,
-                               nullptr);
-    check(*m_library, status);
+    m_library->executeImmediate(status.get(), m_database->get(), m_transaction->get(), sqlLength, sql.data(),
+                               m_dialect, nullptr);
+    check(*m_library, status, awaited);
 }
 
 void ClientSqlConnection::requireConnected() const

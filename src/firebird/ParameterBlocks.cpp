@@ -4,6 +4,7 @@
 
 #include <ibase.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -85,6 +86,19 @@ void appendInteger(std::string& block, char tag, std::uint32_t value)
         block += static_cast<char>((value >> shift) & 0xff);
 }
 
+// An integer item of an attach block: the tag, a one-byte length of 4, the value little-endian.
+void appendConnectTimeout(std::string& block, char tag, std::chrono::seconds timeout)
+{
+    if (timeout.count() <= 0)
+        return;
+    const auto seconds = static_cast<std::uint32_t>(
+        std::min<long long>(timeout.count(), std::numeric_limits<std::int32_t>::max()));
+    block += tag;
+    block += static_cast<char>(4);
+    for (int shift = 0; shift < 32; shift += 8)
+        block += static_cast<char>((seconds >> shift) & 0xff);
+}
+
 void appendPathUnlessBlank(std::string& block, char tag, const std::string& path, const std::string& what)
 {
     const std::string value = trimmed(path);
@@ -110,7 +124,8 @@ std::string trimmed(const std::string& text)
     return text.substr(begin, end - begin);
 }
 
-std::string serviceAttach(const std::vector<std::string>& paramLines, bool loopbackProvider)
+std::string serviceAttach(const std::vector<std::string>& paramLines, bool loopbackProvider,
+                          std::chrono::seconds connectTimeout)
 {
     static const std::map<std::string, char> kTags = {
         {"user_name", isc_spb_user_name},
@@ -124,6 +139,7 @@ std::string serviceAttach(const std::vector<std::string>& paramLines, bool loopb
     }
     if (loopbackProvider)
         appendByteString(block, isc_spb_config, "Providers=Loopback", "config");
+    appendConnectTimeout(block, isc_spb_connect_timeout, connectTimeout);
     return block;
 }
 
@@ -184,6 +200,33 @@ std::string streamedTrialRestoreRequest(const std::string& scratchDatabase)
     return trialRestoreRequest(kRestoreFromClient, scratchDatabase);
 }
 
+bool asksVerboseOutput(const std::string& request)
+{
+    // After the action, each item as the builders write it: a flag, a four-byte integer, or a
+    // text after its two-byte length.
+    std::size_t at = 1;
+    while (at < request.size()) {
+        switch (static_cast<unsigned char>(request[at++])) {
+        case isc_spb_verbose:
+            return true;
+        case isc_spb_options:
+        case isc_spb_res_page_size:
+        case isc_spb_res_buffers:
+            at += 4;
+            break;
+        case isc_spb_dbname:
+        case isc_spb_bkp_file:
+            if (at + 2 > request.size())
+                return false;
+            at += 2 + (static_cast<unsigned char>(request[at]) | (static_cast<unsigned char>(request[at + 1]) << 8));
+            break;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
 std::string validationRequest(const std::string& databaseFile)
 {
     std::string block{isc_action_svc_repair};
@@ -192,7 +235,7 @@ std::string validationRequest(const std::string& databaseFile)
     return block;
 }
 
-std::string databaseAttach(const std::vector<std::string>& paramLines)
+std::string databaseAttach(const std::vector<std::string>& paramLines, std::chrono::seconds connectTimeout)
 {
     static const std::map<std::string, char> kTags = {
         {"user_name", isc_dpb_user_name},
@@ -205,6 +248,7 @@ std::string databaseAttach(const std::vector<std::string>& paramLines)
         appendByteString(block, tagFor(kTags, line, "connection"), line.value, line.name,
                          maxValueLength(line));
     }
+    appendConnectTimeout(block, isc_dpb_connect_timeout, connectTimeout);
     return block;
 }
 

@@ -3,6 +3,7 @@
 #include "firebird/ClientHandles.h"
 #include "firebird/Error.h"
 #include "firebird/ParameterBlocks.h"
+#include "firebird/ServerSilence.h"
 #include "firebird/ServiceReply.h"
 
 #include <utility>
@@ -63,7 +64,7 @@ void ServiceManager::attach()
     requireDetached();
     if (m_protocol == Protocol::TCP && m_serverName.empty())
         throw Error(kServerNameMissing);
-    const std::string spb = blocks::serviceAttach(m_params, m_protocol == Protocol::Local);
+    const std::string spb = blocks::serviceAttach(m_params, m_protocol == Protocol::Local, serverSilenceLimit());
     const ClientLibrary& library = ClientLibrary::load(m_libraryName);
     m_attachment = std::make_unique<ServiceAttachment>(library, serviceManagerAddress(m_protocol, m_serverName), spb);
 }
@@ -74,10 +75,12 @@ void ServiceManager::start(const std::string& request)
     const auto requestLength = lengthArgument<unsigned short>(request, "Service request");
     m_endOfOutput = false;
     m_stream = {};
+    m_awaitingFirstVerboseLine = blocks::asksVerboseOutput(request);
+    const AwaitedAnswer awaited(m_attachment->freshAttachAnswers());
     Status status;
     m_attachment->library().serviceStart(status.get(), m_attachment->get(), nullptr, requestLength,
                                         request.data());
-    detachIfRefused(status);
+    detachIfRefused(status, awaited);
 }
 
 std::string ServiceManager::nextLine()
@@ -87,10 +90,12 @@ std::string ServiceManager::nextLine()
     requireAttached();
     const char items[] = {isc_info_svc_line};
     std::string reply(kReplyBufferSize, '\0');
+    const AwaitedAnswer awaited(m_awaitingFirstVerboseLine ? AnswerWatch::Probe() : m_attachment->freshAttachAnswers());
+    m_awaitingFirstVerboseLine = false;
     Status status;
     m_attachment->library().serviceQuery(status.get(), m_attachment->get(), nullptr, 0, nullptr,
                                         sizeof items, items, kReplyBufferSize, reply.data());
-    detachIfRefused(status);
+    detachIfRefused(status, awaited);
     OutputLine line = parseLineReply(reply);
     m_endOfOutput = line.endOfOutput;
     return std::move(line.text);
@@ -126,11 +131,11 @@ void ServiceManager::requireAttached() const
         throw Error(kServiceNotAttached);
 }
 
-void ServiceManager::detachIfRefused(const Status& status)
+void ServiceManager::detachIfRefused(const Status& status, const AwaitedAnswer& awaited)
 {
     if (!status.failed())
         return;
-    const std::string description = m_attachment->library().describe(status.get());
+    const std::string description = awaited.failure(m_attachment->library().describe(status.get()));
     m_attachment.reset();
     throw Error(description);
 }

@@ -9,6 +9,7 @@
 
 namespace fb {
 
+class AwaitedAnswer;
 class ServiceAttachment;
 class Status;
 
@@ -16,7 +17,13 @@ class Status;
 // over TCP, "service_mgr" alone for the server on this machine.
 std::string serviceManagerAddress(Protocol protocol, const std::string& serverName);
 
-// The service manager reached through the Firebird client library.
+// The service manager reached through the Firebird client library. Under the program's silence
+// limit (ServerSilence.h) every call is watched, and while a start or a read waits, a fresh
+// attach to the same server that answers shows the server alive: the start of a validation is
+// answered only when the validation is done, the first read of a backup without verbose output
+// only when the backup is. Only the first read of a verbose service has no such excuse: its
+// first line comes as soon as the service has begun, so a restore that cannot open its backup
+// file (a FIFO nobody writes, a hung mount) is given up as a silent server is.
 class ServiceManager : public StreamingService {
 public:
     // libraryName: kInterBaseClientName, kFirebirdClientName or a library file; loaded at the first attach.
@@ -48,7 +55,7 @@ private:
     void requireDetached() const;
     void requireAttached() const;
     // A refused call ends the attachment before the refusal is thrown.
-    void detachIfRefused(const Status& status);
+    void detachIfRefused(const Status& status, const AwaitedAnswer& awaited);
     // One isc_service_query of a stream into reply, whose size is the buffer's length.
     void queryStream(const std::string& sendItems, const std::string& receiveItems, std::string& reply);
     // The send block with the bytes the restore asked for, taken from source; empty when none
@@ -69,6 +76,7 @@ private:
         std::uint32_t asked = 0;    // bytes the restore asked for and has not had yet
         bool sourceEnded = false;   // the restore's source has given its last byte
     } m_stream;
+    bool m_awaitingFirstVerboseLine = false;
 };
 
 } // namespace fb

@@ -3,6 +3,7 @@
 
 #include "firebird/ClientHandles.h"
 #include "firebird/Error.h"
+#include "firebird/ServerSilence.h"
 #include "firebird/StreamQuery.h"
 
 #include <algorithm>
@@ -51,11 +52,14 @@ void ServiceManager::queryStream(const std::string& sendItems, const std::string
     const auto sendLength = lengthArgument<unsigned short>(sendItems, "Service query");
     const auto receiveLength = lengthArgument<unsigned short>(receiveItems, "Service query items");
     const auto replyLength = lengthArgument<unsigned short>(reply, "Service reply");
+    // A stream's queries come back within the query's own timeout while the server lives, so a
+    // fresh attach that answers shows it alive as for any other read.
+    const AwaitedAnswer awaited(m_attachment->freshAttachAnswers());
     Status status;
     m_attachment->library().serviceQuery(status.get(), m_attachment->get(), nullptr, sendLength,
                                         sendLength == 0 ? nullptr : sendItems.data(), receiveLength,
                                         receiveItems.data(), replyLength, reply.data());
-    detachIfRefused(status);
+    detachIfRefused(status, awaited);
 }
 
 std::string ServiceManager::takeAskedBytes(const BackupSource& source)

@@ -150,7 +150,7 @@ std::optional<VerifyJob::RequestFailure> VerifyJob::sendRequest(const std::strin
 }
 
 // Firebird 3 cannot stop a restore it has begun: a stop request waits for its end, so that the
-// scratch database can be dropped; a second one leaves at once, and the scratch with it.
+// scratch database can be dropped; a second one ends the program, and leaves the scratch.
 bool VerifyJob::readOnAfterStops(bool& stopNoted)
 {
     const int stops = m_view.stopRequests();

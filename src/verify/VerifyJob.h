@@ -28,7 +28,7 @@ struct VerifyOutcome {
     bool passed = false;
     QString failedLine; // the log line of the step that failed
     QString serverText; // the server's own text for it, when it gave one
-    bool stopped = false; // a stop request (SIGINT, SIGTERM) ended it, not a failed step
+    bool stopped = false; // a stop request ended it, not a failure of the file or the server
 };
 
 // Proves that a backup file restores: checks its structure where this machine can read it,
@@ -67,7 +67,8 @@ private:
     QString scratchLine(const QString& result) const;
     // Logs the step's line; false, and the first one is kept as the verify's failure.
     bool fail(const QString& text, const QString& serverText = {});
-    // The same for a step a stop request ended; the verify then counts as stopped.
+    // The same for a step not taken, or not judged, because a stop was requested; the verify
+    // then counts as stopped.
     bool stop(const QString& text);
     bool stopped() const { return m_failure && m_failure->stopped; }
     void append(const QString& text);

@@ -309,4 +309,26 @@ TEST_F(BackupRunTest, NameUsedByAnotherDatabaseIsSentAndLoggedWithItsSuffix)
                   + QStringLiteral("\r\n"));
 }
 
+// A stop requested before the service is attached (while the name waited for another run of the
+// same database, say) starts nothing on the server, logs nothing, and gives the name back for
+// the next run of another database.
+TEST_F(BackupRunTest, AStopRequestedBeforeTheStartSendsNothingAndGivesTheNameBack)
+{
+    view.stop = true;
+
+    EXPECT_FALSE(runBackup());
+
+    EXPECT_TRUE(backup.stoppedBeforeStart());
+    EXPECT_FALSE(journal.contains(QStringLiteral("attach")));
+    EXPECT_TRUE(view.log.isEmpty());
+    EXPECT_EQ(journal.last(), QStringLiteral("busy off"));
+
+    view.stop = false;
+    fields.connection.database = QStringLiteral("STOCK.GDB");
+    EXPECT_TRUE(runBackup());
+    EXPECT_FALSE(backup.stoppedBeforeStart());
+    EXPECT_EQ(view.log.last(), QStringLiteral("27.10.2011 18:28:00") + kBackupSaved
+                                   + QStringLiteral("c:\\back_up27-10-2011_18-28.gbk\r\n"));
+}
+
 } // namespace

@@ -22,6 +22,7 @@ public:
     QStringList log;
     QStringList refusals;
     int busyDepth = 0;
+    bool stop = false; // a stop requested by a signal, as a run without a window hears one
 
     void setCaption(const QString& text) override
     {
@@ -48,6 +49,7 @@ public:
         --busyDepth;
         m_journal << QStringLiteral("busy off");
     }
+    bool stopRequested() const override { return stop; }
 
 private:
     QStringList& m_journal;

@@ -33,7 +33,8 @@ const QString kHint = QStringLiteral("\nTry 'dbbackup --help' for more informati
 
 const QStringList kEveryOption{
     QStringLiteral("Usage: dbbackup [options]"), QStringLiteral("--backup"), QStringLiteral("--verify"),
-    QStringLiteral("--settings <FILE>"),         QStringLiteral("-h, --help"),
+    QStringLiteral("--settings <FILE>"),         QStringLiteral("--server-timeout <SECONDS>"),
+    QStringLiteral("-h, --help"),
     QStringLiteral("-v, --version"),             QStringLiteral("ISC_USER"),
     QStringLiteral("ISC_PASSWORD"),              QStringLiteral("Exit status"),
     QStringLiteral("--status"),                  QStringLiteral("--json"),
@@ -98,6 +99,14 @@ const Case kCases[] = {
     {"RunTakesMetricsFolderAndPing",
      {"--backup", "--metrics-dir", "metrics", "--ping", "https://hc.example/5f1c", "--settings", "/nonexistent/dbbackup/x.ini"},
      2, {}, {"dbbackup: no settings file \"/nonexistent/dbbackup/x.ini\"\n"}, true, false},
+    {"ServerTimeoutWithoutARun", {"--server-timeout", "60"}, 2, {},
+     {"dbbackup: --server-timeout goes with --backup or --verify." + kHint}, true, false},
+    {"ServerTimeoutThatIsNoNumber", {"--backup", "--server-timeout", "soon"}, 2, {},
+     {"dbbackup: --server-timeout needs a whole number of seconds, not 'soon'." + kHint}, true, false},
+    {"NegativeServerTimeout", {"--verify", "/a.gbk", "--server-timeout=-5"}, 2, {},
+     {"dbbackup: --server-timeout needs a whole number of seconds, not '-5'." + kHint}, true, false},
+    {"ServerTimeoutTwice", {"--backup", "--server-timeout", "5", "--server-timeout", "6"}, 2, {},
+     {"dbbackup: --server-timeout is given more than once." + kHint}, true, false},
 };
 
 class CommandLineTest : public ::testing::TestWithParam<Case> {};

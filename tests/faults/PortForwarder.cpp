@@ -119,21 +119,38 @@ void PortForwarder::acceptConnections()
             ::close(client);
             continue;
         }
-        m_carriers.emplace_back([this, client, server] { carry(client, server); });
+        const int number = m_taken++;
+        m_carriers.emplace_back([this, client, server, number] { carry(client, server, number); });
     }
 }
 
-void PortForwarder::carry(int client, int server)
+void PortForwarder::hold(Hold what)
 {
+    m_holdAll = what == Hold::All;
+    m_heldBelow = what == Hold::OpenConnections ? m_taken.load() : 0;
+}
+
+bool PortForwarder::answersHeld(int number) const
+{
+    return m_holdAll || number < m_heldBelow;
+}
+
+// While the answers are held the server's side is not read, so what it sends waits in the
+// kernel's buffers; the hold is looked at again every few milliseconds.
+void PortForwarder::carry(int client, int server, int number)
+{
+    constexpr int kHoldCheckMs = 20;
     for (;;) {
-        pollfd waits[] = {{client, POLLIN, 0}, {server, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
-        if (::poll(waits, 3, -1) < 0 && errno != EINTR)
+        const bool held = answersHeld(number);
+        pollfd waits[] = {{client, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}, {server, POLLIN, 0}};
+        if (::poll(waits, held ? 2 : 3, held ? kHoldCheckMs : -1) < 0 && errno != EINTR)
             break;
-        if (waits[2].revents != 0)
+        if (waits[1].revents != 0)
             break;
         if (waits[0].revents != 0 && !pass(client, server))
             break;
-        if (waits[1].revents != 0 && !pass(server, client))
+        // The hold may have begun while this waited.
+        if (!held && waits[2].revents != 0 && !answersHeld(number) && !pass(server, client))
             break;
     }
     ::close(client);

@@ -67,6 +67,37 @@ TEST(DatabaseAttachBlockTest, TrimsEachWholeLineBeforeTakingTheValue)
         EXPECT_EQ(databaseAttach(c.lines), c.expected) << c.name;
 }
 
+// The client library's own wait for a server that takes the connection and says nothing: four
+// bytes, little-endian, after a one-byte length, in the last place; nothing when zero.
+TEST(AttachBlockTest, CarriesTheConnectTimeoutLastWhenThereIsOne)
+{
+    using std::chrono::seconds;
+    const std::string credentials = bytes({0x1c, 1}) + "u" + bytes({0x1d, 1}) + "p";
+    EXPECT_EQ(serviceAttach({"user_name=u", "password=p"}, false, seconds(300)),
+              bytes({2, 2}) + credentials + bytes({57, 4, 0x2c, 1, 0, 0}));
+    EXPECT_EQ(serviceAttach({"user_name=u", "password=p"}, true, seconds(2)),
+              bytes({2, 2}) + credentials + bytes({0x7b, 18}) + "Providers=Loopback" + bytes({57, 4, 2, 0, 0, 0}));
+    EXPECT_EQ(serviceAttach({"user_name=u", "password=p"}, false, seconds(0)), bytes({2, 2}) + credentials);
+    EXPECT_EQ(databaseAttach({"user_name=u", "password=p"}, seconds(70000)),
+              bytes({1}) + credentials + bytes({57, 4, 0x70, 0x11, 1, 0}));
+    EXPECT_EQ(databaseAttach({"user_name=u", "password=p"}), bytes({1}) + credentials);
+}
+
+// Only a service asked for verbose output owes its first line at once.
+TEST(VerboseRequestTest, OnlyTheTrialRestoreAsksForVerboseOutput)
+{
+    EXPECT_TRUE(asksVerboseOutput(trialRestoreRequest("/b/x.gbk", "/b/x.verify.fdb")));
+    RestoreRequest quiet;
+    quiet.backupFile = "/b/x.gbk";
+    quiet.databaseFile = "/b/y.fdb";
+    quiet.pageBuffers = 75;
+    EXPECT_FALSE(asksVerboseOutput(restoreRequest(quiet)));
+    quiet.verbose = true;
+    EXPECT_TRUE(asksVerboseOutput(restoreRequest(quiet)));
+    EXPECT_FALSE(asksVerboseOutput(backupRequest("/BASE.GDB", std::string(300, 'k') + ".gbk")));
+    EXPECT_FALSE(asksVerboseOutput(validationRequest("/b/x.verify.fdb")));
+}
+
 TEST(TransactionParameterBlockTest, FollowsTheParameterOrder)
 {
     EXPECT_EQ(transactionBlock({"write", "nowait", "concurrency"}), bytes({3, 9, 7, 2}));

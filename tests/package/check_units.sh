@@ -20,10 +20,15 @@ done
 check "the service runs one backup of the instance's settings file" \
     grep -qxF 'ExecStart=dbbackup --backup --settings %h/.config/dbbackup/%i.ini' "$service"
 check "the service is a one-shot" grep -qxF 'Type=oneshot' "$service"
+check "a run that hangs is stopped before the next day's run" grep -qxF 'TimeoutStartSec=23h' "$service"
+check "a stop that times out ends the run with a second SIGTERM, not SIGKILL" \
+    grep -qxF 'FinalKillSignal=SIGTERM' "$service"
 check "the service has no [Install] section (the timer starts it)" \
     sh -c '! grep -qxF "[Install]" "$1"' sh "$service"
 check "the timer fires daily" grep -qxF 'OnCalendar=daily' "$timer"
 check "the timer makes up a day the machine was off" grep -qxF 'Persistent=true' "$timer"
+check "the instances do not all start at midnight" grep -qxF 'RandomizedDelaySec=1h' "$timer"
+check "each instance keeps its moment from day to day" grep -qxF 'FixedRandomDelay=true' "$timer"
 check "the timer can be enabled for timers.target" grep -qxF 'WantedBy=timers.target' "$timer"
 
 # Disabled by default: no unit is linked into a .wants folder, and the package has no script

@@ -594,9 +594,9 @@ TEST_F(BackupAndVerifyTest, ABackupThatFailsIsNotVerified)
 }
 
 // SIGTERM in the middle of the trial restore: the server goes on with it all the same, so the
-// program waits for its end, drops the scratch database and ends with status 1. The rows of the
-// restore it stopped are no result, and a stop is no failure to tell the desktop of: without a
-// bus, the attempt would show as a line on standard error.
+// program waits for its end, drops the scratch database and ends as stopped, with 143. The rows
+// of the restore it stopped are no result, and a stop is no failure to tell the desktop of:
+// without a bus, the attempt would show as a line on standard error.
 TEST_F(VerifyCommandTest, ASignalDuringTheTrialRestoreStillDropsTheScratch)
 {
     const QString large = folder.filePath(QStringLiteral("LARGE.GDB"));
@@ -622,7 +622,7 @@ TEST_F(VerifyCommandTest, ASignalDuringTheTrialRestoreStillDropsTheScratch)
     ASSERT_TRUE(signalled) << "the trial restore ended before its first megabytes";
 
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_EQ(program.exitCode(), 128 + SIGTERM);
     ProgramRun run;
     run.out = program.readAllStandardOutput();
     run.err = program.readAllStandardError();

@@ -287,19 +287,18 @@ TEST_F(VerifyJobTest, AScratchThatCannotBeDroppedIsNamedAndFailsTheVerify)
 }
 
 // The server goes on with a restore after a detach, and the database cannot be dropped before
-// the restore ends: one signal waits for that, a second one leaves the scratch behind, named.
-// Either way the verify is stopped, not failed, and the rows of the restore it stopped are no
-// result to show.
-TEST_F(VerifyJobTest, AStopWaitsForTheRestoreToEndThenDropsAndASecondStopLeavesAtOnce)
+// the restore ends: a stop waits for that, asks for no validation, drops the scratch and ends the
+// verify as stopped, not failed. (A second signal ends the program itself, not the job.)
+TEST_F(VerifyJobTest, AStopWaitsForTheRestoreToEndThenDropsAndEndsAsStopped)
 {
     restoreCreatesTheScratch([this](std::size_t read) {
         if (read == 2)
             view.stops = 1;
     });
     service.outputOfStarts = {wholeRestore(), {}};
-    const VerifyOutcome waited = run();
-    EXPECT_FALSE(waited.passed);
-    EXPECT_TRUE(waited.stopped);
+    const VerifyOutcome outcome = run();
+    EXPECT_FALSE(outcome.passed);
+    EXPECT_TRUE(outcome.stopped);
     EXPECT_THAT(lines(), ElementsAre("structure of /b/x.gbk checked: whole, backup format 10",
                                      kRestoreLine + "stop requested: waiting for the server to end the restore, so "
                                                     "that the scratch database can be dropped (a second signal "
@@ -307,22 +306,33 @@ TEST_F(VerifyJobTest, AStopWaitsForTheRestoreToEndThenDropsAndASecondStopLeavesA
                                      kRestoreLine + "stopped by a signal", kScratchLine + "dropped",
                                      "verify of /b/x.gbk stopped"));
     EXPECT_EQ(service.requests.size(), 1u) << "no validation after a stop";
+}
+
+// A stop that comes before the trial restore sends nothing; a step that fails while a stop
+// waits for the server leaves the verify failed.
+TEST_F(VerifyJobTest, AStopBeforeTheRestoreSendsNothingAndAStepThatFailsMeanwhileLeavesItFailed)
+{
+    view.stops = 1;
+    VerifyOutcome outcome = run();
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_THAT(lines(), ElementsAre("structure of /b/x.gbk checked: whole, backup format 10",
+                                     "stopped before the trial restore", "verify of /b/x.gbk stopped"));
+    EXPECT_TRUE(service.requests.empty());
 
     again();
     view.stops = 0;
-    files.dropRefusal = "database " + kScratch.toStdString() + " shutdown";
+    service.outputOfStarts = {wholeRestore()};
+    service.failingRead = ScriptedService::refusedRead(2, "Error reading data from the connection.");
     restoreCreatesTheScratch([this](std::size_t read) {
-        if (read >= 2)
-            view.stops = static_cast<int>(read) - 1;
+        if (read == 0)
+            view.stops = 1;
     });
-    const VerifyOutcome left = run();
-    EXPECT_FALSE(left.passed);
-    EXPECT_TRUE(left.stopped);
+    outcome = run();
+    EXPECT_FALSE(outcome.passed);
+    EXPECT_FALSE(outcome.stopped);
     const std::vector<std::string> texts = lines();
-    EXPECT_EQ(std::count(steps.begin(), steps.end(), "read"), 4);
-    EXPECT_EQ(texts[texts.size() - 2],
-              kScratchLine + "left behind on the server, remove it by hand: database " + kScratch.toStdString() + " shutdown");
-    EXPECT_EQ(texts.back(), "verify of /b/x.gbk stopped");
+    EXPECT_THAT(texts[2], HasSubstr("failed: Error reading data from the connection.")) << texts[2];
+    EXPECT_EQ(texts.back(), "verify of /b/x.gbk failed");
 }
 
 } // namespace
