@@ -4,7 +4,7 @@
 // the backup file, starts no verify, and says so in its last line, its status and its journal.
 // A second signal ends the run at once.
 #include "CommandRun.h"
-#include "FaultServer.h"
+#include "support/FaultServer.h"
 #include "PortForwarder.h"
 
 #include "support/ExpectedTexts.h"
@@ -12,7 +12,7 @@
 #include "support/TestServerFolder.h"
 #include "verify/LargeDatabase.h"
 
-#include "restore/BackupFileCheck.h"
+#include "gbk/BackupFileCheck.h"
 
 #include <QDir>
 

@@ -3,7 +3,7 @@
 // the limit has passed, and says why. A server that only takes long is not given up while it
 // answers fresh connections.
 #include "CommandRun.h"
-#include "FaultServer.h"
+#include "support/FaultServer.h"
 #include "PortForwarder.h"
 
 #include "support/ExpectedTexts.h"
