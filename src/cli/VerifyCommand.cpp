@@ -10,6 +10,7 @@
 #include "common/TerminationSignals.h"
 #include "firebird/ClientLibraryNames.h"
 #include "firebird/ServiceManager.h"
+#include "verify/ScratchChecks.h"
 #include "verify/ServerFiles.h"
 #include "verify/VerifyJob.h"
 
@@ -51,6 +52,8 @@ bool verifyBackupFile(const PlainSettings& settings, const Credentials& credenti
     ConsoleVerifyView view(journal, terminationSignals);
     const SystemClock clock;
     VerifyJob job(service, files, view, clock, QCoreApplication::applicationPid());
+    ScratchDatabaseCheck scratchCheck(settings.serverName(), credentials.login, credentials.password);
+    job.addScratchCheck(scratchCheck);
     const VerifyOutcome outcome =
         job.run({settings.serverName(), credentials.login, credentials.password, backupFile});
     // A stop is the user's own doing, not a failure to be told of.

@@ -2,15 +2,18 @@
 
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
+#include "gbk/BackupFileCheck.h"
 #include "verify/TrialRestoreOutput.h"
 
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace fb {
 class Service;
 }
+class ScratchCheck;
 class VerifyFiles;
 class VerifyView;
 
@@ -39,6 +42,10 @@ public:
     VerifyJob(fb::Service& service, VerifyFiles& files, VerifyView& view, const Clock& clock,
               qint64 processId, regional::FormatsSource formats = regional::currentFormats);
 
+    // A check of the scratch database, made in this order after a validation that passed and
+    // before the drop (see ScratchCheck.h).
+    void addScratchCheck(ScratchCheck& check) { m_scratchChecks.push_back(&check); }
+
     VerifyOutcome run(const VerifyTarget& target);
 
 private:
@@ -48,6 +55,7 @@ private:
     bool copyRestoreOutput();
     bool validate();
     void listTables();
+    void checkScratch();
     void dropScratch();
     bool scratchIsOurs();
 
@@ -68,8 +76,10 @@ private:
     const Clock& m_clock;
     qint64 m_processId;
     regional::FormatsSource m_formats;
+    std::vector<ScratchCheck*> m_scratchChecks;
 
     VerifyTarget m_target;
+    std::optional<BackupFileVerdict> m_structure;
     QString m_scratch;
     std::optional<bool> m_scratchExistedBefore;
     TrialRestoreOutput m_output;
