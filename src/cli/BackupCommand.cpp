@@ -18,11 +18,13 @@
 #include <exception>
 #include <utility>
 
-BackupCommand::BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter, bool serverSeesLocalFiles)
+BackupCommand::BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter, bool serverSeesLocalFiles,
+                             DrillOptions drill)
     : m_settingsPath(std::move(settingsPath))
     , m_credentials(std::move(credentials))
     , m_verifyAfter(verifyAfter)
     , m_serverSeesLocalFiles(serverSeesLocalFiles)
+    , m_drill(drill)
 {
 }
 
@@ -57,7 +59,7 @@ int BackupCommand::run()
         return kFailed;
     }
     if (m_verifyAfter
-        && !verifyBackupFile(settings, m_credentials, backup.backupFile(), journal, m_serverSeesLocalFiles))
+        && !verifyBackupFile(settings, m_credentials, backup.backupFile(), journal, m_serverSeesLocalFiles, m_drill).passed)
         return kFailed;
     return kSucceeded;
 }

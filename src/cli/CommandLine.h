@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/DrillOptions.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,8 @@ struct CommandLine {
     // --server-sees-local-files: the user says that the server of the settings sees this
     // machine's files at the same paths, so the verify may judge them here.
     bool serverSeesLocalFiles = false;
+    // --latest, --compare-live, --tolerance PCT: with --verify.
+    DrillOptions drill;
     // For UsageError: one line that says what is wrong, without the program's name.
     QString error;
 };

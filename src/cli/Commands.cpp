@@ -28,13 +28,13 @@ std::optional<int> runWithoutWindow(const CommandLine& command, int& argc, char*
         // Qt Core only: the program's folder (for the usual settings place) and the locale.
         const QCoreApplication application(argc, argv);
         return BackupCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyAfterBackup,
-                             command.serverSeesLocalFiles)
+                             command.serverSeesLocalFiles, command.drill)
             .run();
     }
     case CommandLine::Action::Verify: {
         const QCoreApplication application(argc, argv);
         return VerifyCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyFile,
-                             command.serverSeesLocalFiles)
+                             command.serverSeesLocalFiles, command.drill)
             .run();
     }
     }
