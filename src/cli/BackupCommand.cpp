@@ -59,7 +59,8 @@ int BackupCommand::run()
         return kFailed;
     }
     if (m_verifyAfter
-        && !verifyBackupFile(settings, m_credentials, backup.backupFile(), journal, m_serverSeesLocalFiles, m_drill).passed)
+        && !verifyBackupFile(settings, m_credentials, backup.backupFile(), journal, m_serverSeesLocalFiles, m_drill)
+                .passed)
         return kFailed;
     return kSucceeded;
 }

@@ -70,7 +70,9 @@ VerifyOutcome verifyBackupFile(const PlainSettings& settings, const Credentials&
     VerifyJob job(service, files, view, clock, QCoreApplication::applicationPid());
     ScratchDatabaseCheck scratchCheck(settings.serverName(), credentials.login, credentials.password);
     job.addScratchCheck(scratchCheck);
-    LiveCountCheck liveCounts(settings.serverName(), databaseConnectionString(settings.serverName(), settings.databaseFile()),
+    // The live database as the backup named it.
+    LiveCountCheck liveCounts(settings.serverName(),
+                              databaseConnectionString(settings.serverName(), settings.databaseFile()),
                               credentials.login, credentials.password, drill.tolerancePercent);
     if (drill.compareLive)
         job.addScratchCheck(liveCounts);

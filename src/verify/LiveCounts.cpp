@@ -51,17 +51,21 @@ QVector<ScratchCheck::Finding> compareCounts(const TableCounts& restored, const 
         const auto [restoredRows, liveRows] = rows;
         const QString name = fromUtf8(table);
         if (liveRows < 0) {
-            findings.append({QStringLiteral("table %1: %2 rows restored, not in the live database").arg(name).arg(restoredRows),
-                             true, {}});
+            findings.append(
+                {QStringLiteral("table %1: %2 rows restored, not in the live database").arg(name).arg(restoredRows),
+                 true, {}});
             continue;
         }
         if (restoredRows < 0) {
-            findings.append({QStringLiteral("table %1: %2 rows live, not in the backup").arg(name).arg(liveRows), true, {}});
+            findings.append(
+                {QStringLiteral("table %1: %2 rows live, not in the backup").arg(name).arg(liveRows), true, {}});
             continue;
         }
         const long long larger = std::max(restoredRows, liveRows);
-        const double apart = larger == 0 ? 0.0 : 100.0 * static_cast<double>(std::llabs(restoredRows - liveRows)) / larger;
-        const QString counts = QStringLiteral("table %1: %2 rows restored, %3 live").arg(name).arg(restoredRows).arg(liveRows);
+        const double apart =
+            larger == 0 ? 0.0 : 100.0 * static_cast<double>(std::llabs(restoredRows - liveRows)) / larger;
+        const QString counts =
+            QStringLiteral("table %1: %2 rows restored, %3 live").arg(name).arg(restoredRows).arg(liveRows);
         if (apart > tolerancePercent) {
             findings.append({counts + QStringLiteral(": %1 apart, more than the tolerance of %2 %")
                                           .arg(percent(apart), QString::number(tolerancePercent)),
@@ -91,7 +95,8 @@ QVector<ScratchCheck::Finding> LiveCountCheck::check(const QString& scratch, con
         restored = counted(database);
     } catch (const std::exception& error) {
         const QString text = QString::fromLocal8Bit(error.what());
-        return {{QStringLiteral("rows of scratch database %1 not counted: %2").arg(scratch, oneLine(text)), true, text}};
+        return {{QStringLiteral("rows of scratch database %1 not counted: %2").arg(scratch, oneLine(text)), true,
+                 text}};
     }
     TableCounts live;
     try {

@@ -46,7 +46,8 @@ std::pair<std::string, bool> indexRow(const std::string& row)
 RestoredDatabase read(ReadOnlyDatabase& database)
 {
     RestoredDatabase restored;
-    const std::vector<std::string> mode = database.texts("SELECT CAST(MON$SHUTDOWN_MODE AS VARCHAR(6)) FROM MON$DATABASE");
+    const std::vector<std::string> mode =
+        database.texts("SELECT CAST(MON$SHUTDOWN_MODE AS VARCHAR(6)) FROM MON$DATABASE");
     restored.shutdownMode = mode.size() == 1 ? std::stoi(mode.front()) : -1;
     for (const std::string& row : database.texts("SELECT CAST(COALESCE(RDB$INDEX_INACTIVE, 0) AS VARCHAR(6)) || ' ' "
                                                  "|| RDB$INDEX_NAME FROM RDB$INDICES"))
