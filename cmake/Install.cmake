@@ -24,9 +24,10 @@ configure_file(${packaging_source}/dbbackup.metainfo.xml.in
 install(FILES ${packaging_build}/${DBBACKUP_APP_ID}.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# Templates for a backup without a window, one instance per settings file; none is enabled.
-# systemd reads user units below /usr/lib and /usr/local/lib alike.
+# Templates for a backup and for a restore drill without a window, one instance per settings
+# file; none is enabled. systemd reads user units below /usr/lib and /usr/local/lib alike.
 install(FILES "${packaging_source}/dbbackup-backup@.service" "${packaging_source}/dbbackup-backup@.timer"
+    "${packaging_source}/dbbackup-verify@.service" "${packaging_source}/dbbackup-verify@.timer"
     DESTINATION lib/systemd/user)
 
 # The drawing is the SVG; the fixed sizes are rendered from it so that the two never drift apart.

@@ -70,9 +70,10 @@ public:
 
     // Written in place, never replaced: the file is also the lock of the name, and a new file
     // would be a lock of its own. Writing also dates the last use.
-    void write(const QString& file, const QString& server, const QString& database, int claims)
+    void write(const QString& file, const QString& spelling, const QString& server, const QString& database, int claims)
     {
         const QByteArray text = QJsonDocument(QJsonObject{{QStringLiteral("file"), file},
+                                                          {QStringLiteral("name"), spelling},
                                                           {QStringLiteral("server"), server},
                                                           {QStringLiteral("database"), database},
                                                           {QStringLiteral("claims"), claims}})
@@ -138,7 +139,7 @@ BackupNameReservation BackupNameRecord::reserve(const QString& designedFile, con
             NameRecordFile record(recordPath);
             if (record.blank() || record.usedBy(comparable, serverName, databaseName)) {
                 claims = record.claims() + 1;
-                record.write(comparable, serverName, databaseName, claims);
+                record.write(comparable, candidate, serverName, databaseName, claims);
                 chosen = candidate;
             }
         }
@@ -147,6 +148,28 @@ BackupNameReservation BackupNameRecord::reserve(const QString& designedFile, con
     // choosing, so that runs of other databases go on choosing meanwhile.
     FileLock writing = FileLock::acquire(recordPath);
     return BackupNameReservation(chosen, choosingLockPath(), recordPath, claims == 1, std::move(writing));
+}
+
+QVector<RecordedBackupName> BackupNameRecord::namesUsedIn(const QString& folder, const QString& serverName,
+                                                           const QString& databaseName) const
+{
+    const QString comparableFolder = comparableFileName(folder);
+    QVector<RecordedBackupName> names;
+    for (const QFileInfo& path : QDir(namesFolder()).entryInfoList(QDir::Files)) {
+        QFile file(path.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QJsonObject fields = QJsonDocument::fromJson(file.readAll()).object();
+        const QString comparable = fields.value(QStringLiteral("file")).toString();
+        if (fields.value(QStringLiteral("server")).toString() != serverName
+            || fields.value(QStringLiteral("database")).toString() != databaseName
+            || comparableFileName(comparable.left(comparable.lastIndexOf(QLatin1Char('/')) + 1)) != comparableFolder)
+            continue;
+        const QString spelling = fields.value(QStringLiteral("name")).toString();
+        names.append({spelling.isEmpty() ? comparable : spelling, path.lastModified(),
+                      !FileLock::tryAcquire(path.filePath()).has_value()});
+    }
+    return names;
 }
 
 QString BackupNameRecord::namesFolder() const

@@ -3,7 +3,9 @@
 #include "backup/FileLock.h"
 #include "common/UserFolders.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QVector>
 
 // A backup file name taken for one run, with the lock that keeps every other run of this
 // program from writing that file while this lives.
@@ -25,6 +27,13 @@ private:
     QString m_recordPath;
     bool m_firstClaim;
     FileLock m_lock;
+};
+
+// A backup file name a run used, as the record keeps it.
+struct RecordedBackupName {
+    QString file;      // as the run spelled it
+    QDateTime lastUse; // when a run last took it
+    bool beingWritten = false; // a run holds it now: the server may not have finished the file
 };
 
 // Which backup file names this user's runs of this program on this machine (windows, command
@@ -52,6 +61,13 @@ public:
     // same database writes it. Throws Failure when the record cannot be kept.
     BackupNameReservation reserve(const QString& designedFile, const QString& serverName,
                                   const QString& databaseName) const;
+
+    // The names runs of the database on the server used for files of the folder (not of a
+    // folder below it), in no order. The folder is compared as the names are, so "D:\Backup"
+    // and "d:/backup/" are one. Names kept before the record held their spelling come back in
+    // the compared form. Throws nothing: a record that cannot be read names nothing.
+    QVector<RecordedBackupName> namesUsedIn(const QString& folder, const QString& serverName,
+                                            const QString& databaseName) const;
 
 private:
     QString namesFolder() const;

@@ -21,11 +21,13 @@
 #include <exception>
 #include <utility>
 
-BackupCommand::BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter, bool serverSeesLocalFiles)
+BackupCommand::BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter, bool serverSeesLocalFiles,
+                             DrillOptions drill)
     : m_settingsPath(std::move(settingsPath))
     , m_credentials(std::move(credentials))
     , m_verifyAfter(verifyAfter)
     , m_serverSeesLocalFiles(serverSeesLocalFiles)
+    , m_drill(drill)
 {
 }
 
@@ -74,6 +76,8 @@ int BackupCommand::run()
         return stops.exitStatus();
     }
     if (m_verifyAfter)
-        return verifyBackupFile(settings, m_credentials, backup.backupFile(), journal, m_serverSeesLocalFiles, stops);
+        return exitStatusOf(
+            verifyBackupFile(settings, m_credentials, backup.backupFile(), journal, m_serverSeesLocalFiles, stops, m_drill),
+            stops);
     return kSucceeded;
 }

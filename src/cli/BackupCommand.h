@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/DrillOptions.h"
 #include "cli/EnvironmentCredentials.h"
 
 #include <QString>
@@ -10,7 +11,7 @@
 class BackupCommand {
 public:
     BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter = false,
-                  bool serverSeesLocalFiles = false);
+                  bool serverSeesLocalFiles = false, DrillOptions drill = {});
 
     // The exit status: 0 when the run reached the line that names the saved file (and, with
     // verifyAfter, that file verified), 1 when the server refused, the run failed (the settings
@@ -23,4 +24,5 @@ private:
     Credentials m_credentials;
     bool m_verifyAfter;
     bool m_serverSeesLocalFiles;
+    DrillOptions m_drill;
 };

@@ -5,9 +5,11 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QFileInfo>
+#include <QLocale>
 #include <QUrl>
 
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -56,6 +58,19 @@ struct Options {
                             QStringLiteral("With --backup or --verify: POST to <URL>/start as the run begins, "
                                            "to <URL> when it succeeds and to <URL>/fail when it fails."),
                             QStringLiteral("URL")};
+    QCommandLineOption latest{QStringLiteral("latest"),
+                              QStringLiteral("With --verify in place of <FILE>: the newest backup of the settings' "
+                                             "database that this user's runs made into the settings' backup folder, "
+                                             "as the record of backup names knows them.")};
+    QCommandLineOption compareLive{QStringLiteral("compare-live"),
+                                   QStringLiteral("With --verify: count each table's rows in the settings' database "
+                                                  "on its server too, beside the restored rows; a table whose counts "
+                                                  "lie further apart than the tolerance, or that only one of the two "
+                                                  "has, fails the verify.")};
+    QCommandLineOption tolerance{QStringLiteral("tolerance"),
+                                 QStringLiteral("With --compare-live: how far apart a table's two counts may lie, in "
+                                                "percent of the larger one (default 10)."),
+                                 QStringLiteral("PCT")};
     QCommandLineOption settings{QStringLiteral("settings"),
                                 QStringLiteral("Read (and, for the window, write) the settings in <FILE> "
                                                "instead of the usual setings.ini."),
@@ -77,9 +92,10 @@ void describe(QCommandLineParser& parser, const Options& options)
         "Backs up a Firebird database on its server into a time-stamped .gbk there, restores\n"
         "a local .gbk through this machine's server, and switches a database's user indexes\n"
         "off and on. Without options it opens its window."));
-    parser.addOptions({options.backup, options.verify, options.serverSeesLocalFiles, options.status, options.json,
-                       options.check, options.maxAge, options.maxVerifyAge, options.metricsDir, options.ping,
-                       options.settings, options.serverTimeout, options.help, options.version});
+    parser.addOptions({options.backup, options.verify, options.serverSeesLocalFiles, options.latest,
+                       options.compareLive, options.tolerance, options.status, options.json, options.check,
+                       options.maxAge, options.maxVerifyAge, options.metricsDir, options.ping, options.settings,
+                       options.serverTimeout, options.help, options.version});
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("With --verify alone: the backup file."),
                                  QStringLiteral("[FILE]"));
 }
@@ -182,6 +198,29 @@ bool readMonitoringOptions(const QCommandLineParser& parser, const Options& opti
     return true;
 }
 
+// --latest, --compare-live and --tolerance, each only where it means something; the reason when
+// they do not go together or the tolerance is no percentage.
+std::optional<QString> readDrillOptions(const QCommandLineParser& parser, const Options& options, DrillOptions& drill)
+{
+    drill.latest = parser.isSet(options.latest);
+    drill.compareLive = parser.isSet(options.compareLive);
+    if (drill.latest && (!parser.isSet(options.verify) || parser.isSet(options.backup)))
+        return QStringLiteral("--latest goes with --verify alone.");
+    if (drill.compareLive && !parser.isSet(options.verify))
+        return QStringLiteral("--compare-live goes with --verify.");
+    if (!parser.isSet(options.tolerance))
+        return std::nullopt;
+    if (!drill.compareLive)
+        return QStringLiteral("--tolerance goes with --compare-live.");
+    // A percentage reads the same under every locale: "2.5", never "2,5".
+    const QString text = parser.value(options.tolerance);
+    bool read = false;
+    drill.tolerancePercent = QLocale::c().toDouble(text, &read);
+    if (!read || !(drill.tolerancePercent >= 0 && drill.tolerancePercent <= 100))
+        return QStringLiteral("--tolerance needs a percentage from 0 to 100, not '%1'.").arg(text);
+    return std::nullopt;
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments)
@@ -206,7 +245,12 @@ CommandLine parseCommandLine(const QStringList& arguments)
     }
     QStringList stray = parser.positionalArguments();
     const bool verifyAlone = parser.isSet(options.verify) && !parser.isSet(options.backup);
-    if (verifyAlone) {
+    if (const std::optional<QString> refusal = readDrillOptions(parser, options, result.drill)) {
+        result.action = CommandLine::Action::UsageError;
+        result.error = *refusal;
+        return result;
+    }
+    if (verifyAlone && !result.drill.latest) {
         if (stray.isEmpty()) {
             result.action = CommandLine::Action::UsageError;
             result.error = QStringLiteral("--verify needs a backup file.");
@@ -220,7 +264,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
         return result;
     }
     // Made absolute here it would name a file on this machine; the server takes it as it is.
-    if (verifyAlone && !isAbsoluteServerPath(result.verifyFile)) {
+    if (verifyAlone && !result.drill.latest && !isAbsoluteServerPath(result.verifyFile)) {
         result.action = CommandLine::Action::UsageError;
         result.error = QStringLiteral("--verify needs the backup file's absolute path on the server, not '%1'.")
                            .arg(result.verifyFile);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/DrillOptions.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -33,6 +35,8 @@ struct CommandLine {
     // --server-sees-local-files: the user says that the server of the settings sees this
     // machine's files at the same paths, so the verify may judge them here.
     bool serverSeesLocalFiles = false;
+    // --latest, --compare-live, --tolerance PCT: with --verify.
+    DrillOptions drill;
     // --status --json: one JSON document in place of the table.
     bool json = false;
     // --check --max-age D: the oldest a last good backup may be, in seconds, before it is

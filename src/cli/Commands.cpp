@@ -32,14 +32,14 @@ std::optional<int> runWithoutWindow(const CommandLine& command, int& argc, char*
         const QCoreApplication application(argc, argv);
         fb::limitServerSilence(command.serverTimeout);
         return BackupCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyAfterBackup,
-                             command.serverSeesLocalFiles)
+                             command.serverSeesLocalFiles, command.drill)
             .run();
     }
     case CommandLine::Action::Verify: {
         const QCoreApplication application(argc, argv);
         fb::limitServerSilence(command.serverTimeout);
         return VerifyCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyFile,
-                             command.serverSeesLocalFiles)
+                             command.serverSeesLocalFiles, command.drill)
             .run();
     }
     case CommandLine::Action::Status: {

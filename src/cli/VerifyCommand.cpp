@@ -3,13 +3,17 @@
 #include "cli/ConsoleVerifyView.h"
 #include "cli/ExitStatus.h"
 #include "cli/FailureNotices.h"
+#include "cli/LatestBackup.h"
 #include "cli/RunSettings.h"
 #include "cli/RunStops.h"
 #include "common/ActivityJournal.h"
 #include "common/Clock.h"
+#include "common/DatabasePath.h"
 #include "firebird/ClientLibraryNames.h"
 #include "firebird/ServiceManager.h"
 #include "settings/Settings.h"
+#include "verify/LiveCounts.h"
+#include "verify/ScratchChecks.h"
 #include "verify/ServerFiles.h"
 #include "verify/VerifyJob.h"
 
@@ -19,11 +23,13 @@
 #include <utility>
 
 
-VerifyCommand::VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile, bool serverSeesLocalFiles)
+VerifyCommand::VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile, bool serverSeesLocalFiles,
+                             DrillOptions drill)
     : m_settingsPath(std::move(settingsPath))
     , m_credentials(std::move(credentials))
     , m_backupFile(std::move(backupFile))
     , m_serverSeesLocalFiles(serverSeesLocalFiles)
+    , m_drill(drill)
 {
 }
 
@@ -35,14 +41,33 @@ int VerifyCommand::run()
     Settings settings;
     if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings))
         return refuseToStart(QStringLiteral("verify"), m_settingsPath, *refusal, journal);
-    journal.nameRun(ActivityJournal::runOn(settings.server, m_backupFile));
     // Before the first call to the server: it starts the threads of the client library.
     const RunStops stops(journal);
-    return verifyBackupFile(settings, m_credentials, m_backupFile, journal, m_serverSeesLocalFiles, stops);
+    QString backupFile = m_backupFile;
+    if (m_drill.latest) {
+        const std::optional<QString> latest = latestBackupFile(settings, settings.backupFolder, m_credentials, journal);
+        if (!latest)
+            return kFailed;
+        backupFile = *latest;
+    }
+    journal.nameRun(ActivityJournal::runOn(settings.server, backupFile));
+    const VerifyOutcome outcome =
+        verifyBackupFile(settings, m_credentials, backupFile, journal, m_serverSeesLocalFiles, stops, m_drill);
+    if (m_drill.latest && !outcome.passed && !outcome.stopped)
+        tellNewestBackupFailed(backupFile, journal);
+    return exitStatusOf(outcome, stops);
 }
 
-int verifyBackupFile(const Settings& settings, const Credentials& credentials, const QString& backupFile,
-                     ActivityJournal& journal, bool serverSeesLocalFiles, const RunStops& stops)
+int exitStatusOf(const VerifyOutcome& outcome, const RunStops& stops)
+{
+    if (outcome.passed)
+        return kSucceeded;
+    return outcome.stopped ? stops.exitStatus() : kFailed;
+}
+
+VerifyOutcome verifyBackupFile(const Settings& settings, const Credentials& credentials, const QString& backupFile,
+                               ActivityJournal& journal, bool serverSeesLocalFiles, const RunStops& stops,
+                               const DrillOptions& drill)
 {
     fb::ServiceManager service(fb::kInterBaseClientName);
     ServerFiles files(settings.server, credentials.login, credentials.password,
@@ -50,12 +75,17 @@ int verifyBackupFile(const Settings& settings, const Credentials& credentials, c
     ConsoleVerifyView view(journal, stops);
     const SystemClock clock;
     VerifyJob job(service, files, view, clock, QCoreApplication::applicationPid());
+    ScratchDatabaseCheck scratchCheck(settings.server, credentials.login, credentials.password);
+    job.addScratchCheck(scratchCheck);
+    // The live database as the backup named it.
+    LiveCountCheck liveCounts(settings.server, databaseConnectionString(settings.server, settings.database),
+                              credentials.login, credentials.password, drill.tolerancePercent);
+    if (drill.compareLive)
+        job.addScratchCheck(liveCounts);
     const VerifyOutcome outcome =
         job.run({settings.server, credentials.login, credentials.password, backupFile});
-    if (outcome.passed)
-        return kSucceeded;
-    if (outcome.stopped)
-        return stops.exitStatus();
-    tellDesktopOfFailure(QStringLiteral("verify"), settings, credentials, outcome.failedLine, outcome.serverText);
-    return kFailed;
+    // A stop is the user's own doing, not a failure to be told of.
+    if (!outcome.passed && !outcome.stopped)
+        tellDesktopOfFailure(QStringLiteral("verify"), settings, credentials, outcome.failedLine, outcome.serverText);
+    return outcome;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "cli/DrillOptions.h"
 #include "cli/EnvironmentCredentials.h"
+#include "verify/VerifyJob.h"
 
 #include <QString>
 
@@ -14,7 +16,10 @@ class VerifyCommand {
 public:
     // serverSeesLocalFiles: the user says the server sees this machine's files (see
     // verify/ServerFiles.h).
-    VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile, bool serverSeesLocalFiles);
+    // With drill.latest, backupFile is empty: the file is the newest backup of the settings'
+    // database (see LatestBackup.h).
+    VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile, bool serverSeesLocalFiles,
+                  DrillOptions drill = {});
 
     // The exit status: 0 when every step passed, 1 when one failed, 2 when the settings file is
     // missing or does not read (nothing is sent to any server then), 128 plus the signal's
@@ -26,10 +31,15 @@ private:
     Credentials m_credentials;
     QString m_backupFile;
     bool m_serverSeesLocalFiles;
+    DrillOptions m_drill;
 };
 
 // The verify of a backup file on the server the settings name, its lines on standard output and
-// in the journal; a failure is told to the desktop, a stop is not. The exit status: 0, 1 or the
-// stop's.
-int verifyBackupFile(const Settings& settings, const Credentials& credentials, const QString& backupFile,
-                     ActivityJournal& journal, bool serverSeesLocalFiles, const RunStops& stops);
+// in the journal; a failure (not a stop) is told to the desktop. With drill.compareLive, the
+// restored rows are held against the settings' database (see verify/LiveCounts.h).
+VerifyOutcome verifyBackupFile(const Settings& settings, const Credentials& credentials, const QString& backupFile,
+                               ActivityJournal& journal, bool serverSeesLocalFiles, const RunStops& stops,
+                               const DrillOptions& drill = {});
+
+// The exit status of a run that ended with this verify: 0, 1, or the stop's.
+int exitStatusOf(const VerifyOutcome& outcome, const RunStops& stops);

@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 using namespace backup_format;
 
@@ -38,6 +39,8 @@ public:
     explicit BackupWalk(BackupReader& reader) : m_in(reader) {}
 
     int format() const { return m_format; }
+    // What the records read so far name.
+    BackupContents& contents() { return m_contents; }
 
     // Returns the offset just past the end record.
     std::uint64_t walk()
@@ -129,7 +132,16 @@ private:
     // A table's definition and its columns. The oldest backups kept the data inside it.
     void relation()
     {
-        attributes(kRecRelation);
+        BackupRelation relation;
+        attributes(kRecRelation, [&](std::uint8_t attribute) {
+            if (attribute == kAttRelationName) {
+                relation.name = readText();
+                return true;
+            }
+            relation.view = relation.view || attribute == kAttRelationViewBlr;
+            return false;
+        });
+        m_contents.relations.push_back(std::move(relation));
         for (;;) {
             const std::uint8_t record = m_in.byte();
             switch (record) {
@@ -150,14 +162,20 @@ private:
     // A table's indexes, rows, generator value and old-style triggers.
     void relationData()
     {
-        attributes(kRecRelationData);
+        std::string table;
+        attributes(kRecRelationData, [&](std::uint8_t attribute) {
+            if (attribute != kAttRelationName)
+                return false;
+            table = readText();
+            return true;
+        });
         std::uint8_t record = m_in.byte();
         for (;;) {
             switch (record) {
             case kRecRelationEnd: return;
             case kRecData: record = data(); continue;
             case kRecGenId: number(); break;
-            case kRecIndex: attributes(kRecIndex); break;
+            case kRecIndex: index(table); break;
             case kRecTrigger: attributes(kOldTriggerSet); break;
             default:
                 throw Damage{"record type " + std::to_string(record) + " inside a table's data"
@@ -165,6 +183,22 @@ private:
             }
             record = m_in.byte();
         }
+    }
+
+    void index(const std::string& table)
+    {
+        BackupIndex index;
+        index.table = table;
+        attributes(kRecIndex, [&](std::uint8_t attribute) {
+            if (attribute == kAttIndexName)
+                index.name = readText();
+            else if (attribute == kAttIndexInactive)
+                index.active = number() == 0;
+            else
+                return false;
+            return true;
+        });
+        m_contents.indexes.push_back(std::move(index));
     }
 
     // A function or procedure, its arguments or parameters, and the record that closes them.
@@ -264,8 +298,18 @@ private:
 
     void attributes(int attributeSet)
     {
-        for (std::uint8_t attribute = m_in.byte(); attribute != kAttEnd; attribute = m_in.byte())
-            value(attributeSet, attribute);
+        attributes(attributeSet, [](std::uint8_t) { return false; });
+    }
+
+    // The same, handing each attribute first to `take`, which reads the value of one it wants
+    // and says so; the value of any other is read past.
+    template <typename Take>
+    void attributes(int attributeSet, Take take)
+    {
+        for (std::uint8_t attribute = m_in.byte(); attribute != kAttEnd; attribute = m_in.byte()) {
+            if (!take(attribute))
+                value(attributeSet, attribute);
+        }
     }
 
     void value(int attributeSet, std::uint8_t attribute)
@@ -291,6 +335,14 @@ private:
     }
 
     void text() { m_in.skip(m_in.byte()); }
+
+    std::string readText()
+    {
+        std::string text(m_in.byte(), '\0');
+        for (char& c : text)
+            c = static_cast<char>(m_in.byte());
+        return text;
+    }
 
     // A number of a record: at most seven bytes, of which a restore reads up to four, low byte
     // first, the last one signed.
@@ -344,6 +396,7 @@ private:
     int m_format = 0;
     bool m_compressed = false;
     bool m_transportable = false;
+    BackupContents m_contents;
 };
 
 // The split backups of gbak -b with several files begin each file with a text header.
@@ -374,21 +427,23 @@ BackupFileVerdict checkBackup(QIODevice& device)
 
     BackupReader reader(device);
     BackupWalk walk(reader);
+    BackupFileVerdict result;
     try {
         const std::uint64_t end = walk.walk();
-        BackupFileVerdict whole = verdict(Kind::Whole, {}, walk.format());
-        whole.recordsEnd = end;
-        return whole;
+        result = verdict(Kind::Whole, {}, walk.format());
+        result.recordsEnd = end;
     } catch (const BackupReader::EndOfFile&) {
-        return verdict(Kind::Cut, "the file ends after " + std::to_string(reader.size()) + " bytes, before its end record",
-                       walk.format());
-    } catch (const BackupReader::ReadFailed& failed) {
-        return verdict(Kind::CannotJudge, std::string("reading failed: ") + failed.what(), walk.format());
+        result = verdict(Kind::Cut, "the file ends after " + std::to_string(reader.size()) + " bytes, before its end record",
+                         walk.format());
+    } catch (const BackupReader::ReadFailed&) {
+        result = verdict(Kind::CannotJudge, "reading failed: " + device.errorString().toStdString(), walk.format());
     } catch (const Damage& damage) {
-        return verdict(Kind::Damaged, damage.what(), walk.format());
+        result = verdict(Kind::Damaged, damage.what(), walk.format());
     } catch (const Unjudgeable& unjudgeable) {
-        return verdict(Kind::CannotJudge, unjudgeable.what(), walk.format());
+        result = verdict(Kind::CannotJudge, unjudgeable.what(), walk.format());
     }
+    result.contents = std::move(walk.contents());
+    return result;
 }
 
 BackupFileVerdict checkBackupFile(const QString& path)

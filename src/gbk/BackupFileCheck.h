@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gbk/BackupContents.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -13,7 +15,8 @@ class QIODevice;
 // service manager), so the only proof that nothing is missing is a walk to the end record. What
 // follows it is never read: Firebird rounds its last write up to a 512-byte block, but a restore
 // reads the file as a stream and stops at the end record, so a copy that lost some of that
-// padding restores whole, and is whole.
+// padding restores whole, and is whole. The same walk lists the tables, views and indexes the
+// records name, so that what a restore brought back can be held against the backup.
 struct BackupFileVerdict {
     enum class Kind {
         Whole,       // the records reach the end record
@@ -26,6 +29,7 @@ struct BackupFileVerdict {
     std::string reason;            // why, in English, for every kind but Whole
     int format = 0;                // the header's format number, 0 when there is none
     std::uint64_t recordsEnd = 0;  // Whole: the bytes up to and including the end record
+    BackupContents contents;       // what the records read name; all of it only when Whole
 };
 
 // Formats 2 to 11 (Firebird 1.0 to 5.0), plain or transportable, run-length compressed or not.

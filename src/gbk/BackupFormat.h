@@ -4,7 +4,7 @@
 
 // The record and attribute codes of Firebird's backup format (src/burp/burp.h, whose numbering
 // later versions only extend) and the way a restore reads each attribute's value
-// (src/burp/restore.epp). Only what the file check needs.
+// (src/burp/restore.epp). Only what the file check and the listing of its contents need.
 namespace backup_format {
 
 enum Record : std::uint8_t {
@@ -64,6 +64,20 @@ enum HeaderAttribute : std::uint8_t {
     kAttBackupZip = 10,
     kAttBackupHash = 11,
     kAttBackupCrypt = 12,
+};
+
+// Attributes of a table's or view's definition (rec_relation) and of the record that opens its
+// data (rec_relation_data).
+enum RelationAttribute : std::uint8_t {
+    kAttRelationName = 1,
+    kAttRelationViewBlr = 2, // written for a view only
+};
+
+// Attributes of an index (rec_index). backup.epp writes the inactive flag with put_int32 from
+// RDB$INDEX_INACTIVE, in formats 10 (Firebird 3) and 11 (Firebird 4) alike.
+enum IndexAttribute : std::uint8_t {
+    kAttIndexName = 1,
+    kAttIndexInactive = 3,
 };
 
 // Attributes with a fixed place in data, blob and array records.

@@ -6,6 +6,7 @@
 #include "firebird/Service.h"
 #include "firebird/Sessions.h"
 #include "verify/OneLine.h"
+#include "verify/ScratchCheck.h"
 #include "verify/ScratchName.h"
 #include "verify/VerifyFiles.h"
 #include "verify/VerifyView.h"
@@ -48,6 +49,8 @@ VerifyOutcome VerifyJob::run(const VerifyTarget& target)
             // Rows of a restore the user stopped would read as a result.
             if (m_output.reachedEnd() && !stopped())
                 listTables();
+            if (!m_failure)
+                checkScratch();
             dropScratch();
         }
     }
@@ -68,6 +71,7 @@ bool VerifyJob::checkStructure()
 {
     const QString& file = m_target.backupFile;
     const std::optional<BackupFileVerdict> verdict = m_files.checkStructure(file);
+    m_structure = verdict;
     if (!verdict) {
         append(QStringLiteral("structure of %1 not checked: the file cannot be read from this machine").arg(file));
         return true;
@@ -201,6 +205,22 @@ void VerifyJob::listTables()
 {
     for (const TrialRestoreOutput::TableRows& table : m_output.tables())
         append(QStringLiteral("table %1: %2 rows").arg(table.table).arg(table.rows));
+}
+
+void VerifyJob::checkScratch()
+{
+    for (ScratchCheck* check : m_scratchChecks) {
+        if (m_view.stopRequests() > 0) {
+            stop(scratchLine(QStringLiteral("not checked: stopped by a signal")));
+            return;
+        }
+        for (const ScratchCheck::Finding& finding : check->check(m_scratch, m_structure)) {
+            if (finding.failed)
+                fail(finding.text, finding.serverText);
+            else
+                append(finding.text);
+        }
+    }
 }
 
 void VerifyJob::dropScratch()

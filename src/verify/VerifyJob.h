@@ -2,6 +2,7 @@
 
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
+#include "gbk/BackupFileCheck.h"
 #include "verify/TrialRestoreOutput.h"
 
 #include <QString>
@@ -9,10 +10,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace fb {
 class Service;
 }
+class ScratchCheck;
 class VerifyFiles;
 class VerifyView;
 
@@ -41,6 +44,10 @@ public:
     VerifyJob(fb::Service& service, VerifyFiles& files, VerifyView& view, const Clock& clock,
               qint64 processId, regional::FormatsSource formats = regional::currentFormats);
 
+    // A check of the scratch database, made in this order after a validation that passed and
+    // before the drop (see ScratchCheck.h).
+    void addScratchCheck(ScratchCheck& check) { m_scratchChecks.push_back(&check); }
+
     VerifyOutcome run(const VerifyTarget& target);
 
 private:
@@ -59,6 +66,7 @@ private:
     bool readOnAfterStops(bool& stopNoted);
     bool validate();
     void listTables();
+    void checkScratch();
     void dropScratch();
     bool scratchIsOurs();
 
@@ -80,8 +88,10 @@ private:
     const Clock& m_clock;
     qint64 m_processId;
     regional::FormatsSource m_formats;
+    std::vector<ScratchCheck*> m_scratchChecks;
 
     VerifyTarget m_target;
+    std::optional<BackupFileVerdict> m_structure;
     QString m_scratch;
     std::optional<bool> m_scratchExistedBefore;
     TrialRestoreOutput m_output;

@@ -33,6 +33,7 @@ const QString kHint = QStringLiteral("\nTry 'dbbackup --help' for more informati
 
 const QStringList kEveryOption{
     QStringLiteral("Usage: dbbackup [options]"), QStringLiteral("--backup"), QStringLiteral("--verify"),
+    QStringLiteral("--latest"),                  QStringLiteral("--compare-live"), QStringLiteral("--tolerance <PCT>"),
     QStringLiteral("--settings <FILE>"),         QStringLiteral("--server-timeout <SECONDS>"),
     QStringLiteral("-h, --help"),
     QStringLiteral("-v, --version"),             QStringLiteral("ISC_USER"),
@@ -107,6 +108,25 @@ const Case kCases[] = {
      {"dbbackup: --server-timeout needs a whole number of seconds, not '-5'." + kHint}, true, false},
     {"ServerTimeoutTwice", {"--backup", "--server-timeout", "5", "--server-timeout", "6"}, 2, {},
      {"dbbackup: --server-timeout is given more than once." + kHint}, true, false},
+    {"LatestTakesNoFile", {"--verify", "--latest", "/a.gbk"}, 2, {}, {"dbbackup: Unexpected argument '/a.gbk'." + kHint},
+     true, false},
+    {"LatestWithoutVerify", {"--latest"}, 2, {}, {"dbbackup: --latest goes with --verify alone." + kHint}, true, false},
+    {"LatestAfterABackup", {"--backup", "--verify", "--latest"}, 2, {},
+     {"dbbackup: --latest goes with --verify alone." + kHint}, true, false},
+    {"CompareLiveWithoutVerify", {"--backup", "--compare-live"}, 2, {},
+     {"dbbackup: --compare-live goes with --verify." + kHint}, true, false},
+    {"ToleranceWithoutCompareLive", {"--verify", "/a.gbk", "--tolerance", "5"}, 2, {},
+     {"dbbackup: --tolerance goes with --compare-live." + kHint}, true, false},
+    {"ToleranceWithoutValue", {"--verify", "/a.gbk", "--compare-live", "--tolerance"}, 2, {},
+     {"dbbackup: Missing value after '--tolerance'." + kHint}, true, false},
+    {"ToleranceOfAComma", {"--verify", "/a.gbk", "--compare-live", "--tolerance", "2,5"}, 2, {},
+     {"dbbackup: --tolerance needs a percentage from 0 to 100, not '2,5'." + kHint}, true, false},
+    {"ToleranceBelowZero", {"--verify", "--latest", "--compare-live", "--tolerance", "-1"}, 2, {},
+     {"dbbackup: --tolerance needs a percentage from 0 to 100, not '-1'." + kHint}, true, false},
+    {"ToleranceAboveAHundred", {"--verify", "--latest", "--compare-live", "--tolerance", "100.5"}, 2, {},
+     {"dbbackup: --tolerance needs a percentage from 0 to 100, not '100.5'." + kHint}, true, false},
+    {"ToleranceNotANumber", {"--verify", "--latest", "--compare-live", "--tolerance", "nan"}, 2, {},
+     {"dbbackup: --tolerance needs a percentage from 0 to 100, not 'nan'." + kHint}, true, false},
 };
 
 class CommandLineTest : public ::testing::TestWithParam<Case> {};

@@ -13,8 +13,10 @@ unpack_into_scratch_root "$deb" || exit 1
 units=$root/usr/lib/systemd/user
 service=$units/dbbackup-backup@.service
 timer=$units/dbbackup-backup@.timer
+drill=$units/dbbackup-verify@.service
+drill_timer=$units/dbbackup-verify@.timer
 
-for unit in "$service" "$timer"; do
+for unit in "$service" "$timer" "$drill" "$drill_timer"; do
     check "holds ${unit#"$root"}" test -f "$unit"
 done
 check "the service runs one backup of the instance's settings file" \
@@ -31,6 +33,20 @@ check "the instances do not all start at midnight" grep -qxF 'RandomizedDelaySec
 check "each instance keeps its moment from day to day" grep -qxF 'FixedRandomDelay=true' "$timer"
 check "the timer can be enabled for timers.target" grep -qxF 'WantedBy=timers.target' "$timer"
 
+# The drill: the newest backup of the same instance verified weekly, with the options of the
+# instance's environment file, which the backup reads as well.
+check "the drill verifies the newest backup of the instance's settings file, with the instance's options" \
+    grep -qxF 'ExecStart=dbbackup --verify --latest --settings %h/.config/dbbackup/%i.ini $DBBACKUP_VERIFY_OPTIONS' "$drill"
+check "the drill reads the backup's environment file" \
+    test "$(grep '^EnvironmentFile=' "$drill")" = "$(grep '^EnvironmentFile=' "$service")"
+check "the drill is a one-shot" grep -qxF 'Type=oneshot' "$drill"
+check "the drill has no [Install] section (its timer starts it)" \
+    sh -c '! grep -qxF "[Install]" "$1"' sh "$drill"
+check "the drill's timer fires weekly" grep -qxF 'OnCalendar=weekly' "$drill_timer"
+check "the drill's timer makes up a week the machine was off" grep -qxF 'Persistent=true' "$drill_timer"
+check "the drill's timer spreads its start" grep -qE '^RandomizedDelaySec=[1-9]' "$drill_timer"
+check "the drill's timer can be enabled for timers.target" grep -qxF 'WantedBy=timers.target' "$drill_timer"
+
 # Disabled by default: no unit is linked into a .wants folder, and the package has no script
 # that could enable one at install.
 check "no unit is enabled in the package" \
@@ -44,17 +60,21 @@ check "the package runs no maintainer script" test -z "$scripts"
 instances=$(mktemp -d)
 runtime=$(mktemp -d)
 trap 'rm -rf "$root" "$instances" "$runtime"' EXIT
-sed "s|^ExecStart=dbbackup |ExecStart=$root/usr/bin/dbbackup |" "$service" >"$instances/dbbackup-backup@sales.service"
-cp "$timer" "$instances/dbbackup-backup@sales.timer"
+for unit in "$service" "$timer" "$drill" "$drill_timer"; do
+    name=$(basename "$unit")
+    sed "s|^ExecStart=dbbackup |ExecStart=$root/usr/bin/dbbackup |" "$unit" >"$instances/${name/@./@sales.}"
+done
 verify() {
     local output
     output=$(XDG_RUNTIME_DIR=$runtime MANPATH=$root/usr/share/man \
-        systemd-analyze --user verify "$instances/dbbackup-backup@sales.service" \
-        "$instances/dbbackup-backup@sales.timer" 2>&1)
+        systemd-analyze --user verify "$@" 2>&1)
     local status=$?
     [ -n "$output" ] && echo "$output"
     [ "$status" -eq 0 ] && [ -z "$output" ]
 }
-check "systemd-analyze verify passes both units, without a warning" verify
+check "systemd-analyze verify passes the backup's units, without a warning" \
+    verify "$instances/dbbackup-backup@sales.service" "$instances/dbbackup-backup@sales.timer"
+check "systemd-analyze verify passes the drill's units, without a warning" \
+    verify "$instances/dbbackup-verify@sales.service" "$instances/dbbackup-verify@sales.timer"
 
 finish

@@ -207,7 +207,7 @@ TEST_F(VerifyCommandTest, AGoodBackupVerifiesWithEachTablesRowsAndLeavesNoScratc
     EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_EQ(run.err, QByteArray());
     const QStringList lines = verifyLines(run);
-    ASSERT_EQ(lines.size(), 8) << run.out.toStdString();
+    ASSERT_EQ(lines.size(), 9) << run.out.toStdString();
     EXPECT_EQ(lines[0], QStringLiteral("structure of %1 checked: whole, backup format %2")
                             .arg(backupFile)
                             .arg(serversBackupFormat()));
@@ -224,8 +224,13 @@ TEST_F(VerifyCommandTest, AGoodBackupVerifiesWithEachTablesRowsAndLeavesNoScratc
     EXPECT_EQ(sourceRows, QStringLiteral("ALPHA 3 EMPTY_ONE 0 MANY 12345"));
     EXPECT_EQ(lines.mid(3, 3).join(QLatin1Char(' ')),
               QStringLiteral("table ALPHA: 3 rows table EMPTY_ONE: 0 rows table MANY: 12345 rows"));
-    EXPECT_EQ(lines[6], QStringLiteral("scratch database %1 dropped").arg(scratch));
-    EXPECT_EQ(lines[7], QStringLiteral("%1 verified").arg(backupFile));
+    // The primary key's index is the one index.
+    EXPECT_EQ(lines[6], QStringLiteral("scratch database %1 checked: online; every table, view and active index of the "
+                                       "backup is there (tables: 3, views: 1, active indexes: 1, indexes backed up "
+                                       "inactive: 0)")
+                            .arg(scratch));
+    EXPECT_EQ(lines[7], QStringLiteral("scratch database %1 dropped").arg(scratch));
+    EXPECT_EQ(lines[8], QStringLiteral("%1 verified").arg(backupFile));
     EXPECT_EQ(leftovers(backupFolder), QStringList());
 
     // Each step's line goes to the journal too.
@@ -281,7 +286,7 @@ TEST_F(VerifyCommandTest, ACopyShortOfItsLastPaddingByteVerifiesWhereverItIsRead
         const ProgramRun run = runAsOrdinaryUser(verifyArguments(file) << QStringLiteral("--server-sees-local-files"));
         EXPECT_EQ(run.status, 0) << run.out.toStdString();
         const QStringList lines = verifyLines(run);
-        ASSERT_EQ(lines.size(), 8) << run.out.toStdString();
+        ASSERT_EQ(lines.size(), 9) << run.out.toStdString();
         EXPECT_EQ(lines[0], firstLine);
         EXPECT_EQ(lines.mid(3, 3).join(QLatin1Char(' ')),
                   QStringLiteral("table ALPHA: 3 rows table EMPTY_ONE: 0 rows table MANY: 12345 rows"));
@@ -319,8 +324,15 @@ TEST_F(VerifyCommandTest, WithoutEvidenceOnlyTheUsersWordHasTheStructureCheckedH
         const ProgramRun run = runAsOrdinaryUser(verifyArguments(backupFile) + word.more);
         EXPECT_EQ(run.status, 0) << run.out.toStdString();
         const QStringList lines = verifyLines(run);
-        ASSERT_EQ(lines.size(), 8) << run.out.toStdString();
+        ASSERT_EQ(lines.size(), 9) << run.out.toStdString();
         EXPECT_EQ(lines[0], word.firstLine);
+        // The backup's own records are read where its structure is, and held against the scratch;
+        // without them, the scratch is only seen to be online.
+        const QString readHere = QStringLiteral("checked: online; every table, view and active index of the backup");
+        const QString notHere = QStringLiteral("checked: online; its tables, views and indexes not held against the "
+                                               "backup: ")
+            + word.firstLine.section(QStringLiteral(" not checked: "), 1);
+        EXPECT_TRUE(lines[6].contains(word.more.isEmpty() ? notHere : readHere)) << lines[6].toStdString();
         EXPECT_EQ(lines.last(), QStringLiteral("%1 verified").arg(backupFile));
     }
     EXPECT_EQ(leftovers(backupFolder), QStringList());
@@ -367,7 +379,7 @@ TEST_F(VerifyCommandTest, AServerBehindAForwardedPortJudgesItsOwnFiles)
     const ProgramRun run = verify(backupFile, {});
     EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
     const QStringList lines = verifyLines(run);
-    ASSERT_EQ(lines.size(), 8) << run.out.toStdString();
+    ASSERT_EQ(lines.size(), 9) << run.out.toStdString();
     EXPECT_TRUE(matches(lines[0], QStringLiteral("structure of %1 not checked: nothing shows that the server sees this "
                                                  "machine's files \\(the process at its end of the connection, pid "
                                                  "%2, is .+, no Firebird server\\)")
@@ -420,7 +432,7 @@ TEST_F(VerifyCommandTest, AServerThatSeesOtherFilesAtThePathJudgesItsOwn)
     const ProgramRun verified = verify(onTheServer, {}, &server);
     EXPECT_EQ(verified.status, 0) << verified.out.toStdString();
     const QStringList lines = verifyLines(verified);
-    ASSERT_EQ(lines.size(), 6) << verified.out.toStdString();
+    ASSERT_EQ(lines.size(), 7) << verified.out.toStdString();
     EXPECT_TRUE(matches(lines[0], QStringLiteral("structure of ") + QRegularExpression::escape(onTheServer) + doubt))
         << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": done"))) << lines[1].toStdString();
@@ -480,6 +492,73 @@ TEST_F(VerifyCommandTest, AFileDamagedInTheMiddleOfItsStructureFailsAndLeavesNoS
     EXPECT_EQ(leftovers(backupFolder), QStringList());
 }
 
+// A unique index on a stored function's result, the function changed afterwards to give one
+// value for every row: the index the backup holds as active (its keys were unique when made)
+// cannot be rebuilt by a restore. Firebird 3.0 then ends the restore as a good one ends, marks the
+// index inactive and leaves the database shut down; the verify fails, naming the index. An index
+// the backup itself holds as inactive, over rows that break it, stays inactive and passes.
+TEST_F(VerifyCommandTest, AnIndexTheRestoreCannotRebuildFailsByNameAndOneBackedUpInactivePasses)
+{
+    const QString unbuildable = folder.filePath(QStringLiteral("UNBUILDABLE.GDB"));
+    testServer.createDatabase(unbuildable, QStringLiteral(
+        "set term ^;\n"
+        "create function key_of(x integer) returns integer deterministic as begin return x; end^\n"
+        "set term ;^\n"
+        "create table keyed (id integer);\n"
+        "commit;\n"
+        "insert into keyed values (1);\n"
+        "insert into keyed values (2);\n"
+        "commit;\n"
+        "create unique index keyed_by_function on keyed computed by (key_of(id));\n"
+        "commit;\n"
+        "set term ^;\n"
+        "alter function key_of(x integer) returns integer deterministic as begin return 0; end^\n"
+        "set term ;^\n"));
+    const QString unbuildableBackup = backupFolder + QStringLiteral("unbuildable.gbk");
+    testServer.gbakBackup(unbuildable, unbuildableBackup);
+    const auto listed = checkBackupFile(unbuildableBackup).contents.indexes;
+    ASSERT_EQ(listed.size(), 1u);
+    ASSERT_TRUE(listed.front().active);
+
+    const ProgramRun failed = verify(unbuildableBackup);
+    EXPECT_EQ(failed.status, 1) << failed.out.toStdString();
+    const QStringList lines = verifyLines(failed);
+    ASSERT_GE(lines.size(), 3) << failed.out.toStdString();
+    const QString indexLine =
+        QStringLiteral("index KEYED_BY_FUNCTION of table KEYED is inactive after the restore, though active in the backup");
+    if (lines[1].endsWith(QStringLiteral(": done"))) {
+        ASSERT_EQ(lines.size(), 8) << failed.out.toStdString();
+        EXPECT_EQ(lines[4], indexLine);
+        EXPECT_TRUE(matches(lines[5], QStringLiteral("scratch database .* is not online: the server keeps it shut down "
+                                                     "\\(single-user, MON\\$SHUTDOWN_MODE 2\\)")))
+            << lines[5].toStdString();
+    } else {
+        // A server that reports the index it could not build as the restore's own failure.
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("KEYED_BY_FUNCTION"))) << lines[1].toStdString();
+    }
+    EXPECT_EQ(lines.last(), QStringLiteral("verify of %1 failed").arg(unbuildableBackup));
+
+    const QString inactive = folder.filePath(QStringLiteral("INACTIVE.GDB"));
+    testServer.createDatabase(inactive, QStringLiteral("create table named (id integer, name varchar(10));\n"
+                                                       "create unique index named_once on named (name);\n"
+                                                       "commit;\n"
+                                                       "alter index named_once inactive;\n"
+                                                       "commit;\n"
+                                                       "insert into named values (1, 'twice');\n"
+                                                       "insert into named values (2, 'twice');\n"));
+    const QString inactiveBackup = backupFolder + QStringLiteral("inactive.gbk");
+    testServer.gbakBackup(inactive, inactiveBackup);
+    const ProgramRun passed = verify(inactiveBackup);
+    EXPECT_EQ(passed.status, 0) << passed.out.toStdString();
+    const QStringList passedLines = verifyLines(passed);
+    ASSERT_EQ(passedLines.size(), 7) << passed.out.toStdString();
+    EXPECT_TRUE(passedLines[4].endsWith(QStringLiteral(" checked: online; every table, view and active index of the "
+                                                       "backup is there (tables: 1, views: 0, active indexes: 0, "
+                                                       "indexes backed up inactive: 1)")))
+        << passedLines[4].toStdString();
+    EXPECT_EQ(leftovers(backupFolder), QStringList());
+}
+
 class BackupAndVerifyTest : public VerifyCommandTest {
 protected:
     ProgramRun backupAndVerify()
@@ -509,7 +588,7 @@ TEST_F(BackupAndVerifyTest, VerifiesTheFileTheBackupWrote)
     EXPECT_EQ(lines[3], QString());
     const QStringList verified = verifyLines(run);
     EXPECT_EQ(lines.mid(4, verified.size()).size(), verified.size());
-    ASSERT_EQ(verified.size(), 8) << run.out.toStdString();
+    ASSERT_EQ(verified.size(), 9) << run.out.toStdString();
     EXPECT_EQ(verified[0], QStringLiteral("structure of %1 checked: whole, backup format %2")
                                .arg(saved)
                                .arg(serversBackupFormat()));

@@ -3,6 +3,7 @@
 
 #include "common/DateTimeText.h"
 #include "firebird/ParameterBlocks.h"
+#include "verify/ScratchCheck.h"
 #include "verify/VerifyFiles.h"
 #include "verify/VerifyJob.h"
 #include "verify/VerifyView.h"
@@ -67,11 +68,32 @@ public:
     int stopRequests() override { return stops; }
 };
 
+// A check of the scratch that answers with the findings the test gives it; every call is a step
+// that names the scratch and whether the structure check's verdict came with it.
+class ScriptedScratchCheck : public ScratchCheck {
+public:
+    ScriptedScratchCheck(Steps& steps, std::string name) : m_steps(steps), m_name(std::move(name)) {}
+
+    QVector<Finding> findings;
+
+    QVector<Finding> check(const QString& scratch, const std::optional<BackupFileVerdict>& structure) override
+    {
+        m_steps.push_back(m_name + " " + scratch.toStdString() + (structure ? " with the verdict" : " without a verdict"));
+        return findings;
+    }
+
+private:
+    Steps& m_steps;
+    std::string m_name;
+};
+
 class VerifyJobTest : public ::testing::Test {
 protected:
-    VerifyOutcome run()
+    VerifyOutcome run(const std::vector<ScratchCheck*>& checks = {})
     {
         VerifyJob job(service, files, view, clock, 42, [] { return regional::Formats{QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")}; });
+        for (ScratchCheck* check : checks)
+            job.addScratchCheck(*check);
         return job.run({QStringLiteral("localhost/3051"), QStringLiteral("SYSDBA"), QStringLiteral("pw1"), kFile});
     }
 
@@ -333,6 +355,70 @@ TEST_F(VerifyJobTest, AStopBeforeTheRestoreSendsNothingAndAStepThatFailsMeanwhil
     const std::vector<std::string> texts = lines();
     EXPECT_THAT(texts[2], HasSubstr("failed: Error reading data from the connection.")) << texts[2];
     EXPECT_EQ(texts.back(), "verify of /b/x.gbk failed");
+}
+
+// The checks of the scratch database come after its validation and before its drop, in the
+// order they were added; a failed finding fails the verify with its line, and the scratch goes.
+TEST_F(VerifyJobTest, TheChecksOfTheScratchComeBeforeItsDropAndAFailedFindingFailsTheVerify)
+{
+    ScriptedScratchCheck first(steps, "first");
+    ScriptedScratchCheck second(steps, "second");
+    first.findings = {{QStringLiteral("scratch database online"), false, {}}};
+    second.findings = {{QStringLiteral("index I of table T is inactive after the restore"), true, QStringLiteral("why")},
+                       {QStringLiteral("table U of the backup is missing after the restore"), true, {}}};
+    restoreCreatesTheScratch();
+    service.outputOfStarts = {wholeRestore(), {}};
+    const VerifyOutcome outcome = run({&first, &second});
+
+    EXPECT_FALSE(outcome.passed);
+    EXPECT_FALSE(outcome.stopped);
+    EXPECT_THAT(lines(), ElementsAre("structure of /b/x.gbk checked: whole, backup format 10", kRestoreLine + "done",
+                                     kValidationLine + "no errors", "table T: 2 rows", "table EMPTY: 0 rows",
+                                     "scratch database online", "index I of table T is inactive after the restore",
+                                     "table U of the backup is missing after the restore", kScratchLine + "dropped",
+                                     "verify of /b/x.gbk failed"));
+    EXPECT_EQ(outcome.failedLine, view.lines[6]);
+    EXPECT_EQ(outcome.serverText, QStringLiteral("why"));
+    const std::vector<std::string> last(steps.end() - 3, steps.end());
+    EXPECT_EQ(last, (Steps{"first " + kScratch.toStdString() + " with the verdict",
+                           "second " + kScratch.toStdString() + " with the verdict", "drop " + kScratch.toStdString()}));
+
+    // What cannot be read here comes without a verdict; findings that pass let the verify pass.
+    again();
+    files.verdict = std::nullopt;
+    second.findings = {};
+    restoreCreatesTheScratch();
+    EXPECT_TRUE(run({&first, &second}).passed);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "first " + kScratch.toStdString() + " without a verdict"), 1);
+}
+
+// A database that failed its validation, or a restore that failed or was stopped, is checked no
+// further; a stop before the checks ends the verify as stopped.
+TEST_F(VerifyJobTest, NoCheckOfAScratchAfterAFailedStepAndAStopBeforeTheChecksStopsTheVerify)
+{
+    ScriptedScratchCheck check(steps, "check");
+    const auto checked = [this] {
+        return std::count_if(steps.begin(), steps.end(), [](const std::string& step) { return step.rfind("check /b/x.verify", 0) == 0; });
+    };
+    restoreCreatesTheScratch();
+    service.outputOfStarts = {wholeRestore(), {"Page 188 is an orphan "}};
+    EXPECT_FALSE(run({&check}).passed);
+    EXPECT_EQ(checked(), 0);
+
+    again();
+    restoreCreatesTheScratch();
+    service.outputOfStarts = {wholeRestore(), {}};
+    service.onStart = [this](const std::string&) {
+        if (service.requests.size() == 2)
+            view.stops = 1;
+    };
+    const VerifyOutcome stopped = run({&check});
+    EXPECT_TRUE(stopped.stopped);
+    EXPECT_EQ(checked(), 0);
+    const std::vector<std::string> texts = lines();
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(texts[texts.size() - 3], kScratchLine + "not checked: stopped by a signal");
+    EXPECT_EQ(texts.back(), "verify of /b/x.gbk stopped");
 }
 
 } // namespace
