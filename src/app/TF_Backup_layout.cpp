@@ -1,6 +1,7 @@
 // The window's control tree: names, bounds, texts and fonts as designed.
 #include "app/TF_Backup.h"
 
+#include "app/ButtonPictures.h"
 #include "app/ClockWidget.h"
 #include "app/LabeledEdit.h"
 #include "app/TimePicker.h"
@@ -54,11 +55,6 @@ void styleActionButton(QPushButton* button, QColor colour)
     button->setPalette(palette);
 }
 
-QIcon standardIcon(QStyle::StandardPixmap which)
-{
-    return QApplication::style()->standardIcon(which);
-}
-
 // Shows '*' for each character of a password field and leaves every other decision to a style
 // of the application's own kind. A style sheet would say the same but brings the whole
 // style-sheet engine into the start-up and keeps it resident.
@@ -89,15 +85,12 @@ void TF_Backup::createControls()
     setFixedSize(430, 293);
     move(561, 206);
     setFont(windowFont());
-    // Each picture is looked up once, however many buttons show it: a look-up searches the icon
-    // theme and decodes every size of the picture.
-    const QIcon saveIcon = standardIcon(QStyle::SP_DialogSaveButton);
-    const QIcon reloadIcon = standardIcon(QStyle::SP_BrowserReload);
+    const ButtonPictures pictures = loadButtonPictures();
 
     Panel1 = place<QFrame>(this, "Panel1", {0, 252, 430, 41});
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     BitBtn1 = place<QPushButton>(Panel1, "BitBtn1", {328, 8, 91, 25}, QStringLiteral("&Закрыть"));
-    BitBtn1->setIcon(standardIcon(QStyle::SP_DialogCloseButton));
+    BitBtn1->setIcon(pictures.close);
 
     GroupBox2 = place<QGroupBox>(this, "GroupBox2", {0, 0, 225, 252}, QStringLiteral("Резервировать"));
     GroupBox1 = place<QGroupBox>(GroupBox2, "GroupBox1", {2, 15, 221, 161});
@@ -120,7 +113,7 @@ void TF_Backup::createControls()
                                          "\"d:\\backup\\back_up27-10-2011_18-28.gbk\""));
     DB_BackUp = place<QPushButton>(GroupBox1, "DB_BackUp", {6, 129, 131, 25}, QStringLiteral("Скопировать БД"));
     styleActionButton(DB_BackUp, QColor(0, 64, 64));
-    DB_BackUp->setIcon(saveIcon);
+    DB_BackUp->setIcon(pictures.save);
     RxClock1 = place<ClockWidget>(GroupBox1, "RxClock1", {144, 128, 65, 25}, *m_clock);
 
     Memo1 = place<QPlainTextEdit>(GroupBox2, "Memo1", {2, 176, 221, 74});
@@ -134,18 +127,18 @@ void TF_Backup::createControls()
     Label3 = place<QLabel>(GroupBox3, "Label3", {8, 16, 57, 13}, QStringLiteral("Источник..."));
     Ed_in = place<QLineEdit>(GroupBox3, "Ed_in", {8, 32, 153, 21});
     BB_IN = place<QPushButton>(GroupBox3, "BB_IN", {168, 29, 27, 25});
-    BB_IN->setIcon(standardIcon(QStyle::SP_DialogOpenButton));
+    BB_IN->setIcon(pictures.open);
     Label4 = place<QLabel>(GroupBox3, "Label4", {8, 56, 45, 13}, QStringLiteral("В базу...."));
     Ed_out = place<QLineEdit>(GroupBox3, "Ed_out", {8, 72, 153, 21});
     BB_OUT = place<QPushButton>(GroupBox3, "BB_OUT", {168, 69, 27, 25});
-    BB_OUT->setIcon(saveIcon);
+    BB_OUT->setIcon(pictures.save);
     BB_Restore = place<QPushButton>(GroupBox3, "BB_Restore", {66, 96, 131, 25}, QStringLiteral("Востановить БД"));
     styleActionButton(BB_Restore, QColor(64, 0, 0));
-    BB_Restore->setIcon(reloadIcon);
+    BB_Restore->setIcon(pictures.reload);
 
     GroupBox4 = place<QGroupBox>(GroupBox3, "GroupBox4", {2, 122, 201, 128}, QStringLiteral("Дополнительно"));
     BitBtn2 = place<QPushButton>(GroupBox4, "BitBtn2", {56, 18, 137, 25}, QStringLiteral("Обновить индексы"));
-    BitBtn2->setIcon(reloadIcon);
+    BitBtn2->setIcon(pictures.reload);
     GroupBox5 = place<QGroupBox>(GroupBox4, "GroupBox5", {2, 53, 197, 73}, QStringLiteral("Подключение к БД"));
     LE_PASS = place<LabeledEdit>(GroupBox5, "LE_PASS", {64, 43, 121, 21}, QStringLiteral("Пароль"));
     LE_PASS->setEchoMode(QLineEdit::Password);
