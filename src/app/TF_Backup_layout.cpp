@@ -10,6 +10,7 @@
 #include "common/DefaultPassword.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,12 +35,18 @@ T* place(QWidget* parent, const char* name, QRect bounds, Args&&... args)
 }
 
 // The designed face where it exists, else faces of about its width, so the texts fit the
-// designed bounds.
+// designed bounds. The request starts at the first of them that is installed: given a first
+// family that is missing, Qt would work out that family's own list of substitutes, for each
+// script of the texts and for both fonts of the window, before it tried the next family. The face
+// chosen, and the faces that stand in for a character it lacks, are the same either way.
 QFont windowFont()
 {
+    const QStringList designed = {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                                  QStringLiteral("Arial"), QStringLiteral("DejaVu Sans Condensed")};
+    const auto installed = std::find_if(designed.begin(), designed.end(),
+                                        [](const QString& family) { return QFontDatabase::hasFamily(family); });
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans Condensed")});
+    font.setFamilies(installed == designed.end() ? designed : QStringList(installed, designed.end()));
     font.setPixelSize(11);
     return font;
 }
