@@ -127,8 +127,9 @@ TEST_F(WindowTest, ControlTreeHasTheDesignedNamesParentsBoundsAndTexts)
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->parentWidget()->objectName(), QLatin1String(row.parent));
         EXPECT_EQ(widget->geometry(), row.bounds);
-        if (!row.text.isNull())
+        if (!row.text.isNull()) {
             EXPECT_EQ(textOf(widget), row.text);
+        }
     }
     EXPECT_EQ(window->DTP_IN->value(), regional::wallClock(QDate(2009, 4, 23), QTime(22, 0)));
     EXPECT_EQ(window->DTP_ALL->value(), regional::wallClock(QDate(2009, 4, 23), QTime(12, 0)));
@@ -171,8 +172,9 @@ TEST_F(WindowTest, HintPasswordAndLabelsAreAsDesigned)
               "пример \"d:\\backup\\\" фаил сохранится \r\n"
               "\"d:\\backup\\back_up27-10-2011_18-28.gbk\"");
     for (QWidget* other : window->findChildren<QWidget*>())
-        if (other != window->edt_field)
+        if (other != window->edt_field) {
             EXPECT_TRUE(other->toolTip().isEmpty()) << other->objectName().toStdString();
+        }
 
     EXPECT_EQ(window->LE_PASS->echoMode(), QLineEdit::Password);
     EXPECT_EQ(window->LE_PASS->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr,

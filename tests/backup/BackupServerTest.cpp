@@ -224,7 +224,7 @@ const RefusedStart kRefusedStarts[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupRefusedStartTest, ::testing::ValuesIn(kRefusedStarts),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct FailedBackup {
     const char* name;
@@ -272,7 +272,7 @@ const FailedBackup kFailedBackups[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupFailedBackupTest, ::testing::ValuesIn(kFailedBackups),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A missing database is refused now at the start (the error line), now at the first read (the
 // server's text escapes): the server's own thread decides. Either way nothing claims a file.

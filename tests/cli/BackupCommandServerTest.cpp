@@ -212,7 +212,7 @@ TEST_P(BackupCommandRefusalTest, PrintsTheErrorLineAndTheServersReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BackupCommandRefusalTest, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A database the server cannot open: Firebird 3 says so at the first read, Firebird 4 at the
 // start. Either way status 1, the server's text on standard error, and never the saved line.

@@ -73,16 +73,19 @@ TEST_P(CommandLineTest, PrintsAndEndsWithoutADisplay)
         EXPECT_TRUE(out.contains(text)) << text.toStdString() << " not in:\n" << out.toStdString();
     for (const QString& text : c.err)
         EXPECT_TRUE(err.contains(text)) << text.toStdString() << " not in:\n" << err.toStdString();
-    if (c.quietOut)
+    if (c.quietOut) {
         EXPECT_EQ(out, QString());
-    if (c.quietErr)
+    }
+    if (c.quietErr) {
         EXPECT_EQ(err, QString());
-    if (c.status == 2)
+    }
+    if (c.status == 2) {
         EXPECT_EQ(err.count(QLatin1Char('\n')), 2) << "one line and the kHint";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A missing settings file would give the window's design values; --backup refuses it before
 // anything is sent to a server, and makes no file in its place.

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"OnlyABreak", QStringLiteral("\r\n"), {""}},
         SplitCase{"EmptyLinesKept", QStringLiteral("\n\nc\n\n"), {"", "", "c", ""}},
         SplitCase{"BlanksKept", QStringLiteral(" a \t\r\n b"), {" a \t", " b"}}),
-    [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SplitCase>& row) { return std::string(row.param.name); });
 
 TEST(LineAtTest, GivesEmptyTextForALineTheFileDoesNotHave)
 {

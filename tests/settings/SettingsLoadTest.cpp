@@ -222,8 +222,8 @@ TEST_P(SettingsLoadTest, SetsTheControlsFromTheLinesThenEmptiesTheLog)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsLoadTest, ::testing::ValuesIn(kLoadCases),
-                         [](const ::testing::TestParamInfo<LoadCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<LoadCase>& row) {
+                             return std::string(row.param.name);
                          });
 
 class SettingsLoadWithoutFileTest : public SettingsFileTest<> {

@@ -176,8 +176,9 @@ TEST_F(VerifyCommandTest, AGoodBackupVerifiesWithEachTablesRowsAndLeavesNoScratc
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly)) << journalPath().toStdString();
     const QString journalText = QString::fromUtf8(journal.readAll());
     for (const QString& line : run.outLines()) {
-        if (!line.isEmpty())
+        if (!line.isEmpty()) {
             EXPECT_TRUE(journalText.contains(withoutStamp(line))) << line.toStdString();
+        }
     }
 }
 
