@@ -2,6 +2,7 @@
 
 #include "app/TF_Backup.h"
 
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -34,17 +35,18 @@ QFont designedFont(const QFont& like)
     return font;
 }
 
-class WindowFontTest : public ::testing::Test {
+class WindowLookTest : public ::testing::Test {
 protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+
     QTemporaryDir dir;
     ScriptedDialogs dialogs;
 };
 
 // However the window puts its font request, it draws every character as the request with all
 // the designed families would: the same face for the texts, the same stand-ins for the rest.
-TEST_F(WindowFontTest, DrawsEveryCharacterAsTheDesignedFamiliesWould)
+TEST_F(WindowLookTest, DrawsEveryCharacterAsTheDesignedFamiliesWould)
 {
-    ASSERT_TRUE(dir.isValid());
     TF_Backup window(dialogs, dir.filePath(QStringLiteral("setings.ini")));
     auto* actionButton = window.findChild<QPushButton*>(QStringLiteral("DB_BackUp"));
     ASSERT_NE(actionButton, nullptr);
@@ -52,6 +54,19 @@ TEST_F(WindowFontTest, DrawsEveryCharacterAsTheDesignedFamiliesWould)
     for (const QFont& font : fonts) {
         SCOPED_TRACE(font.toString().toStdString());
         EXPECT_EQ(drawn(font), drawn(designedFont(font)));
+    }
+}
+
+// Each button's picture comes at the size the button draws it, so nothing is scaled to show it.
+TEST_F(WindowLookTest, EveryButtonHasItsPictureAtTheSizeItDrawsIt)
+{
+    TF_Backup window(dialogs, dir.filePath(QStringLiteral("setings.ini")));
+    const QList<QPushButton*> buttons = window.findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 6);
+    for (const QPushButton* button : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_TRUE(button->icon().availableSizes().contains(button->iconSize()));
+        EXPECT_EQ(button->icon().pixmap(button->iconSize()).size(), button->iconSize());
     }
 }
 
