@@ -43,8 +43,7 @@ QFont windowFont()
 {
     const QStringList designed = {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
                                   QStringLiteral("Arial"), QStringLiteral("DejaVu Sans Condensed")};
-    const auto installed = std::find_if(designed.begin(), designed.end(),
-                                        [](const QString& family) { return QFontDatabase::hasFamily(family); });
+    const auto installed = std::find_if(designed.begin(), designed.end(), QFontDatabase::hasFamily);
     QFont font;
     font.setFamilies(installed == designed.end() ? designed : QStringList(installed, designed.end()));
     font.setPixelSize(11);
