@@ -1,6 +1,7 @@
 // The window's control tree: names, bounds, texts and fonts as designed.
 #include "app/TF_Backup.h"
 
+#include "app/ButtonPictures.h"
 #include "app/ClockWidget.h"
 #include "app/LabeledEdit.h"
 #include "app/TimePicker.h"
@@ -9,6 +10,7 @@
 #include "common/DefaultPassword.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -18,6 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -31,12 +35,17 @@ T* place(QWidget* parent, const char* name, QRect bounds, Args&&... args)
 }
 
 // The designed face where it exists, else faces of about its width, so the texts fit the
-// designed bounds.
+// designed bounds. The request starts at the first of them that is installed: given a first
+// family that is missing, Qt would work out that family's own list of substitutes, for each
+// script of the texts and for both fonts of the window, before it tried the next family. The face
+// chosen, and the faces that stand in for a character it lacks, are the same either way.
 QFont windowFont()
 {
+    const QStringList designed = {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
+                                  QStringLiteral("Arial"), QStringLiteral("DejaVu Sans Condensed")};
+    const auto installed = std::find_if(designed.begin(), designed.end(), QFontDatabase::hasFamily);
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arial"), QStringLiteral("DejaVu Sans Condensed")});
+    font.setFamilies(installed == designed.end() ? designed : QStringList(installed, designed.end()));
     font.setPixelSize(11);
     return font;
 }
@@ -52,11 +61,6 @@ void styleActionButton(QPushButton* button, QColor colour)
     QPalette palette = button->palette();
     palette.setColor(QPalette::ButtonText, colour);
     button->setPalette(palette);
-}
-
-QIcon standardIcon(QStyle::StandardPixmap which)
-{
-    return QApplication::style()->standardIcon(which);
 }
 
 // Shows '*' for each character of a password field and leaves every other decision to a style
@@ -89,15 +93,12 @@ void TF_Backup::createControls()
     setFixedSize(430, 293);
     move(561, 206);
     setFont(windowFont());
-    // Each picture is looked up once, however many buttons show it: a look-up searches the icon
-    // theme and decodes every size of the picture.
-    const QIcon saveIcon = standardIcon(QStyle::SP_DialogSaveButton);
-    const QIcon reloadIcon = standardIcon(QStyle::SP_BrowserReload);
+    const ButtonPictures pictures = loadButtonPictures();
 
     m_buttonPanel = place<QFrame>(this, "Panel1", {0, 252, 430, 41});
     m_buttonPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     m_closeButton = place<QPushButton>(m_buttonPanel, "BitBtn1", {328, 8, 91, 25}, QStringLiteral("&Закрыть"));
-    m_closeButton->setIcon(standardIcon(QStyle::SP_DialogCloseButton));
+    m_closeButton->setIcon(pictures.close);
 
     m_backupGroup = place<QGroupBox>(this, "GroupBox2", {0, 0, 225, 252}, QStringLiteral("Резервировать"));
     m_backupFieldsGroup = place<QGroupBox>(m_backupGroup, "GroupBox1", {2, 15, 221, 161});
@@ -120,7 +121,7 @@ void TF_Backup::createControls()
                                          "\"d:\\backup\\back_up27-10-2011_18-28.gbk\""));
     m_backupButton = place<QPushButton>(m_backupFieldsGroup, "DB_BackUp", {6, 129, 131, 25}, QStringLiteral("Скопировать БД"));
     styleActionButton(m_backupButton, QColor(0, 64, 64));
-    m_backupButton->setIcon(saveIcon);
+    m_backupButton->setIcon(pictures.save);
     m_clockDisplay = place<ClockWidget>(m_backupFieldsGroup, "RxClock1", {144, 128, 65, 25}, *m_clock);
 
     m_logView = place<QPlainTextEdit>(m_backupGroup, "Memo1", {2, 176, 221, 74});
@@ -134,18 +135,18 @@ void TF_Backup::createControls()
     m_sourceLabel = place<QLabel>(m_restoreGroup, "Label3", {8, 16, 57, 13}, QStringLiteral("Источник..."));
     m_sourceEdit = place<QLineEdit>(m_restoreGroup, "Ed_in", {8, 32, 153, 21});
     m_sourceBrowseButton = place<QPushButton>(m_restoreGroup, "BB_IN", {168, 29, 27, 25});
-    m_sourceBrowseButton->setIcon(standardIcon(QStyle::SP_DialogOpenButton));
+    m_sourceBrowseButton->setIcon(pictures.open);
     m_targetLabel = place<QLabel>(m_restoreGroup, "Label4", {8, 56, 45, 13}, QStringLiteral("В базу...."));
     m_targetEdit = place<QLineEdit>(m_restoreGroup, "Ed_out", {8, 72, 153, 21});
     m_targetBrowseButton = place<QPushButton>(m_restoreGroup, "BB_OUT", {168, 69, 27, 25});
-    m_targetBrowseButton->setIcon(saveIcon);
+    m_targetBrowseButton->setIcon(pictures.save);
     m_restoreButton = place<QPushButton>(m_restoreGroup, "BB_Restore", {66, 96, 131, 25}, QStringLiteral("Востановить БД"));
     styleActionButton(m_restoreButton, QColor(64, 0, 0));
-    m_restoreButton->setIcon(reloadIcon);
+    m_restoreButton->setIcon(pictures.reload);
 
     m_additionalGroup = place<QGroupBox>(m_restoreGroup, "GroupBox4", {2, 122, 201, 128}, QStringLiteral("Дополнительно"));
     m_indexSwitchButton = place<QPushButton>(m_additionalGroup, "BitBtn2", {56, 18, 137, 25}, QStringLiteral("Обновить индексы"));
-    m_indexSwitchButton->setIcon(reloadIcon);
+    m_indexSwitchButton->setIcon(pictures.reload);
     m_connectionGroup = place<QGroupBox>(m_additionalGroup, "GroupBox5", {2, 53, 197, 73}, QStringLiteral("Подключение к БД"));
     m_passwordEdit = place<LabeledEdit>(m_connectionGroup, "LE_PASS", {64, 43, 121, 21}, QStringLiteral("Пароль"));
     m_passwordEdit->setEchoMode(QLineEdit::Password);

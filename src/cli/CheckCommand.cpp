@@ -55,7 +55,7 @@ CheckCommand::State tell(CheckCommand::State state, const QString& text, const Q
 QString performanceValue(const QString& label, qint64 value, const QString& unit, std::optional<qint64> warn,
                          std::optional<qint64> crit)
 {
-    const auto limit = [](std::optional<qint64> value) { return value ? QString::number(*value) : QString(); };
+    const auto limit = [](std::optional<qint64> given) { return given ? QString::number(*given) : QString(); };
     return QStringLiteral("%1=%2%3;%4;%5;0;")
         .arg(label, QString::number(value), unit, limit(warn), limit(crit));
 }

@@ -69,7 +69,8 @@ QVector<ScratchCheck::Finding> judgeRestored(const QString& scratch, const Resto
         else
             faults.append({QStringLiteral("scratch database %1 checked: online; its tables, views and indexes not "
                                           "held against the backup: %2")
-                               .arg(scratch, unknown)});
+                               .arg(scratch, unknown),
+                           false, QString()});
         return faults;
     }
 
@@ -113,7 +114,8 @@ QVector<ScratchCheck::Finding> judgeRestored(const QString& scratch, const Resto
                            .arg(tables)
                            .arg(views)
                            .arg(active)
-                           .arg(inactive)});
+                           .arg(inactive),
+                       false, QString()});
     }
     return faults;
 }

@@ -61,8 +61,9 @@ TEST_P(ProgramSettingsLocationTest, TheFileBesideTheProgramIsItsSettingsFileWher
         ASSERT_TRUE(program.waitForEnd(10000));
         EXPECT_TRUE(program.endedWithStatusZero()) << program.output().toStdString();
         EXPECT_EQ(contentOf(program.settingsBeside()), place.fileBeside ? kAsTheWindowHeldIt : kDesignSettingsFile);
-        if (!place.fileBeside)
+        if (!place.fileBeside) {
             EXPECT_EQ(contentOf(program.userSettings()), kHandWritten);
+        }
         break;
     case Written::InTheUsersFolder:
         ASSERT_TRUE(program.waitForEnd(10000));
@@ -93,6 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Place{"ReadOnlyFileInAWritableFolder", true, true, false, Written::Refused},
                       Place{"NoneInAWritableFolder", false, true, true, Written::Beside},
                       Place{"NoneInAReadOnlyFolder", false, false, true, Written::InTheUsersFolder}),
-    [](const ::testing::TestParamInfo<Place>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Place>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -128,8 +128,9 @@ TEST_F(WindowTest, ControlTreeHasTheDesignedNamesParentsBoundsAndTexts)
         ASSERT_NE(widget, nullptr);
         EXPECT_EQ(widget->parentWidget()->objectName(), QLatin1String(row.parent));
         EXPECT_EQ(widget->geometry(), row.bounds);
-        if (!row.text.isNull())
+        if (!row.text.isNull()) {
             EXPECT_EQ(textOf(widget), row.text);
+        }
     }
     EXPECT_EQ(dailyTimePicker(*window)->value(), regional::wallClock(QDate(2009, 4, 23), QTime(22, 0)));
     EXPECT_EQ(intervalPicker(*window)->value(), regional::wallClock(QDate(2009, 4, 23), QTime(12, 0)));
@@ -172,8 +173,9 @@ TEST_F(WindowTest, HintPasswordAndLabelsAreAsDesigned)
               "пример \"d:\\backup\\\" фаил сохранится \r\n"
               "\"d:\\backup\\back_up27-10-2011_18-28.gbk\"");
     for (QWidget* other : window->findChildren<QWidget*>())
-        if (other != backupFolderEdit(*window))
+        if (other != backupFolderEdit(*window)) {
             EXPECT_TRUE(other->toolTip().isEmpty()) << other->objectName().toStdString();
+        }
 
     LabeledEdit* password = passwordEdit(*window);
     LabeledEdit* login = loginEdit(*window);

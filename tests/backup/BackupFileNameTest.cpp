@@ -79,6 +79,6 @@ const FileNameCase kFileNameCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupFileNameTest, ::testing::ValuesIn(kFileNameCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

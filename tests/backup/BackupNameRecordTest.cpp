@@ -93,7 +93,7 @@ const NamesCase kNamesCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupNameSequenceTest, ::testing::ValuesIn(kNamesCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Two runs at once: another database gets its own name at once; the same database waits until
 // the run writing that file has ended, then writes it again.

@@ -170,8 +170,9 @@ TEST_P(BackupStartFailureTest, LogsOnlyTheErrorLineAndLeavesNothingAttached)
 
     EXPECT_EQ(view.log, QStringList{QStringLiteral("27.10.2011 18:28:00") + kBackupStartFailed});
     ASSERT_EQ(view.refusals.size(), 1);
-    if (*GetParam().reason)
+    if (*GetParam().reason) {
         EXPECT_EQ(view.refusals.front(), QString::fromUtf8(GetParam().reason));
+    }
     EXPECT_FALSE(view.refusals.front().isEmpty());
     const qsizetype refused = journal.indexOf(QStringLiteral("refused ") + view.refusals.front());
     EXPECT_EQ(journal.at(refused + 1), QStringLiteral("log 27.10.2011 18:28:00") + kBackupStartFailed);
@@ -223,7 +224,7 @@ const StartFailure kStartFailures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupStartFailureTest, ::testing::ValuesIn(kStartFailures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct ReadFailureCase {
     const char* name;
@@ -274,7 +275,7 @@ const ReadFailureCase kReadFailures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupReadFailureTest, ::testing::ValuesIn(kReadFailures),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Without a record of names no file is named: nothing is sent, and the reason goes on to the
 // general error handler.

@@ -217,8 +217,9 @@ TEST_P(BackupRefusedRunTest, NothingClaimsAFileAndTheNextRunWorks)
         EXPECT_TRUE(QString::fromLocal8Bit(error.what()).contains(QLatin1String(c.serverText))) << error.what();
     }
 
-    if (c.serverText)
+    if (c.serverText) {
         EXPECT_EQ(testServer.unexpectedMoment(LateRefusal::Backup, !readFailed), "");
+    }
     EXPECT_EQ(logWithoutStamps(), QStringList{readFailed ? kBackupBegins : kBackupStartFailed});
     EXPECT_FALSE(view.log.join(QString()).contains(kBackupSaved));
     EXPECT_FALSE(service.active());
@@ -249,6 +250,6 @@ const RefusedRun kRefusedRuns[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupRefusedRunTest, ::testing::ValuesIn(kRefusedRuns),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -177,9 +177,9 @@ TEST_P(KeepPolicyTest, KeepsTheNewestOfEachPeriodByTheLocalCalendar)
     EXPECT_EQ(described(decisions), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, KeepPolicyTest, ::testing::ValuesIn(kCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Cases, KeepPolicyTest, ::testing::ValuesIn(kCases), [](const auto& row) {
     std::string name;
-    for (const char* c = info.param.name; *c != '\0'; ++c) {
+    for (const char* c = row.param.name; *c != '\0'; ++c) {
         if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9'))
             name += *c;
         else if (!name.empty() && name.back() != '_')

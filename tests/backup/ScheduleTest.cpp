@@ -103,7 +103,7 @@ const IntervalCase kIntervalCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScheduleIntervalTest, ::testing::ValuesIn(kIntervalCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ScheduleTest, ZeroIntervalShowsOneAtEveryTickOfItsRuns)
 {
@@ -230,7 +230,7 @@ const DailyCase kDailyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScheduleDailyTest, ::testing::ValuesIn(kDailyCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 QDateTime on27th(int hour, int minute, int second, int msec = 0)
 {
@@ -295,7 +295,7 @@ const TickGapCase kTickGapCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScheduleTickGapTest, ::testing::ValuesIn(kTickGapCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ScheduleTest, DailyTimeHeldOnAnotherDateStillMatches)
 {
@@ -365,7 +365,7 @@ const DaylightSavingCase kDaylightSavingCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScheduleDaylightSavingTest, ::testing::ValuesIn(kDaylightSavingCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SecondsOfDayTest, WholeSecondsOfTheTimeOfDay)
 {

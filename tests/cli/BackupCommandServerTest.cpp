@@ -251,7 +251,7 @@ TEST_P(BackupCommandRefusalTest, PrintsTheErrorLineAndTheServersReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BackupCommandRefusalTest, ::testing::ValuesIn(kRefusals),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A database the server cannot open, refused at the first read or at the start as this server
 // does it. Either way status 1, the server's text on standard error, and never the saved line.
@@ -430,7 +430,7 @@ TEST_P(TwoAtOnceTest, LeaveAFileEach)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TwoAtOnceTest, ::testing::ValuesIn(kStarters),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // Four runs at once into one journal: two good backups, a database the server does not have and
 // a wrong password. Every line names the process that wrote it and the database its run works
@@ -470,8 +470,9 @@ TEST_F(TwoDatabasesTest, EveryJournalLineNamesItsRun)
         const QStringList& texts = textsOf[runs[i].pid];
         EXPECT_FALSE(texts.isEmpty());
         for (const QString& printed : runs[i].run.outLines()) {
-            if (!printed.isEmpty())
+            if (!printed.isEmpty()) {
                 EXPECT_TRUE(texts.contains(printed.trimmed())) << printed.toStdString();
+            }
         }
     }
 }

@@ -144,16 +144,19 @@ TEST_P(CommandLineTest, PrintsAndEndsWithoutADisplay)
         EXPECT_TRUE(out.contains(text)) << text.toStdString() << " not in:\n" << out.toStdString();
     for (const QString& text : c.err)
         EXPECT_TRUE(err.contains(text)) << text.toStdString() << " not in:\n" << err.toStdString();
-    if (c.quietOut)
+    if (c.quietOut) {
         EXPECT_EQ(out, QString());
-    if (c.quietErr)
+    }
+    if (c.quietErr) {
         EXPECT_EQ(err, QString());
-    if (c.status == 2)
+    }
+    if (c.status == 2) {
         EXPECT_EQ(err.count(QLatin1Char('\n')), 2) << "one line and the kHint";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CommandLineTest, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 const QString kNoBusLine =
     QStringLiteral("dbbackup: no desktop notice: no session bus (DBUS_SESSION_BUS_ADDRESS is not set)\n");
@@ -231,7 +234,7 @@ const MissingSettings kMissingSettings[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, MissingSettingsTest, ::testing::ValuesIn(kMissingSettings),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A relative FILE names a file in the folder the command is typed in.
 TEST(BackupCommandSettings, ARelativeFileIsTakenFromTheCurrentFolder)

@@ -100,7 +100,7 @@ TEST_P(MetricsLabelTest, EveryMetricHasHelpTypeAndItsValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MetricsLabelTest, ::testing::ValuesIn(kLabelCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // An alert on the age of the last good backup must fire for a database that never had one.
 TEST(MetricsTest, WhatHasNotHappenedIsZeroOrLeftOut)

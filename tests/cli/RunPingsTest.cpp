@@ -206,7 +206,7 @@ TEST_P(PingFailureTest, TellsOnceAndNeverStopsTheRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PingFailureTest, ::testing::ValuesIn(kFailureCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A service that takes the connection and never answers holds the run for the bound of each
 // try, not for the 10 s of a real run's, nor for ever.

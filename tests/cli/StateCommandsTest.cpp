@@ -183,7 +183,7 @@ TEST_P(CheckTest, GivesTheStateInOneLineAndItsStatus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CheckTest, ::testing::ValuesIn(kCheckCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A plugin that cannot tell is UNKNOWN, never OK: for a settings file that is not there, and
 // for a record that does not read.
@@ -291,8 +291,8 @@ TEST(StatusTest, TableShowsEachDatabaseOrOnlyThatOfTheSettings)
     const QStringList lines = all.outLines();
     ASSERT_EQ(lines.size(), 5) << all.out.toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("DATABASE ")));
-    for (const QString& heading : {"LAST GOOD BACKUP", "AGE", "SIZE", "LAST ATTEMPT", "OUTCOME", "LAST VERIFIED"})
-        EXPECT_TRUE(lines[0].contains(heading)) << heading.toStdString();
+    for (const char* heading : {"LAST GOOD BACKUP", "AGE", "SIZE", "LAST ATTEMPT", "OUTCOME", "LAST VERIFIED"})
+        EXPECT_TRUE(lines[0].contains(QLatin1String(heading))) << heading;
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^localhost/3050:/var/db/sales.fdb +%1 +2h 0m +1.2 MiB +%1 verify +"
                                                   "succeeded +%1 +%2$")
                                        .arg(kStamp, QRegularExpression::escape(kFile)))

@@ -87,6 +87,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignalsTest,
                                            Case{"SIGHUP", SIGHUP, false},
                                            Case{"SIGINTIgnoredAtStart", SIGINT, true},
                                            Case{"SIGHUPIgnoredAtStart", SIGHUP, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -111,6 +111,6 @@ TEST_P(ProgramSignalsTest, ASignalDuringABackupClosesTheWindowWhenTheRunEndsAndT
 
 INSTANTIATE_TEST_SUITE_P(Signals, ProgramSignalsTest,
                          ::testing::Values(Ending{"SIGTERM", SIGTERM}, Ending{"SIGINT", SIGINT}, Ending{"SIGHUP", SIGHUP}),
-                         [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Ending>& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -120,7 +120,7 @@ TEST_P(HungRunSignalsTest, TheFirstSignalIsToldAtOnceAndTheSecondEndsTheRun)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, HungRunSignalsTest, ::testing::ValuesIn(kStops),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 struct BackupStop {
     Stop stop;
@@ -181,8 +181,8 @@ std::vector<BackupStop> backupStops()
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, BackupSignalsTest, ::testing::ValuesIn(backupStops()),
-                         [](const auto& info) {
-                             return std::string(info.param.stop.name) + (info.param.verifyAfter ? "WithVerify" : "");
+                         [](const auto& row) {
+                             return std::string(row.param.stop.name) + (row.param.verifyAfter ? "WithVerify" : "");
                          });
 
 } // namespace

@@ -123,7 +123,7 @@ TEST_P(SilentFromTheStartTest, TheRunGivesUpAtTheLimitAndSaysWhy)
 INSTANTIATE_TEST_SUITE_P(Commands, SilentFromTheStartTest,
                          ::testing::Values(Command{"Backup", false, " ошибка бакапа!!!"},
                                            Command{"Verify", true, " verify: trial restore of "}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A FIFO on the server that nobody writes: the server answers, but its restore waits to open the
 // file for ever and says nothing. A verbose restore says its first line once the file is open,

@@ -100,7 +100,7 @@ TEST_P(SilentWaitTest, IsCutAtTheLimitAndAgainWhileItGoesOn)
 INSTANTIATE_TEST_SUITE_P(Calls, SilentWaitTest,
                          ::testing::Values(SilentCase{"WithoutProbe", {}},
                                            SilentCase{"WhoseServerRefusesFreshConnections", [] { return false; }}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // A fresh connection to a silent server waits as long as the call it should vouch for: it is a
 // call like any other, so the cut frees both, and the watch never hangs on its own probe.

@@ -88,6 +88,6 @@ const ServiceKind kServiceKinds[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServiceContractTest, ::testing::ValuesIn(kServiceKinds),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

@@ -69,8 +69,9 @@ TEST_F(ServiceStreamServerTest, ABackupStreamedHereIsTheServersOwnFilePastItsTim
     ASSERT_GT(dateEnd, dateBegin) << "no backup date in the server's file";
     EXPECT_EQ(headerDate(streamed), headerDate(written));
     for (std::size_t i = 0; i < written.size(); ++i) {
-        if (streamed[i] != written[i])
+        if (streamed[i] != written[i]) {
             ASSERT_TRUE(i >= dateBegin && i < dateEnd) << "the files differ at byte " << i;
+        }
     }
 
     const std::string local = path("streamed.gbk");

@@ -152,7 +152,7 @@ const Clicks kClicks[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IndexSwitchClicksTest, ::testing::ValuesIn(kClicks),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(IndexSwitchServerTest, RefusedStatementRollsTheWholeStepBack)
 {

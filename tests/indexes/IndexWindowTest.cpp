@@ -102,8 +102,9 @@ TEST_F(IndexWindowTest, OkToBothQuestionsSwitchesTheIndexesOffAndOn)
     };
     EXPECT_EQ(shown(), expected);
     for (const auto& box : harness->dialogs.shown)
-        if (box.kind == Kind::Confirm)
+        if (box.kind == Kind::Confirm) {
             EXPECT_TRUE(box.okDefault);
+        }
     // An OFF/ON cycle leaves 0 where a new index reads NULL.
     const auto states = database->indexStates();
     EXPECT_EQ(states.at("ITEM_TITLE"), "0");

@@ -69,8 +69,9 @@ TEST(RestoreOutputTest, LinesAreUpperCasedAndLoggedUntilTheFirstMarker)
         EXPECT_EQ(reads, static_cast<qsizetype>(output.lines.size()) + 1);
         EXPECT_EQ(journal.count(QStringLiteral("events")), reads);
         for (qsizetype i = 0; i < journal.size(); ++i) {
-            if (journal[i] == QLatin1String("read"))
+            if (journal[i] == QLatin1String("read")) {
                 EXPECT_EQ(journal[i - 1], QLatin1String("events"));
+            }
         }
         EXPECT_EQ(service.readsAfterEnd, 0);
     }

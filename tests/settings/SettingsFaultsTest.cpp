@@ -190,9 +190,9 @@ TEST_F(SettingsFaultsTest, AFileThatCannotBeWrittenKeepsTheWindowOpen)
              return program + QStringLiteral("/setings.ini");
          },
          false, kDesignSettingsFile, kDesignValues, ENOTDIR,
-         [](const QString& path) { EXPECT_EQ(contentOf(QFileInfo(path).path()), "in the way"); },
-         [](const QString& path) {
-             const QString program = QFileInfo(path).path();
+         [](const QString& settingsFile) { EXPECT_EQ(contentOf(QFileInfo(settingsFile).path()), "in the way"); },
+         [](const QString& settingsFile) {
+             const QString program = QFileInfo(settingsFile).path();
              ASSERT_TRUE(QFile::remove(program));
              ASSERT_TRUE(QDir().mkdir(program));
          }},
@@ -207,9 +207,9 @@ TEST_F(SettingsFaultsTest, AFileThatCannotBeWrittenKeepsTheWindowOpen)
              return file;
          },
          true, kSavedFile, kSavedValues, EACCES,
-         [](const QString& path) {
-             EXPECT_EQ(contentOf(path), kSavedFile);
-             EXPECT_TRUE(QFile::setPermissions(QFileInfo(path).path(), kOpenToLookInto));
+         [](const QString& settingsFile) {
+             EXPECT_EQ(contentOf(settingsFile), kSavedFile);
+             EXPECT_TRUE(QFile::setPermissions(QFileInfo(settingsFile).path(), kOpenToLookInto));
          },
          nullptr},
         // The folder would take a new file in its place; the user's read-only mark still holds.
@@ -224,9 +224,9 @@ TEST_F(SettingsFaultsTest, AFileThatCannotBeWrittenKeepsTheWindowOpen)
              return file;
          },
          true, kSavedFile, kSavedValues, EACCES,
-         [](const QString& path) {
-             EXPECT_EQ(contentOf(path), kSavedFile);
-             EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+         [](const QString& settingsFile) {
+             EXPECT_EQ(contentOf(settingsFile), kSavedFile);
+             EXPECT_EQ(QDir(QFileInfo(settingsFile).path()).entryList(QDir::Files | QDir::Hidden),
                        QStringList("setings.ini"));
          },
          nullptr},
@@ -238,11 +238,11 @@ TEST_F(SettingsFaultsTest, AFileThatCannotBeWrittenKeepsTheWindowOpen)
              return file;
          },
          false, kDesignSettingsFile, kDesignValues, 0,
-         [](const QString& path) {
-             EXPECT_TRUE(QFileInfo(path).isDir());
-             EXPECT_EQ(QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+         [](const QString& settingsFile) {
+             EXPECT_TRUE(QFileInfo(settingsFile).isDir());
+             EXPECT_EQ(QDir(settingsFile).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
                        QStringList("kept.txt"));
-             EXPECT_EQ(contentOf(path + QStringLiteral("/kept.txt")), "the user's own");
+             EXPECT_EQ(contentOf(settingsFile + QStringLiteral("/kept.txt")), "the user's own");
          },
          nullptr},
     };
@@ -268,9 +268,9 @@ TEST_F(SettingsFaultsTest, AFileThatCannotTakeTheNewContentsAtTheEndKeepsTheWind
              return file;
          },
          true, kSavedFile, kSavedValues, EPERM,
-         [](const QString& path) {
-             EXPECT_EQ(contentOf(path), kSavedFile);
-             EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden),
+         [](const QString& settingsFile) {
+             EXPECT_EQ(contentOf(settingsFile), kSavedFile);
+             EXPECT_EQ(QDir(QFileInfo(settingsFile).path()).entryList(QDir::Files | QDir::Hidden),
                        QStringList("setings.ini"));
          },
          nullptr});

@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"EmptyLinesKept", QStringLiteral("\n\nc\n\n"), {"", "", "c", ""}},
         SplitCase{"BlanksKept", QStringLiteral(" a \t\r\n b"), {" a \t", " b"}},
         SplitCase{"Cyrillic", QStringLiteral("сервер\rбаза\r\n"), {QStringLiteral("сервер"), QStringLiteral("база")}}),
-    [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SplitCase>& row) { return std::string(row.param.name); });
 
 TEST(LineAtTest, GivesEmptyTextForALineTheFileDoesNotHave)
 {

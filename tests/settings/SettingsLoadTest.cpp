@@ -38,8 +38,8 @@ TEST_P(SettingsLoadTest, TakesEachLineThatReadsAndKeepsTheHeldValueOfEachOther)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsLoadTest, ::testing::ValuesIn(kLoadCases),
-                         [](const ::testing::TestParamInfo<LoadCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<LoadCase>& row) {
+                             return std::string(row.param.name);
                          });
 
 // What the command line tells its user comes from here: each line that did not read, and why.

@@ -157,8 +157,8 @@ TEST_P(SettingsStartTest, SetsTheControlsFromTheLinesThenEmptiesTheLog)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsStartTest, ::testing::ValuesIn(kLoadCases),
-                         [](const ::testing::TestParamInfo<LoadCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<LoadCase>& row) {
+                             return std::string(row.param.name);
                          });
 
 } // namespace

@@ -74,7 +74,10 @@ private:
         show(s);
         if (fileAnswers.empty())
             return std::nullopt;
-        auto answer = fileAnswers.front();
+        // Swapped out, not copied: gcc 12 takes the copy of an optional for a read of memory
+        // never written (-Wmaybe-uninitialized).
+        std::optional<QString> answer;
+        answer.swap(fileAnswers.front());
         fileAnswers.pop_front();
         return answer;
     }

@@ -35,12 +35,12 @@ public:
     // The server refused the read, as it does when gbak fails or the connection is lost.
     static ReadFailure refusedRead(std::size_t read, std::string message)
     {
-        return {read, true, std::move(message)};
+        return {read, true, std::move(message), std::nullopt};
     }
     // The reply reached us but our parser refused it.
     static ReadFailure unreadableReply(std::size_t read)
     {
-        return {read, false, fb::kUnexpectedOutput};
+        return {read, false, fb::kUnexpectedOutput, std::nullopt};
     }
 
     ScriptedService() = default;

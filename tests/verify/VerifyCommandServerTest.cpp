@@ -238,8 +238,9 @@ TEST_F(VerifyCommandTest, AGoodBackupVerifiesWithEachTablesRowsAndLeavesNoScratc
     ASSERT_TRUE(journal.open(QIODevice::ReadOnly)) << journalPath().toStdString();
     const QString journalText = QString::fromUtf8(journal.readAll());
     for (const QString& line : run.outLines()) {
-        if (!line.isEmpty())
+        if (!line.isEmpty()) {
             EXPECT_TRUE(journalText.contains(withoutStamp(line))) << line.toStdString();
+        }
     }
 }
 
@@ -404,13 +405,13 @@ TEST_F(VerifyCommandTest, AServerThatSeesOtherFilesAtThePathJudgesItsOwn)
     const MountNamespaceServer other(
         QStringLiteral("%1-view-%2").arg(testServer.fbRoot()).arg(QCoreApplication::applicationPid()), here, there);
     const TestServer& server = other.server();
-    const QString database = server.workDir() + QStringLiteral("/VIEW.GDB");
-    server.createDatabase(database, QStringLiteral("create table alpha (id integer);\n"
+    const QString viewDatabase = server.workDir() + QStringLiteral("/VIEW.GDB");
+    server.createDatabase(viewDatabase, QStringLiteral("create table alpha (id integer);\n"
                                                    "insert into alpha values (1);\n"
                                                    "insert into alpha values (2);\n"));
     // The server writes what it sees at the path: this machine finds it in the other folder.
     const QString onTheServer = here + QStringLiteral("/sales.gbk");
-    server.gbakBackup(database, onTheServer);
+    server.gbakBackup(viewDatabase, onTheServer);
     const QString seenThere = there + QStringLiteral("/sales.gbk");
     ASSERT_TRUE(QFileInfo(seenThere).isFile());
     ASSERT_FALSE(QFileInfo::exists(onTheServer));

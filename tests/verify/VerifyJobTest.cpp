@@ -31,7 +31,7 @@ class ScriptedFiles : public VerifyFiles {
 public:
     explicit ScriptedFiles(Steps& steps) : m_steps(steps) {}
 
-    std::optional<BackupFileVerdict> verdict = BackupFileVerdict{BackupFileVerdict::Kind::Whole, "", 10, 4096};
+    std::optional<BackupFileVerdict> verdict = BackupFileVerdict{BackupFileVerdict::Kind::Whole, "", 10, 4096, {}};
     std::set<QString> present;
     bool visible = true;
     std::optional<std::string> dropRefusal;
@@ -193,7 +193,7 @@ TEST_F(VerifyJobTest, AFileTheCheckFindsCutOrDamagedIsRefusedBeforeAnyServiceCal
 {
     for (const auto kind : {BackupFileVerdict::Kind::Cut, BackupFileVerdict::Kind::Damaged}) {
         again();
-        files.verdict = BackupFileVerdict{kind, "the file ends inside a record", 10, 0};
+        files.verdict = BackupFileVerdict{kind, "the file ends inside a record", 10, 0, {}};
         const VerifyOutcome outcome = run();
         EXPECT_FALSE(outcome.passed);
         EXPECT_THAT(lines(), ElementsAre("/b/x.gbk refused: the file ends inside a record", "verify of /b/x.gbk failed"));
@@ -211,7 +211,7 @@ TEST_F(VerifyJobTest, AFileThisMachineCannotReadOrJudgeGoesToTheServerWithOneLin
     EXPECT_EQ(lines().front(), "structure of /b/x.gbk not checked: the file cannot be read from this machine");
 
     again();
-    files.verdict = BackupFileVerdict{BackupFileVerdict::Kind::CannotJudge, "a file compressed with gbak -zip", 0, 0};
+    files.verdict = BackupFileVerdict{BackupFileVerdict::Kind::CannotJudge, "a file compressed with gbak -zip", 0, 0, {}};
     EXPECT_TRUE(run().passed);
     EXPECT_EQ(lines().front(), "structure of /b/x.gbk not checked: a file compressed with gbak -zip");
 }
