@@ -88,13 +88,7 @@ protected:
     // The journal's text without its time stamps, one line each.
     QStringList journalLines() const
     {
-        QFile file(stateFolder.filePath(QStringLiteral("dbbackup/activity.log")));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList lines;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            lines.append(line.section(QLatin1Char(' '), 1));
-        return lines;
+        return unstampedJournalLines(stateFolder.filePath(QStringLiteral("dbbackup/activity.log")));
     }
 
     QStringList backupFiles() const

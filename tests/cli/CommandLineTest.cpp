@@ -3,10 +3,10 @@
 // it should also shows that none was made.
 #include "ProgramRun.h"
 
+#include "support/JournalLines.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -174,13 +174,7 @@ public:
     // The journal's lines without their stamps.
     QStringList journal() const
     {
-        QFile file(m_state.filePath(QStringLiteral("dbbackup/activity.log")));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList lines;
-        for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            lines.append(line.section(QLatin1Char(' '), 1));
-        return lines;
+        return unstampedJournalLines(m_state.filePath(QStringLiteral("dbbackup/activity.log")));
     }
 
 private:

@@ -1,4 +1,5 @@
 #include "ServerWindowTest.h"
+#include "SuiteDatabaseTest.h"
 
 #include "support/ExpectedTexts.h"
 #include "support/ProgramUnderTest.h"
@@ -36,37 +37,15 @@ qint64 largestFileIn(const QString& folder)
 
 // The built program, started as a user starts it, with a settings file that has it back up a
 // database of about 40 MB every two seconds.
-class ProgramSignalsTest : public ::testing::TestWithParam<Ending> {
+class ProgramSignalsTest : public SuiteDatabaseTest, public ::testing::WithParamInterface<Ending> {
 protected:
     static void SetUpTestSuite()
     {
-        try {
-            server = new FaultServer;
-            folder = new TestServerFolder(*server, QStringLiteral("signals"));
-            database = new QString(folder->filePath(QStringLiteral("large.fdb")));
-            server->createStockDatabase(*database, fillerTable(150000));
-        } catch (const std::exception& error) {
-            setUpFailure = new std::string(error.what());
-        }
+        makeSuite(QStringLiteral("signals"), [](FaultServer& server, const QString& database) {
+            server.createStockDatabase(database, fillerTable(150000));
+        });
     }
-    static void TearDownTestSuite()
-    {
-        delete database;
-        delete folder;
-        delete server;
-        delete setUpFailure;
-    }
-
-    static FaultServer* server;
-    static TestServerFolder* folder;
-    static QString* database;
-    static std::string* setUpFailure;
 };
-
-FaultServer* ProgramSignalsTest::server = nullptr;
-TestServerFolder* ProgramSignalsTest::folder = nullptr;
-QString* ProgramSignalsTest::database = nullptr;
-std::string* ProgramSignalsTest::setUpFailure = nullptr;
 
 // The client library takes SIGINT and SIGTERM at its first attach and would shut itself down on
 // them, under the run; SIGHUP it leaves alone. Each of the three, arriving while a backup runs,
@@ -74,7 +53,6 @@ std::string* ProgramSignalsTest::setUpFailure = nullptr;
 // as the window held them, and end the program with status 0.
 TEST_P(ProgramSignalsTest, ASignalDuringABackupClosesTheWindowWhenTheRunEndsAndTheProgramEndsWithStatusZero)
 {
-    ASSERT_EQ(setUpFailure, nullptr) << *setUpFailure;
     // Nobody types into the window here: it backs up with the credentials it starts with.
     ASSERT_EQ(server->user(), QStringLiteral("SYSDBA"));
     ASSERT_EQ(server->password(), QString::fromLocal8Bit(kDefaultPassword));

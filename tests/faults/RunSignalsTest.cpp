@@ -4,12 +4,9 @@
 // the backup file, starts no verify, and says so in its last line, its status and its journal.
 // A second signal ends the run at once.
 #include "CommandRun.h"
-#include "support/FaultServer.h"
-#include "PortForwarder.h"
+#include "ForwardedRunTest.h"
 
 #include "support/ExpectedTexts.h"
-#include "support/FileContent.h"
-#include "support/TestServerFolder.h"
 #include "verify/LargeDatabase.h"
 
 #include "gbk/BackupFileCheck.h"
@@ -19,8 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-
-#include <memory>
 
 namespace {
 
@@ -43,56 +38,14 @@ QString stopRequested(const Stop& stop)
         .arg(QLatin1String(stop.name));
 }
 
-class RunSignalsTest : public ::testing::Test {
+class RunSignalsTest : public ForwardedRunTest {
 protected:
     static void SetUpTestSuite()
     {
-        try {
-            server = new FaultServer;
-            folder = new TestServerFolder(*server, QStringLiteral("signals"));
-            database = new QString(folder->filePath(QStringLiteral("large.fdb")));
-            server->createDatabase(*database, largeDatabaseSql());
-        } catch (const std::exception& error) {
-            setUpFailure = new std::string(error.what());
-        }
+        makeSuite(QStringLiteral("signals"),
+                  [](FaultServer& server, const QString& database) { server.createDatabase(database, largeDatabaseSql()); });
     }
-    static void TearDownTestSuite()
-    {
-        delete database;
-        delete folder;
-        delete server;
-        delete setUpFailure;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_EQ(setUpFailure, nullptr) << *setUpFailure;
-        gate = std::make_unique<PortForwarder>(server->port());
-        ASSERT_TRUE(gate->open());
-        backups = folder->makeFolder(QStringLiteral("backups-%1").arg(++runs)) + u'/';
-        settings = folder->filePath(QStringLiteral("run-%1.ini").arg(runs));
-        ASSERT_TRUE(writeContent(settings, QStringLiteral("localhost/%1\n%2\n2009-04-23 22:00:00\n2009-04-23 12:00:00\nIN\n%3\n")
-                                               .arg(gate->port())
-                                               .arg(*database, backups)
-                                               .toUtf8()));
-    }
-
-    static FaultServer* server;
-    static TestServerFolder* folder;
-    static QString* database;
-    static std::string* setUpFailure;
-    static int runs;
-
-    std::unique_ptr<PortForwarder> gate;
-    QString backups;
-    QString settings;
 };
-
-FaultServer* RunSignalsTest::server = nullptr;
-TestServerFolder* RunSignalsTest::folder = nullptr;
-QString* RunSignalsTest::database = nullptr;
-std::string* RunSignalsTest::setUpFailure = nullptr;
-int RunSignalsTest::runs = 0;
 
 class HungRunSignalsTest : public RunSignalsTest, public ::testing::WithParamInterface<Stop> {};
 

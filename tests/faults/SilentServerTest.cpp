@@ -3,12 +3,9 @@
 // the limit has passed, and says why. A server that only takes long is not given up while it
 // answers fresh connections.
 #include "CommandRun.h"
-#include "support/FaultServer.h"
-#include "PortForwarder.h"
+#include "ForwardedRunTest.h"
 
 #include "support/ExpectedTexts.h"
-#include "support/FileContent.h"
-#include "support/TestServerFolder.h"
 #include "verify/LargeDatabase.h"
 
 #include <QFile>
@@ -19,72 +16,28 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <memory>
-
 namespace {
 
 const QString kGivenUp = QStringLiteral("The server has not answered for 2 s; the connection was closed.");
 
-class SilentServerTest : public ::testing::Test {
+class SilentServerTest : public ForwardedRunTest {
 protected:
     static void SetUpTestSuite()
     {
-        try {
-            server = new FaultServer;
-            folder = new TestServerFolder(*server, QStringLiteral("silence"));
-            database = new QString(folder->filePath(QStringLiteral("large.fdb")));
-            server->createDatabase(*database, largeDatabaseSql());
-            backupFile = new QString(folder->filePath(QStringLiteral("large.gbk")));
-            server->gbakBackup(*database, *backupFile);
-        } catch (const std::exception& error) {
-            setUpFailure = new std::string(error.what());
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete backupFile;
-        delete database;
-        delete folder;
-        delete server;
-        delete setUpFailure;
+        makeSuite(QStringLiteral("silence"), [](FaultServer& server, const QString& database) {
+            server.createDatabase(database, largeDatabaseSql());
+            server.gbakBackup(database, backupFile());
+        });
     }
 
-    void SetUp() override
-    {
-        ASSERT_EQ(setUpFailure, nullptr) << *setUpFailure;
-        gate = std::make_unique<PortForwarder>(server->port());
-        ASSERT_TRUE(gate->open());
-        backups = folder->makeFolder(QStringLiteral("backups-%1").arg(++runs)) + u'/';
-        settings = folder->filePath(QStringLiteral("run-%1.ini").arg(runs));
-        ASSERT_TRUE(writeContent(settings, QStringLiteral("localhost/%1\n%2\n2009-04-23 22:00:00\n2009-04-23 12:00:00\nIN\n%3\n")
-                                               .arg(gate->port())
-                                               .arg(*database, backups)
-                                               .toUtf8()));
-    }
+    // A backup of the suite's database, as the server's gbak writes it.
+    static QString backupFile() { return folder->filePath(QStringLiteral("large.gbk")); }
 
     QStringList backupArguments(const QString& limit) const
     {
         return {QStringLiteral("--backup"), QStringLiteral("--server-timeout"), limit, QStringLiteral("--settings"), settings};
     }
-
-    static FaultServer* server;
-    static TestServerFolder* folder;
-    static QString* database;
-    static QString* backupFile;
-    static std::string* setUpFailure;
-    static int runs;
-
-    std::unique_ptr<PortForwarder> gate;
-    QString backups;
-    QString settings;
 };
-
-FaultServer* SilentServerTest::server = nullptr;
-TestServerFolder* SilentServerTest::folder = nullptr;
-QString* SilentServerTest::database = nullptr;
-QString* SilentServerTest::backupFile = nullptr;
-std::string* SilentServerTest::setUpFailure = nullptr;
-int SilentServerTest::runs = 0;
 
 struct Command {
     const char* name;
@@ -107,7 +60,7 @@ TEST_P(SilentFromTheStartTest, TheRunGivesUpAtTheLimitAndSaysWhy)
 {
     gate->hold(PortForwarder::Hold::All);
     const QStringList arguments = GetParam().verify
-        ? QStringList{QStringLiteral("--verify"), *backupFile, QStringLiteral("--server-timeout"), QStringLiteral("2"),
+        ? QStringList{QStringLiteral("--verify"), backupFile(), QStringLiteral("--server-timeout"), QStringLiteral("2"),
                       QStringLiteral("--settings"), settings}
         : backupArguments(QStringLiteral("2"));
     CommandRun run(*server, arguments);

@@ -1,9 +1,8 @@
+#include "BackupFixtures.h"
+
 #include "support/BackupBytes.h"
 
 #include "gbk/BackupFileCheck.h"
-
-#include <QBuffer>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -28,21 +27,6 @@ std::vector<std::string> indexes(const BackupContents& contents)
     for (const BackupIndex& index : contents.indexes)
         names.push_back(index.name + " on " + index.table + (index.active ? "" : " inactive"));
     return names;
-}
-
-BackupFileVerdict check(QByteArray bytes)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return checkBackup(buffer);
-}
-
-QByteArray fixture(const char* name)
-{
-    QFile file(QStringLiteral(DBBACKUP_GBK_FIXTURES "/") + QString::fromLatin1(name));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(std::string("no fixture ") + name);
-    return file.readAll();
 }
 
 // Format 11 as Firebird 4.0's backup.epp writes it: the view's BLR comes first among the blobs

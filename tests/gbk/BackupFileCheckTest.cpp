@@ -1,8 +1,9 @@
+#include "BackupFixtures.h"
+
 #include "support/BackupBytes.h"
 
 #include "gbk/BackupFileCheck.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -23,21 +24,6 @@ const char* kindName(Kind kind)
     case Kind::CannotJudge: return "cannot judge";
     }
     return "?";
-}
-
-BackupFileVerdict check(QByteArray bytes)
-{
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    return checkBackup(buffer);
-}
-
-QByteArray fixture(const char* name)
-{
-    QFile file(QStringLiteral(DBBACKUP_GBK_FIXTURES "/") + QString::fromLatin1(name));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(std::string("no fixture ") + name);
-    return file.readAll();
 }
 
 // Firebird writes a backup in blocks of 512 bytes, the last one padded after the end record.

@@ -35,7 +35,7 @@ const WrittenFile writtenFiles[] = {
 
 class SettingsExchangeTest : public ::testing::TestWithParam<WrittenFile> {
 protected:
-    ScopedEnv locale{"LC_ALL", GetParam().locale};
+    ScopedVariable locale{"LC_ALL", GetParam().locale};
     QTemporaryDir dir;
     QString path = settingsFilePath(dir.path());
 

@@ -23,7 +23,7 @@ class SettingsLoadTest : public SettingsFileTest<::testing::TestWithParam<LoadCa
 TEST_P(SettingsLoadTest, TakesEachLineThatReadsAndKeepsTheHeldValueOfEachOther)
 {
     const LoadCase& c = GetParam();
-    const ScopedEnv caseLocale{"LC_ALL", c.locale};
+    const ScopedVariable caseLocale{"LC_ALL", c.locale};
     ASSERT_TRUE(writeContent(path, c.content));
     const std::optional<QByteArray> content = readSettingsFile(path);
     ASSERT_TRUE(content.has_value());
@@ -62,7 +62,7 @@ TEST(SettingsReadingTest, NamesTheLinesThatDidNotReadAndWhy)
         {"UTF-16", QByteArray("\xfe\xff\0a\0\n", 6), File::Utf16, 0, {}},
         {"over 1 MiB", fileOfSize(1024 * 1024 + 1), File::TooLarge, 0, {}},
     };
-    ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
+    ScopedVariable locale{"LC_ALL", "ru_RU.UTF-8"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
 

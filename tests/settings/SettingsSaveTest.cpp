@@ -207,7 +207,7 @@ protected:
 
 TEST_F(SettingsRoundTripTest, ReadsBackWhatACloseWrote)
 {
-    ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
+    ScopedVariable locale{"LC_ALL", "ru_RU.UTF-8"};
     const Settings closing{QStringLiteral("сервер.local"), QString(300, u'п') + QStringLiteral(".gdb"),
                            wallClock(QDate(2012, 1, 2), QTime(23, 59, 58)), wallClock(QDate(2009, 4, 23), QTime(0, 0)),
                            ScheduleMode::Interval, QStringLiteral("/var/backups/")};
@@ -221,7 +221,7 @@ TEST_F(SettingsRoundTripTest, ReadsBackWhatACloseWrote)
 
 TEST_F(SettingsRoundTripTest, WithoutModeTheFolderIsLostAndTheFileKeepsFiveLines)
 {
-    ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
+    ScopedVariable locale{"LC_ALL", "ru_RU.UTF-8"};
     Settings closing = settingsOf(designControls());
     closing.schedule = ScheduleMode::None;
     save(closing);
@@ -244,13 +244,13 @@ TEST_F(SettingsRoundTripTest, AFileWrittenUnderAnotherRegionalFormatReadsBackWho
     const Settings closing{QStringLiteral("srv"), QStringLiteral("db.gdb"), wallClock(QDate(2010, 2, 13), QTime(3, 4, 5)),
                            wallClock(QDate(2009, 4, 23), QTime(12, 0)), ScheduleMode::Interval, QStringLiteral("e:\\")};
     {
-        ScopedEnv locale{"LC_ALL", "en_US.UTF-8"};
+        ScopedVariable locale{"LC_ALL", "en_US.UTF-8"};
         save(closing);
         const ByLocaleData<QByteArray> written{"\r\n2/13/2010 3:04:05 AM\r\n", "\r\n2/13/2010 3:04:05\u202fAM\r\n"};
         ASSERT_TRUE(contentOf(path).contains(written.ofThisQt())) << contentOf(path).toStdString();
     }
 
-    ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
+    ScopedVariable locale{"LC_ALL", "ru_RU.UTF-8"};
     const SettingsReading starting = load();
 
     EXPECT_EQ(controlsOf(starting.settings), controlsOf(closing));

@@ -1,43 +1,18 @@
 #pragma once
 
+#include "support/ScopedVariable.h"
 #include "support/SettingsControls.h"
 
 #include "settings/SettingsFile.h"
 #include "settings/SettingsText.h"
 
-#include <QByteArray>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
-#include <QtGlobal>
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <sys/resource.h>
-
-// Sets a variable of the process environment for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
 
 // Lowers a soft resource limit of the process for the life of the object. Limits bind root
 // as well, which file permissions do not.
@@ -96,7 +71,7 @@ inline rlim_t ScopedNoFreeDescriptor::lowestFreeDescriptor()
 template <typename Base = ::testing::Test>
 class SettingsFileTest : public Base {
 protected:
-    ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
+    ScopedVariable locale{"LC_ALL", "ru_RU.UTF-8"};
     QTemporaryDir dir;
     QString path = settingsFilePath(dir.path());
     Settings settings = settingsOf(designControls());

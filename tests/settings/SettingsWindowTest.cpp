@@ -22,7 +22,7 @@ protected:
         return std::make_unique<WindowUnderTest>(path, TF_Backup::defaultComponents(), std::move(script));
     }
 
-    ScopedEnv locale{"LC_ALL", "ru_RU.UTF-8"};
+    ScopedVariable locale{"LC_ALL", "ru_RU.UTF-8"};
     QTemporaryDir dir;
     QString path = settingsFilePath(dir.path());
 };
@@ -130,7 +130,7 @@ protected:
 TEST_P(SettingsStartTest, SetsTheControlsFromTheLinesThenEmptiesTheLog)
 {
     const LoadCase& c = GetParam();
-    const ScopedEnv locale{"LC_ALL", c.locale};
+    const ScopedVariable locale{"LC_ALL", c.locale};
     ASSERT_TRUE(writeContent(path, c.content));
     QStringList logWhileOpen;
     ScriptedDialogs script;
