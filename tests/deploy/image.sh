@@ -58,8 +58,8 @@ check "--check says so in its line" grep -q '^DBBACKUP UNKNOWN - localhost/3050:
 podman run --rm --network none --entrypoint id "$tag" -u >"$scratch/uid.out" 2>&1
 check "the container's process is not root" test "$(cat "$scratch/uid.out")" = 10001
 
-if [ -z "${DBBACKUP_TEST_SERVER:-}" ]; then
-    echo "note: DBBACKUP_TEST_SERVER is not set, so no backup is made from the container"
+if [ -z "${DBBACKUP_TEST_SERVER:-}" ] || ! command -v isql-fb >/dev/null; then
+    echo "note: no test server named (DBBACKUP_TEST_SERVER) or no isql-fb, so no backup is made from the container"
 else
     database=$DBBACKUP_TEST_DIR/IMAGE_$$.FDB
     echo "create database '$DBBACKUP_TEST_SERVER:$database' user '$DBBACKUP_TEST_USER' password '$DBBACKUP_TEST_PASSWORD';

@@ -100,16 +100,21 @@ if [ "$drill" = true ]; then
     check "the drill of sales is enabled, and of sales only" test "$(cd "$host$home/.config/systemd/user/timers.target.wants" && ls dbbackup-verify@*)" = dbbackup-verify@sales.timer
 fi
 
-# systemd's checker, in the host, as its user, on the enabled instances and the services they
-# start. The manual is checked by the package's own tests.
-runtime=/tmp/dbbackup-runtime
+# systemd's checker, in the host, as its user, on the enabled timers and the services they
+# start, each under its instance's name (the checker looks for a service's program only in the
+# units it is given). The manual is checked by the package's own tests.
 verify_units() {
     unshare --mount --fork sh -c '
         mount -t proc proc "$1/proc" && mount -t tmpfs tmpfs "$1/tmp" &&
-        chroot "$1" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/var/lib/dbbackup LANG=C.UTF-8 XDG_RUNTIME_DIR=$2 \
-            sh -c "install -d -m 0700 -o dbbackup \$XDG_RUNTIME_DIR && cd ~/.config/systemd/user/timers.target.wants &&
-                   setpriv --reuid dbbackup --regid dbbackup --clear-groups systemd-analyze --user --man=no verify *" 2>&1' \
-        sh "$host" "$runtime"
+        chroot "$1" /usr/bin/env -i PATH=/usr/bin:/bin HOME=/var/lib/dbbackup LANG=C.UTF-8 XDG_RUNTIME_DIR=/tmp/runtime \
+            setpriv --reuid dbbackup --regid dbbackup --clear-groups sh -c "
+                mkdir -m 0700 /tmp/runtime /tmp/units && cd ~/.config/systemd/user/timers.target.wants &&
+                for timer in *.timer; do
+                    service=\${timer%.timer}.service
+                    ln -s /usr/lib/systemd/user/\${service%%@*}@.service /tmp/units/\$service
+                    ln -s \"\$PWD/\$timer\" /tmp/units/\$timer
+                done &&
+                systemd-analyze --user --man=no verify /tmp/units/*" 2>&1' sh "$host"
 }
 verify_output=$(verify_units)
 verify_status=$?
