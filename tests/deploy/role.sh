@@ -98,6 +98,13 @@ check "the password is quoted as systemd reads it" \
 check "no password shows in Ansible's output" sh -c '! grep -q "pa.\?\"ss\|secret" "$1"' sh "$scratch/first.log"
 if [ "$drill" = true ]; then
     check "the drill of sales is enabled, and of sales only" test "$(cd "$host$home/.config/systemd/user/timers.target.wants" && ls dbbackup-verify@*)" = dbbackup-verify@sales.timer
+else
+    databases yes true >"$scratch/drill.yml"
+    play "$scratch/drill.yml" "$scratch/drill.log" >/dev/null
+    check "a drill asked of a package without its timer is refused, and no link left dangling" \
+        sh -c 'grep -q "the installed package has no /usr/lib/systemd/user/dbbackup-verify@.timer" "$1" &&
+               ! ls "$2"/dbbackup-verify@* >/dev/null 2>&1' sh "$scratch/drill.log" \
+        "$host$home/.config/systemd/user/timers.target.wants"
 fi
 
 # systemd's checker, in the host, as its user, on the enabled timers and the services they
