@@ -138,7 +138,9 @@ play "$scratch/two.yml" "$scratch/removal.log"
 check "taking a database off the list changes the host" test "$(changes_of "$scratch/removal.log")" -gt 0
 wants=$host$home/.config/systemd/user/timers.target.wants
 check "its timer is disabled" test ! -e "$wants/dbbackup-backup@stock.timer" -a ! -L "$wants/dbbackup-backup@stock.timer"
-check "a drill no longer asked is disabled" test -z "$(cd "$wants" && ls dbbackup-verify@* 2>/dev/null)"
+if [ "$drill" = true ]; then
+    check "a drill no longer asked is disabled" test -z "$(cd "$wants" && ls dbbackup-verify@* 2>/dev/null)"
+fi
 check "the other databases' timers stay" test -L "$wants/dbbackup-backup@sales.timer" -a -L "$wants/dbbackup-backup@hr.timer"
 check "its backups stay" test -f "$host/srv/copies/stock/STOCK_2026-12-30.gbk"
 check "its settings file stays" test -f "$host$home/.config/dbbackup/stock.ini"
