@@ -1,0 +1,136 @@
+#include "cli/RunRecord.h"
+
+#include "cli/Console.h"
+#include "cli/MetricsFile.h"
+#include "cli/RunPings.h"
+#include "cli/RunStops.h"
+#include "cli/VerifyCommand.h"
+#include "common/ActivityJournal.h"
+#include "settings/Settings.h"
+#include "verify/ServerFiles.h"
+#include "verify/VerifyJob.h"
+
+#include <QUrl>
+
+#include <exception>
+#include <utility>
+
+RunRecord::RunRecord(DatabaseState::Operation operation, const RunReporting& reporting, const Credentials& credentials,
+                     ActivityJournal& journal, StateRecord record)
+    : m_operation(operation)
+    , m_reporting(reporting)
+    , m_credentials(credentials)
+    , m_journal(journal)
+    , m_record(std::move(record))
+    , m_began(QDateTime::currentDateTime())
+{
+    m_duration.start();
+    if (!m_reporting.pingUrl.isEmpty()) {
+        m_pings = std::make_unique<RunPings>(QUrl(m_reporting.pingUrl), credentials.password, journal);
+        m_pings->started();
+    }
+}
+
+RunRecord::~RunRecord() = default;
+
+int RunRecord::notStarted(const Settings& settings, const QString& reason, int status)
+{
+    // A settings file that did not read as far as its database names nothing to record it under.
+    if (!settings.server.isEmpty() && !settings.database.isEmpty())
+        keep(settings, [&](const StateRecord& record) {
+            return record.recordAttempt(settings.server, settings.database, endedAttempt(false, reason));
+        });
+    ping(false, reason);
+    return status;
+}
+
+int RunRecord::failed(const Settings& settings, const QString& line, int status)
+{
+    keep(settings, [&](const StateRecord& record) {
+        return record.recordAttempt(settings.server, settings.database, endedAttempt(false, line));
+    });
+    ping(false, line);
+    return status;
+}
+
+int RunRecord::stopped(const Settings& settings, const QString& line, int status)
+{
+    keep(settings, [&](const StateRecord& record) {
+        return record.recordAttempt(settings.server, settings.database, endedAttempt(true, line));
+    });
+    ping(false, line);
+    return status;
+}
+
+void RunRecord::saved(const Settings& settings, const QString& file, bool serverSeesLocalFiles)
+{
+    const double seconds = m_duration.elapsed() / 1000.0;
+    ServerFiles files(settings.server, m_credentials.login, m_credentials.password,
+                      serverSeesLocalFiles ? ServerFiles::Sharing::Claimed : ServerFiles::Sharing::Unknown);
+    const DatabaseState::Success success{m_began, file, files.sizeOf(file), seconds};
+    keep(settings, [&](const StateRecord& record) {
+        return record.recordSuccess(settings.server, settings.database, success);
+    });
+    m_savedFile = file;
+}
+
+int RunRecord::succeeded(int status)
+{
+    ping(true, QStringLiteral("backup saved %1").arg(m_savedFile));
+    return status;
+}
+
+int RunRecord::verifyEnded(const Settings& settings, const QString& file, const VerifyOutcome& outcome,
+                           const RunStops& stops)
+{
+    const int status = exitStatusOf(outcome, stops);
+    if (outcome.stopped)
+        return stopped(settings, QStringLiteral("verify of %1 stopped by %2").arg(file, stops.signalName()), status);
+    if (!outcome.passed)
+        return failed(settings, outcome.failedLine, status);
+    keep(settings, [&](const StateRecord& record) {
+        return record.recordVerifyPassed(settings.server, settings.database, {QDateTime::currentDateTime(), file});
+    });
+    ping(true, QStringLiteral("verify of %1 passed").arg(file));
+    return status;
+}
+
+DatabaseState::Attempt RunRecord::endedAttempt(bool stopped, const QString& line) const
+{
+    return {m_began, m_operation, false, line, stopped};
+}
+
+void RunRecord::keep(const Settings& settings, const std::function<DatabaseState(const StateRecord&)>& change)
+{
+    DatabaseState state;
+    try {
+        state = change(m_record);
+    } catch (const std::exception& error) {
+        tell(QStringLiteral("the outcome of this run was not recorded: %1").arg(QString::fromLocal8Bit(error.what())));
+        return;
+    }
+    if (m_reporting.metricsFolder.isEmpty())
+        return;
+    try {
+        writeMetricsFile(m_reporting.metricsFolder, state);
+    } catch (const std::exception& error) {
+        tell(QStringLiteral("the metrics file was not rewritten: %1").arg(QString::fromLocal8Bit(error.what())));
+    }
+}
+
+void RunRecord::ping(bool succeeded, const QString& line)
+{
+    if (!m_pings)
+        return;
+    const QStringList lines{line};
+    if (succeeded)
+        m_pings->succeeded(lines);
+    else
+        m_pings->failed(lines);
+}
+
+void RunRecord::tell(const QString& line) const
+{
+    printError(errorLine(line));
+    m_journal.append(line);
+}
