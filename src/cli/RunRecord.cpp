@@ -71,12 +71,11 @@ void RunRecord::saved(const Settings& settings, const QString& file, bool server
     keep(settings, [&](const StateRecord& record) {
         return record.recordSuccess(settings.server, settings.database, success);
     });
-    m_savedFile = file;
 }
 
 int RunRecord::succeeded(int status)
 {
-    ping(true, QStringLiteral("backup saved %1").arg(m_savedFile));
+    ping(true);
     return status;
 }
 
@@ -91,7 +90,7 @@ int RunRecord::verifyEnded(const Settings& settings, const QString& file, const 
     keep(settings, [&](const StateRecord& record) {
         return record.recordVerifyPassed(settings.server, settings.database, {QDateTime::currentDateTime(), file});
     });
-    ping(true, QStringLiteral("verify of %1 passed").arg(file));
+    ping(true);
     return status;
 }
 
@@ -122,7 +121,11 @@ void RunRecord::ping(bool succeeded, const QString& line)
 {
     if (!m_pings)
         return;
-    const QStringList lines{line};
+    // The run's last lines, the one that says why it failed among them even where the journal
+    // did not get it as it stands.
+    QStringList lines = m_journal.recentLines();
+    if (!line.isEmpty() && (lines.isEmpty() || !lines.last().endsWith(line)))
+        lines.append(line);
     if (succeeded)
         m_pings->succeeded(lines);
     else

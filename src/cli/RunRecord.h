@@ -52,7 +52,7 @@ public:
 
 private:
     void keep(const Settings& settings, const std::function<DatabaseState(const StateRecord&)>& change);
-    void ping(bool succeeded, const QString& line);
+    void ping(bool succeeded, const QString& line = {});
     void tell(const QString& line) const;
     DatabaseState::Attempt endedAttempt(bool stopped, const QString& line) const;
 
@@ -64,5 +64,4 @@ private:
     QDateTime m_began;
     QElapsedTimer m_duration;
     std::unique_ptr<RunPings> m_pings;
-    QString m_savedFile;
 };

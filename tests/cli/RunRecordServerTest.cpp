@@ -221,6 +221,8 @@ TEST_F(RunRecordTest, PingsStartThenSuccessAndStartThenFail)
     const QString url = service.url(QStringLiteral("/ping/sales"));
     ASSERT_EQ(run({QStringLiteral("--backup"), QStringLiteral("--ping"), url}).status, 0);
     ASSERT_EQ(run({QStringLiteral("--backup"), QStringLiteral("--ping"), url}, kWrongPassword).status, 1);
+    ASSERT_TRUE(QFile::remove(settings()));
+    ASSERT_EQ(run({QStringLiteral("--verify"), QStringLiteral("/x.gbk"), QStringLiteral("--ping"), url}).status, 2);
 
     QStringList paths;
     for (const Request& request : service.requests) {
@@ -229,10 +231,16 @@ TEST_F(RunRecordTest, PingsStartThenSuccessAndStartThenFail)
         EXPECT_FALSE(request.body.contains(testServer.password().toUtf8()));
         EXPECT_FALSE(request.body.contains(kWrongPassword.toUtf8()));
     }
-    EXPECT_EQ(paths, (QStringList{"/ping/sales/start", "/ping/sales", "/ping/sales/start", "/ping/sales/fail"}));
-    ASSERT_EQ(service.requests.size(), 4);
+    // A run that could not start is a failure too.
+    EXPECT_EQ(paths, (QStringList{"/ping/sales/start", "/ping/sales", "/ping/sales/start", "/ping/sales/fail",
+                                  "/ping/sales/start", "/ping/sales/fail"}));
+    ASSERT_EQ(service.requests.size(), 6);
+    EXPECT_TRUE(service.requests[5].body.contains(settings().toUtf8())) << service.requests[5].body.toStdString();
     EXPECT_TRUE(service.requests[1].body.contains(onlyBackupFile().toUtf8())) << service.requests[1].body.toStdString();
-    EXPECT_FALSE(service.requests[3].body.isEmpty());
+    // The bodies are the run's last lines: the saved file's, and the failed run's failing line.
+    ASSERT_TRUE(state().lastAttempt);
+    EXPECT_TRUE(service.requests[3].body.contains(state().lastAttempt->failingLine.toUtf8()))
+        << service.requests[3].body.toStdString();
 }
 
 // A ping nobody takes is one line on standard error; the backup's own status and record stay.
