@@ -47,6 +47,7 @@ int BackupCommand::run()
 
     // Before the first call to the server: it starts the threads of the client library.
     const RunStops stops(journal);
+    record.started();
     ConsoleBackupView view(journal, stops);
     fb::ServiceManager service(fb::kInterBaseClientName);
     const SystemClock clock;

@@ -25,13 +25,17 @@ RunRecord::RunRecord(DatabaseState::Operation operation, const RunReporting& rep
     , m_began(QDateTime::currentDateTime())
 {
     m_duration.start();
-    if (!m_reporting.pingUrl.isEmpty()) {
-        m_pings = std::make_unique<RunPings>(QUrl(m_reporting.pingUrl), credentials.password, journal);
-        m_pings->started();
-    }
 }
 
 RunRecord::~RunRecord() = default;
+
+void RunRecord::started()
+{
+    if (m_pings || m_reporting.pingUrl.isEmpty())
+        return;
+    m_pings = std::make_unique<RunPings>(QUrl(m_reporting.pingUrl), m_credentials.password, m_journal);
+    m_pings->started();
+}
 
 int RunRecord::notStarted(const Settings& settings, const QString& reason, int status)
 {
@@ -119,6 +123,7 @@ void RunRecord::keep(const Settings& settings, const std::function<DatabaseState
 
 void RunRecord::ping(bool succeeded, const QString& line)
 {
+    started();
     if (!m_pings)
         return;
     // The run's last lines, the one that says why it failed among them even where the journal

@@ -25,15 +25,20 @@ struct RunReporting {
 };
 
 // What one --backup or --verify run leaves for monitoring: its outcome in the state record of
-// its database, then that database's metrics file rewritten, and its pings (the start as it is
-// made, the success or failure as the run ends). Each ending call returns the run's exit status
+// its database, then that database's metrics file rewritten, and its pings (the start, then the
+// success or the failure as the run ends). Each ending call returns the run's exit status
 // as it was given: neither a record nor a ping that cannot be made changes it, they are each one
 // line on standard error and in the journal.
 class RunRecord {
 public:
+    // The run begins now.
     RunRecord(DatabaseState::Operation operation, const RunReporting& reporting, const Credentials& credentials,
               ActivityJournal& journal, StateRecord record = StateRecord());
     ~RunRecord();
+
+    // The start's ping. Once the run's stops are taken (see RunStops.h): the network's threads
+    // must be made after the signals are blocked. A run that ends before it pings the start too.
+    void started();
 
     // The run did not start. Recorded as a failed attempt when `settings` name the database
     // (the settings file read that far), else only pinged.

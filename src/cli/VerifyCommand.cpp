@@ -47,6 +47,7 @@ int VerifyCommand::run()
                                  refuseToStart(QStringLiteral("verify"), m_settingsPath, *refusal, journal));
     // Before the first call to the server: it starts the threads of the client library.
     const RunStops stops(journal);
+    record.started();
     QString backupFile = m_backupFile;
     if (m_drill.latest) {
         const std::optional<QString> latest = latestBackupFile(settings, settings.backupFolder, m_credentials, journal);
