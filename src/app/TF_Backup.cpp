@@ -1,5 +1,6 @@
 #include "app/TF_Backup.h"
 
+#include "app/BackupRecord.h"
 #include "app/LabeledEdit.h"
 #include "app/TimePicker.h"
 #include "app/WindowViews.h"
@@ -18,6 +19,7 @@
 #include "restore/RestoreRun.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -59,6 +61,7 @@ TF_Backup::Components TF_Backup::defaultComponents()
     components.database = std::make_unique<fb::ClientSqlConnection>(fb::kInterBaseClientName);
     components.clock = std::make_unique<SystemClock>();
     components.journal = std::make_unique<ActivityJournal>(ActivityJournal::defaultPath());
+    components.stateRecord = std::make_unique<StateRecord>();
     return components;
 }
 
@@ -75,6 +78,7 @@ TF_Backup::TF_Backup(Dialogs& dialogs, const QString& settingsPath, Components c
     , m_clock(std::move(components.clock))
     , m_views(std::make_unique<WindowViews>(*this))
     , m_journal(std::move(components.journal))
+    , m_stateRecord(std::move(components.stateRecord))
 {
     setObjectName(QStringLiteral("F_Backup"));
     // The window's runs may work on any database the fields name; its settings file tells the
@@ -285,7 +289,33 @@ Connection TF_Backup::connectionInFields() const
 
 void TF_Backup::onBackupClicked()
 {
-    BackupRun(*m_backupService, *m_views, *m_clock).run(connectionInFields(), m_backupFolderEdit->text());
+    const Connection connection = connectionInFields();
+    WindowBackupOutcome outcome;
+    outcome.began = QDateTime::currentDateTime();
+    QElapsedTimer duration;
+    duration.start();
+    BackupRun backup(*m_backupService, *m_views, *m_clock);
+    m_lastLogLine.clear();
+    try {
+        outcome.saved = backup.run(connection, m_backupFolderEdit->text());
+        outcome.failingLine = m_lastLogLine;
+    } catch (const std::exception& error) {
+        // The general error handler shows it, as before.
+        outcome.failingLine = failureText(error);
+        recordBackup(connection, outcome);
+        throw;
+    }
+    outcome.file = backup.backupFile();
+    outcome.durationSeconds = duration.elapsed() / 1000.0;
+    recordBackup(connection, outcome);
+}
+
+void TF_Backup::recordBackup(const Connection& connection, const WindowBackupOutcome& outcome)
+{
+    if (!m_stateRecord)
+        return;
+    if (const std::optional<QString> notRecorded = recordWindowBackup(*m_stateRecord, connection, outcome))
+        noteInJournal(*notRecorded);
 }
 
 void TF_Backup::onTimerTick()
@@ -332,6 +362,7 @@ void TF_Backup::appendLog(const QString& line)
     QTextCursor cursor(m_logView->document());
     cursor.movePosition(QTextCursor::End);
     cursor.insertText(line + QStringLiteral("\r\n"));
+    m_lastLogLine = line;
     // The newest line is always in sight, wherever the user scrolled or typed.
     m_logView->moveCursor(QTextCursor::End);
     m_logView->ensureCursorVisible();

@@ -7,6 +7,7 @@
 #include "firebird/Service.h"
 #include "firebird/SqlConnection.h"
 #include "settings/Settings.h"
+#include "state/StateRecord.h"
 
 #include <QWidget>
 #include <functional>
@@ -26,6 +27,7 @@ class QTimer;
 class Schedule;
 class TimePicker;
 class WindowViews;
+struct WindowBackupOutcome;
 
 // A file dialog's lasting settings: its one filter entry and the file last chosen in it.
 struct FileDialogSettings {
@@ -83,6 +85,8 @@ public:
         std::unique_ptr<Clock> clock;
         // Where the log lines of the runs and the error handler's texts are kept; none when null.
         std::unique_ptr<ActivityJournal> journal;
+        // Where each backup's outcome is kept for monitoring; none when null.
+        std::unique_ptr<StateRecord> stateRecord;
     };
     static Components defaultComponents();
 
@@ -132,6 +136,7 @@ private:
     friend class WindowViews;
 
     void onBackupClicked();
+    void recordBackup(const Connection& connection, const WindowBackupOutcome& outcome);
     void onRestoreClicked();
     void onSourceBrowseClicked();
     void onTargetBrowseClicked();
@@ -196,6 +201,9 @@ private:
     std::unique_ptr<WindowViews> m_views;
     std::unique_ptr<Schedule> m_schedule;
     std::unique_ptr<ActivityJournal> m_journal;
+    std::unique_ptr<StateRecord> m_stateRecord;
+    // The last line a run put in the log: a failed backup's failing line.
+    QString m_lastLogLine;
     bool m_journalsLog = true;
     int m_runsUnderWay = 0;
     bool m_closeRequested = false;

@@ -5,6 +5,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/ConsoleBackupView.h"
 #include "cli/FailureNotices.h"
+#include "cli/RunRecord.h"
 #include "cli/RunSettings.h"
 #include "cli/RunStops.h"
 #include "cli/VerifyCommand.h"
@@ -22,12 +23,13 @@
 #include <utility>
 
 BackupCommand::BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter, bool serverSeesLocalFiles,
-                             DrillOptions drill)
+                             DrillOptions drill, RunReporting reporting)
     : m_settingsPath(std::move(settingsPath))
     , m_credentials(std::move(credentials))
     , m_verifyAfter(verifyAfter)
     , m_serverSeesLocalFiles(serverSeesLocalFiles)
     , m_drill(drill)
+    , m_reporting(std::move(reporting))
 {
 }
 
@@ -36,13 +38,16 @@ int BackupCommand::run()
     ActivityJournal journal(ActivityJournal::defaultPath());
     // Until the settings read, the run is known only by its settings file.
     journal.nameRun(QFileInfo(m_settingsPath).absoluteFilePath());
+    RunRecord record(DatabaseState::Operation::Backup, m_reporting, m_credentials, journal);
     Settings settings;
     if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings))
-        return refuseToStart(QStringLiteral("backup"), m_settingsPath, *refusal, journal);
+        return record.notStarted(settings, *refusal,
+                                 refuseToStart(QStringLiteral("backup"), m_settingsPath, *refusal, journal));
     journal.nameRun(ActivityJournal::runOn(settings.server, settings.database));
 
     // Before the first call to the server: it starts the threads of the client library.
     const RunStops stops(journal);
+    record.started();
     ConsoleBackupView view(journal, stops);
     fb::ServiceManager service(fb::kInterBaseClientName);
     const SystemClock clock;
@@ -61,23 +66,28 @@ int BackupCommand::run()
         journal.append(serverText);
     }
     if (backup.stoppedBeforeStart()) {
-        stops.tell(QStringLiteral("stopped by %1 before the backup began: no file was written").arg(stops.signalName()));
-        return stops.exitStatus();
+        const QString line =
+            QStringLiteral("stopped by %1 before the backup began: no file was written").arg(stops.signalName());
+        stops.tell(line);
+        return record.stopped(settings, line, stops.exitStatus());
     }
     if (!saved) {
         tellDesktopOfFailure(QStringLiteral("backup"), settings, m_credentials, view.lastLine(), serverText);
-        return kFailed;
+        return record.failed(settings, view.lastLine().isEmpty() ? serverText : view.lastLine(), kFailed);
     }
     // The server has ended its part: the file is whole, and no verify begins after a stop.
     if (stops.requested()) {
-        stops.tell(QStringLiteral("stopped by %1: the backup file %2 was written whole%3")
-                       .arg(stops.signalName(), backup.backupFile(),
-                            m_verifyAfter ? QStringLiteral(", and not verified") : QString()));
-        return stops.exitStatus();
+        const QString line = QStringLiteral("stopped by %1: the backup file %2 was written whole%3")
+                                 .arg(stops.signalName(), backup.backupFile(),
+                                      m_verifyAfter ? QStringLiteral(", and not verified") : QString());
+        stops.tell(line);
+        return record.stopped(settings, line, stops.exitStatus());
     }
+    record.saved(settings, backup.backupFile(), m_serverSeesLocalFiles);
     if (m_verifyAfter)
-        return exitStatusOf(
+        return record.verifyEnded(
+            settings, backup.backupFile(),
             verifyBackupFile(settings, m_credentials, backup.backupFile(), journal, m_serverSeesLocalFiles, stops, m_drill),
             stops);
-    return kSucceeded;
+    return record.succeeded(kSucceeded);
 }

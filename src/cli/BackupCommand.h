@@ -2,16 +2,18 @@
 
 #include "cli/DrillOptions.h"
 #include "cli/EnvironmentCredentials.h"
+#include "cli/RunRecord.h"
 
 #include <QString>
 
 // --backup: one backup run as the window's button makes it, from a settings file, without a
 // window; with --verify, the file it wrote is verified after it. The settings file is only read.
-// A run that fails tells the desktop (see DesktopNotice.h).
+// A run that fails tells the desktop (see DesktopNotice.h). Every run, one that could not start
+// included, leaves its outcome for monitoring (see RunRecord.h).
 class BackupCommand {
 public:
     BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter = false,
-                  bool serverSeesLocalFiles = false, DrillOptions drill = {});
+                  bool serverSeesLocalFiles = false, DrillOptions drill = {}, RunReporting reporting = {});
 
     // The exit status: 0 when the run reached the line that names the saved file (and, with
     // verifyAfter, that file verified), 1 when the server refused, the run failed (the settings
@@ -25,4 +27,5 @@ private:
     bool m_verifyAfter;
     bool m_serverSeesLocalFiles;
     DrillOptions m_drill;
+    RunReporting m_reporting;
 };

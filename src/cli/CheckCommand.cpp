@@ -105,8 +105,9 @@ CheckCommand::State CheckCommand::run() const
 
     if (attempt && !attempt->succeeded)
         return tell(Critical,
-                    QStringLiteral("%1: the last %2, at %3, failed").arg(name, operationName(attempt->operation),
-                                                                         localTimeText(attempt->time))
+                    QStringLiteral("%1: the last %2, at %3, %4")
+                        .arg(name, operationName(attempt->operation), localTimeText(attempt->time),
+                             attempt->stopped ? QStringLiteral("was stopped") : QStringLiteral("failed"))
                         + (attempt->failingLine.isEmpty() ? QString() : QStringLiteral(": ") + attempt->failingLine),
                     performance);
     if (!success)

@@ -12,6 +12,14 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+RunReporting reportingOf(const CommandLine& command)
+{
+    return {command.metricsFolder, command.pingUrl};
+}
+
+} // namespace
 
 std::optional<int> runWithoutWindow(const CommandLine& command, int& argc, char** argv)
 {
@@ -32,14 +40,14 @@ std::optional<int> runWithoutWindow(const CommandLine& command, int& argc, char*
         const QCoreApplication application(argc, argv);
         fb::limitServerSilence(command.serverTimeout);
         return BackupCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyAfterBackup,
-                             command.serverSeesLocalFiles, command.drill)
+                             command.serverSeesLocalFiles, command.drill, reportingOf(command))
             .run();
     }
     case CommandLine::Action::Verify: {
         const QCoreApplication application(argc, argv);
         fb::limitServerSilence(command.serverTimeout);
         return VerifyCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyFile,
-                             command.serverSeesLocalFiles, command.drill)
+                             command.serverSeesLocalFiles, command.drill, reportingOf(command))
             .run();
     }
     case CommandLine::Action::Status: {

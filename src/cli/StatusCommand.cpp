@@ -62,7 +62,8 @@ Row rowOf(const DatabaseState& state, const QDateTime& now)
     }
     if (const auto& attempt = state.lastAttempt) {
         row.cells << localTimeText(attempt->time) + u' ' + operationName(attempt->operation)
-                  << (attempt->succeeded ? QStringLiteral("succeeded") : QStringLiteral("failed"));
+                  << (attempt->succeeded ? QStringLiteral("succeeded")
+                                         : attempt->stopped ? QStringLiteral("stopped") : QStringLiteral("failed"));
         if (!attempt->succeeded)
             row.failingLine = attempt->failingLine;
     } else {

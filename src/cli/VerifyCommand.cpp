@@ -4,6 +4,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/FailureNotices.h"
 #include "cli/LatestBackup.h"
+#include "cli/RunRecord.h"
 #include "cli/RunSettings.h"
 #include "cli/RunStops.h"
 #include "common/ActivityJournal.h"
@@ -24,12 +25,13 @@
 
 
 VerifyCommand::VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile, bool serverSeesLocalFiles,
-                             DrillOptions drill)
+                             DrillOptions drill, RunReporting reporting)
     : m_settingsPath(std::move(settingsPath))
     , m_credentials(std::move(credentials))
     , m_backupFile(std::move(backupFile))
     , m_serverSeesLocalFiles(serverSeesLocalFiles)
     , m_drill(drill)
+    , m_reporting(std::move(reporting))
 {
 }
 
@@ -38,16 +40,19 @@ int VerifyCommand::run()
     ActivityJournal journal(ActivityJournal::defaultPath());
     // Until the settings read, the run is known only by its settings file.
     journal.nameRun(QFileInfo(m_settingsPath).absoluteFilePath());
+    RunRecord record(DatabaseState::Operation::Verify, m_reporting, m_credentials, journal);
     Settings settings;
     if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings))
-        return refuseToStart(QStringLiteral("verify"), m_settingsPath, *refusal, journal);
+        return record.notStarted(settings, *refusal,
+                                 refuseToStart(QStringLiteral("verify"), m_settingsPath, *refusal, journal));
     // Before the first call to the server: it starts the threads of the client library.
     const RunStops stops(journal);
+    record.started();
     QString backupFile = m_backupFile;
     if (m_drill.latest) {
         const std::optional<QString> latest = latestBackupFile(settings, settings.backupFolder, m_credentials, journal);
         if (!latest)
-            return kFailed;
+            return record.failed(settings, QStringLiteral("no backup of the database to verify"), kFailed);
         backupFile = *latest;
     }
     journal.nameRun(ActivityJournal::runOn(settings.server, backupFile));
@@ -55,7 +60,7 @@ int VerifyCommand::run()
         verifyBackupFile(settings, m_credentials, backupFile, journal, m_serverSeesLocalFiles, stops, m_drill);
     if (m_drill.latest && !outcome.passed && !outcome.stopped)
         tellNewestBackupFailed(backupFile, journal);
-    return exitStatusOf(outcome, stops);
+    return record.verifyEnded(settings, backupFile, outcome, stops);
 }
 
 int exitStatusOf(const VerifyOutcome& outcome, const RunStops& stops)

@@ -2,6 +2,7 @@
 
 #include "cli/DrillOptions.h"
 #include "cli/EnvironmentCredentials.h"
+#include "cli/RunRecord.h"
 #include "verify/VerifyJob.h"
 
 #include <QString>
@@ -19,7 +20,7 @@ public:
     // With drill.latest, backupFile is empty: the file is the newest backup of the settings'
     // database (see LatestBackup.h).
     VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile, bool serverSeesLocalFiles,
-                  DrillOptions drill = {});
+                  DrillOptions drill = {}, RunReporting reporting = {});
 
     // The exit status: 0 when every step passed, 1 when one failed, 2 when the settings file is
     // missing or does not read (nothing is sent to any server then), 128 plus the signal's
@@ -32,6 +33,7 @@ private:
     QString m_backupFile;
     bool m_serverSeesLocalFiles;
     DrillOptions m_drill;
+    RunReporting m_reporting;
 };
 
 // The verify of a backup file on the server the settings name, its lines on standard output and

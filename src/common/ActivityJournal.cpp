@@ -75,8 +75,12 @@ void ActivityJournal::nameRun(const QString& name)
 void ActivityJournal::append(const QString& line) noexcept
 {
     try {
+        const QString text = breaksAsBlanks(line);
+        m_recentLines.append(text);
+        if (m_recentLines.size() > kRecentLines)
+            m_recentLines.removeFirst();
         QString reason;
-        if (write((stamp() + runTag() + breaksAsBlanks(line) + u'\n').toUtf8(), reason) || m_failureTold)
+        if (write((stamp() + runTag() + text + u'\n').toUtf8(), reason) || m_failureTold)
             return;
         m_failureTold = true;
         const QByteArray told = QStringLiteral("dbbackup: cannot write the journal %1: %2\n")

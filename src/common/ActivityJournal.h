@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // A file that keeps every line of activity beyond the life of the window: one line per call,
 // UTF-8, prefixed with the local date and time in ISO 8601 with its offset from UTC, so that it
@@ -18,6 +19,8 @@ public:
     // The size past which the file is rotated, and how many rotated files are kept.
     static constexpr qint64 kRotationSize = 1024 * 1024;
     static constexpr int kKeptFiles = 5;
+    // How many of its last lines a journal keeps in memory for a message about the run.
+    static constexpr int kRecentLines = 20;
 
     // A run's name for the database or file it works on: "server:path".
     static QString runOn(const QString& server, const QString& path);
@@ -33,6 +36,9 @@ public:
     void append(const QString& line) noexcept;
 
     const QString& path() const { return m_path; }
+    // The last lines given to append() (at most kRecentLines, oldest first), written or not,
+    // without stamp and run.
+    const QStringList& recentLines() const { return m_recentLines; }
 
 private:
     QString runTag() const;
@@ -42,4 +48,5 @@ private:
     QString m_path;
     QString m_runName;
     bool m_failureTold = false;
+    QStringList m_recentLines;
 };

@@ -24,6 +24,14 @@ const QString kSizeBytes = QStringLiteral("size_bytes");
 const QString kDurationSeconds = QStringLiteral("duration_seconds");
 const QString kSucceeded = QStringLiteral("succeeded");
 const QString kFailed = QStringLiteral("failed");
+const QString kStopped = QStringLiteral("stopped");
+
+QString outcomeName(const DatabaseState::Attempt& attempt)
+{
+    if (attempt.succeeded)
+        return kSucceeded;
+    return attempt.stopped ? kStopped : kFailed;
+}
 
 QString readablePart(const QString& text)
 {
@@ -117,7 +125,7 @@ QJsonObject stateToJson(const DatabaseState& state)
         object.insert(kLastAttempt,
                       QJsonObject{{kTime, isoTime(attempt->time)},
                                   {kOperation, operationName(attempt->operation)},
-                                  {kOutcome, attempt->succeeded ? kSucceeded : kFailed},
+                                  {kOutcome, outcomeName(*attempt)},
                                   {kFailingLine, orNull(attempt->failingLine, !attempt->succeeded)}});
     }
     if (const auto& success = state.lastSuccess) {
@@ -150,10 +158,11 @@ std::optional<DatabaseState> stateFromJson(const QJsonObject& object)
         const auto time = timeOf(attempt.object);
         const auto operation = operationNamed(attempt.object.value(kOperation).toString());
         const QString outcome = attempt.object.value(kOutcome).toString();
-        if (!time || !operation || (outcome != kSucceeded && outcome != kFailed))
+        if (!time || !operation || (outcome != kSucceeded && outcome != kFailed && outcome != kStopped))
             return std::nullopt;
         state.lastAttempt = DatabaseState::Attempt{*time, *operation, outcome == kSucceeded,
-                                                   attempt.object.value(kFailingLine).toString()};
+                                                   attempt.object.value(kFailingLine).toString(),
+                                                   outcome == kStopped};
     }
     if (success.present()) {
         const auto time = timeOf(success.object);

@@ -16,7 +16,8 @@ struct DatabaseState {
         QDateTime time; // when the run began
         Operation operation = Operation::Backup;
         bool succeeded = false;
-        QString failingLine; // the line that says why, for a run that failed
+        QString failingLine; // the line that says why, for a run that failed or was stopped
+        bool stopped = false; // a signal ended it before it succeeded: not succeeded, not failed
     };
     struct Success {
         QDateTime time; // when the backup began

@@ -76,6 +76,14 @@ std::optional<bool> ServerFiles::exists(const QString& path)
     return std::nullopt;
 }
 
+std::optional<qint64> ServerFiles::sizeOf(const QString& path)
+{
+    struct stat status {};
+    if (!filesAreHere() || ::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return static_cast<qint64>(status.st_size);
+}
+
 void ServerFiles::drop(const QString& database)
 {
     fb::ClientSqlConnection connection(fb::kInterBaseClientName);

@@ -24,6 +24,8 @@ public:
 
     std::optional<BackupFileVerdict> checkStructure(const QString& backupFile) override;
     std::optional<bool> exists(const QString& path) override;
+    // The size in bytes of the server's file, where this machine sees it; nothing else.
+    std::optional<qint64> sizeOf(const QString& path);
     void drop(const QString& database) override;
 
 private:

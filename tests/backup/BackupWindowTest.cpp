@@ -6,6 +6,7 @@
 #include "app/TF_Backup.h"
 #include "app/TimePicker.h"
 #include "firebird/ServiceManager.h"
+#include "state/StateRecord.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -137,6 +138,40 @@ TEST_F(BackupWindowTest, ClickOnTheBackupButtonLogsTheBannersAndMakesTheFile)
     EXPECT_EQ(busyAtServerCalls, std::vector<bool>(3, true)); // attach, start, the one read
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(window->dialogs.shown.empty());
+}
+
+// The window's backups leave their outcome for monitoring as a run without a window does, and
+// show nothing of it: a saved file is the last success, a run the server failed while it wrote a
+// failed attempt with the text the error handler's box shows.
+TEST_F(BackupWindowTest, AButtonBackupLeavesItsFileInTheStateRecord)
+{
+    createDatabase();
+    QTemporaryDir stateFolder;
+    ASSERT_TRUE(stateFolder.isValid());
+    const StateRecord record(stateFolder.path());
+    TF_Backup::Components components = TF_Backup::defaultComponents();
+    components.stateRecord = std::make_unique<StateRecord>(stateFolder.path());
+    openWindow(std::move(components));
+
+    QTest::mouseClick(backupButton(*window->form), Qt::LeftButton);
+
+    const QString file = own.filePath(QStringLiteral("back_up27-10-2011_9-5.gbk"));
+    ASSERT_TRUE(window->form->logText().contains(kBackupSaved + file)) << window->form->logText().toStdString();
+    const DatabaseState saved = record.readFor(testServer.server(), database);
+    ASSERT_TRUE(saved.lastSuccess);
+    EXPECT_EQ(saved.lastSuccess->file, file);
+    EXPECT_EQ(saved.lastSuccess->sizeBytes, QFileInfo(file).size());
+    ASSERT_TRUE(saved.lastAttempt);
+    EXPECT_TRUE(saved.lastAttempt->succeeded);
+
+    window->clickBackup(missingFolder());
+    const DatabaseState failed = record.readFor(testServer.server(), database);
+    ASSERT_TRUE(failed.lastAttempt);
+    EXPECT_FALSE(failed.lastAttempt->succeeded);
+    ASSERT_FALSE(failed.lastAttempt->failingLine.isEmpty());
+    EXPECT_EQ(window->errors(), QStringList{failed.lastAttempt->failingLine});
+    ASSERT_TRUE(failed.lastSuccess);
+    EXPECT_EQ(failed.lastSuccess->file, file);
 }
 
 // The folder line as the server takes it. An empty one would have the server write the file

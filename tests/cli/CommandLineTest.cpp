@@ -96,9 +96,10 @@ const Case kCases[] = {
      {"dbbackup: --ping needs an http:// or https:// URL, not 'https:///x'." + kHint}, true, false},
     {"PingTwice", {"--backup", "--ping", "http://a/", "--ping", "http://b/"}, 2, {},
      {"dbbackup: --ping is given more than once." + kHint}, true, false},
-    // Taken, so the run goes on to its settings file, which is not there.
-    {"RunTakesMetricsFolderAndPing",
-     {"--backup", "--metrics-dir", "metrics", "--ping", "https://hc.example/5f1c", "--settings", "/nonexistent/dbbackup/x.ini"},
+    // Taken, so the run goes on to its settings file, which is not there (a run that pings is
+    // watched against a ping server of the test's own elsewhere).
+    {"RunTakesMetricsFolder",
+     {"--backup", "--metrics-dir", "metrics", "--settings", "/nonexistent/dbbackup/x.ini"},
      2, {}, {"dbbackup: no settings file \"/nonexistent/dbbackup/x.ini\"\n"}, true, false},
     {"ServerTimeoutWithoutARun", {"--server-timeout", "60"}, 2, {},
      {"dbbackup: --server-timeout goes with --backup or --verify." + kHint}, true, false},

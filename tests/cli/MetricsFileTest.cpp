@@ -1,24 +1,18 @@
 // The metrics file as Prometheus reads it: the lint of its own tool, and the node exporter's
 // textfile collector serving it, both the real programs from Debian.
-#include "support/ClosedPort.h"
+#include "PrometheusReading.h"
+
 #include "support/FileContent.h"
 #include "support/QtPrinters.h"
 
 #include "cli/MetricsFile.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
-#include <optional>
 
 namespace {
 
@@ -53,18 +47,6 @@ const std::map<QString, double> kWholeValues{
 };
 
 // The samples of the text whose labels are exactly `labels`, by metric name.
-std::map<QString, double> samplesOf(const QString& text, const QString& labels)
-{
-    std::map<QString, double> samples;
-    for (const QString& line : text.split(u'\n')) {
-        const qsizetype brace = line.indexOf(u'{');
-        if (line.startsWith(u'#') || brace < 0 || !line.mid(brace).startsWith(labels + u' '))
-            continue;
-        samples[line.left(brace)] = line.mid(brace + labels.size() + 1).toDouble();
-    }
-    return samples;
-}
-
 struct LabelCase {
     const char* name;
     QString server;
@@ -123,12 +105,6 @@ TEST(MetricsTest, WhatHasNotHappenedIsZeroOrLeftOut)
     EXPECT_EQ(samples.at("dbbackup_last_duration_seconds"), 3);
 }
 
-std::optional<QString> program(const char* name)
-{
-    const QString path = QStandardPaths::findExecutable(QLatin1String(name));
-    return path.isEmpty() ? std::nullopt : std::optional<QString>(path);
-}
-
 TEST(MetricsTest, PromtoolAcceptsTheFileAndRejectsABrokenOne)
 {
     const auto promtool = program("promtool");
@@ -153,50 +129,6 @@ TEST(MetricsTest, PromtoolAcceptsTheFileAndRejectsABrokenOne)
     const auto [status, output] = check(metricsText(wholeState("host\"1", "/x")).replace("\\\"", "\"").toUtf8());
     EXPECT_NE(status, 0) << output.toStdString();
 }
-
-// The exporter on a loopback port of its own, with nothing but the textfile collector.
-class NodeExporter {
-public:
-    NodeExporter(const QString& executable, const QString& folder)
-        : m_port(closedPort())
-    {
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(executable, {QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(m_port),
-                                     QStringLiteral("--collector.disable-defaults"),
-                                     QStringLiteral("--collector.textfile"),
-                                     QStringLiteral("--collector.textfile.directory=%1").arg(folder)});
-    }
-    ~NodeExporter()
-    {
-        m_process.kill();
-        m_process.waitForFinished();
-    }
-
-    // The page of metrics, once the exporter answers; empty when it does not within the bound.
-    QString scrape()
-    {
-        QString page;
-        const bool answered = QTest::qWaitFor([&] {
-            page = get();
-            return !page.isEmpty() || m_process.state() == QProcess::NotRunning;
-        }, 30000);
-        return answered ? page : QString();
-    }
-    QByteArray output() { return m_process.readAll(); }
-
-private:
-    QString get()
-    {
-        const std::unique_ptr<QNetworkReply> reply(
-            m_network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/metrics").arg(m_port)))));
-        const bool finished = QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
-        return finished && reply->error() == QNetworkReply::NoError ? QString::fromUtf8(reply->readAll()) : QString();
-    }
-
-    int m_port;
-    QProcess m_process;
-    QNetworkAccessManager m_network;
-};
 
 TEST(MetricsTest, TheNodeExporterServesTheValuesWithoutAScrapeError)
 {

@@ -128,6 +128,15 @@ const CheckCase kCheckCases[] = {
      "DBBACKUP CRITICAL - " + kName + ": the last backup, at " + kStamp + ", failed: I/O error / disk full of /srv/b"
          + " \\| age=(\\d+)s;;93600;0; size=1258291B;;;0;",
      {2 * kHour}},
+    {"StoppedLastAttempt",
+     [](const StateRecord& r) {
+         saved(r, 2 * kHour);
+         r.recordAttempt(kServer, kSales, {ago(kHour), Operation::Backup, false, "stopped by SIGTERM", true});
+     },
+     {}, 2,
+     "DBBACKUP CRITICAL - " + kName + ": the last backup, at " + kStamp + ", was stopped: stopped by SIGTERM"
+         + " \\| age=(\\d+)s;;93600;0; size=1258291B;;;0;",
+     {2 * kHour}},
     {"NeverASuccess", [](const StateRecord& r) { failed(r, kHour, "refused"); }, {}, 2,
      "DBBACKUP CRITICAL - " + kName + ": the last backup, at " + kStamp + ", failed: refused", {}},
     {"OldVerify", [](const StateRecord& r) { saved(r, kHour); verified(r, 3 * kDay); }, {"--max-verify-age", "2d"}, 1,

@@ -14,6 +14,7 @@ CommandRun::CommandRun(const TestServer& server, const QStringList& arguments)
     environment.insert(QStringLiteral("ISC_USER"), server.user());
     environment.insert(QStringLiteral("ISC_PASSWORD"), server.password());
     environment.insert(QStringLiteral("XDG_STATE_HOME"), m_state.path());
+    environment.insert(QStringLiteral("HOME"), m_state.path());
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     m_process.setProcessEnvironment(environment);
@@ -77,4 +78,9 @@ QString CommandRun::err()
 {
     m_err += m_process.readAllStandardError();
     return QString::fromUtf8(m_err);
+}
+
+QString CommandRun::stateRecordFolder() const
+{
+    return m_state.filePath(QStringLiteral(".local/state/dbbackup"));
 }

@@ -12,7 +12,8 @@ class TestServer;
 
 // One run of the built program without a window, as cron or a systemd unit starts it (no
 // display, the C locale, the test server's credentials in ISC_USER and ISC_PASSWORD, no session
-// bus), watched while it goes: its journal, kept in a state folder of its own, and its end.
+// bus), watched while it goes: its journal, kept in a state folder of its own, and its end. Its
+// home is that folder too, so that what the run records for its database is its own.
 // Every wait is for a condition, bounded only against a run that hangs.
 class CommandRun {
 public:
@@ -35,6 +36,8 @@ public:
     int status() const;
 
     QString journal() const;
+    // Where the run keeps the state of its database (see state/StateRecord.h).
+    QString stateRecordFolder() const;
     QString out();
     QString err();
 

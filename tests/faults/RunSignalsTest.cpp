@@ -7,9 +7,13 @@
 #include "ForwardedRunTest.h"
 
 #include "support/ExpectedTexts.h"
+#include "support/FileContent.h"
+#include "support/QtPrinters.h"
+#include "support/TestServerFolder.h"
 #include "verify/LargeDatabase.h"
 
 #include "gbk/BackupFileCheck.h"
+#include "state/StateRecord.h"
 
 #include <QDir>
 
@@ -121,6 +125,15 @@ TEST_P(BackupSignalsTest, TheRunEndsWhenTheServerHasWrittenTheFileAndStartsNoVer
     EXPECT_TRUE(run.journal().contains(last)) << run.journal().toStdString();
     EXPECT_FALSE(run.journal().contains(QStringLiteral(" verify: "))) << run.journal().toStdString();
     EXPECT_EQ(checkBackupFile(file).kind, BackupFileVerdict::Kind::Whole) << checkBackupFile(file).reason;
+
+    // A stopped run is no success, whole file or not.
+    const DatabaseState state =
+        StateRecord(run.stateRecordFolder()).readFor(QStringLiteral("localhost/%1").arg(gate->port()), *database);
+    ASSERT_TRUE(state.lastAttempt);
+    EXPECT_TRUE(state.lastAttempt->stopped);
+    EXPECT_FALSE(state.lastAttempt->succeeded);
+    EXPECT_EQ(state.lastAttempt->failingLine, last.mid(1));
+    EXPECT_FALSE(state.lastSuccess);
 }
 
 std::vector<BackupStop> backupStops()
