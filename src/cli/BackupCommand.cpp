@@ -22,12 +22,13 @@
 #include <utility>
 
 BackupCommand::BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter, bool serverSeesLocalFiles,
-                             DrillOptions drill)
+                             DrillOptions drill, QString localFolder)
     : m_settingsPath(std::move(settingsPath))
     , m_credentials(std::move(credentials))
     , m_verifyAfter(verifyAfter)
     , m_serverSeesLocalFiles(serverSeesLocalFiles)
     , m_drill(drill)
+    , m_localFolder(std::move(localFolder))
 {
 }
 
@@ -40,18 +41,27 @@ int BackupCommand::run()
     if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings))
         return refuseToStart(QStringLiteral("backup"), m_settingsPath, *refusal, journal);
     journal.nameRun(ActivityJournal::runOn(settings.server, settings.database));
+    if (!m_localFolder.isEmpty() && !QFileInfo(m_localFolder).isDir()) {
+        const QString refusal = QStringLiteral("the folder %1 does not exist on this machine: nothing was sent to the server")
+                                    .arg(m_localFolder);
+        printError(errorLine(refusal));
+        journal.append(refusal);
+        return kFailed;
+    }
 
     // Before the first call to the server: it starts the threads of the client library.
     const RunStops stops(journal);
     ConsoleBackupView view(journal, stops);
     fb::ServiceManager service(fb::kInterBaseClientName);
     const SystemClock clock;
-    BackupRun backup(service, view, clock);
+    BackupRun backup = m_localFolder.isEmpty()
+        ? BackupRun(service, view, clock)
+        : BackupRun(BackupRun::StreamedHere{}, service, view, clock);
     const Connection connection{settings.server, settings.database, m_credentials.login, m_credentials.password};
     bool saved = false;
     QString serverText;
     try {
-        saved = backup.run(connection, settings.backupFolder);
+        saved = backup.run(connection, m_localFolder.isEmpty() ? settings.backupFolder : m_localFolder);
         serverText = view.refusal();
     } catch (const std::exception& error) {
         // A read the server refused, or a record of backup names that cannot be kept: the
@@ -62,6 +72,11 @@ int BackupCommand::run()
     }
     if (backup.stoppedBeforeStart()) {
         stops.tell(QStringLiteral("stopped by %1 before the backup began: no file was written").arg(stops.signalName()));
+        return stops.exitStatus();
+    }
+    // A stop during a stream ends the stream: no file was saved.
+    if (!saved && stops.requested()) {
+        stops.tell(QStringLiteral("stopped by %1 during the stream: no file was saved").arg(stops.signalName()));
         return stops.exitStatus();
     }
     if (!saved) {

@@ -7,11 +7,13 @@
 
 // --backup: one backup run as the window's button makes it, from a settings file, without a
 // window; with --verify, the file it wrote is verified after it. The settings file is only read.
-// A run that fails tells the desktop (see DesktopNotice.h).
+// A run that fails tells the desktop (see DesktopNotice.h). With a local folder the backup is
+// streamed into it (BackupRun's StreamedHere); a folder that is not there is refused before
+// anything is sent.
 class BackupCommand {
 public:
     BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter = false,
-                  bool serverSeesLocalFiles = false, DrillOptions drill = {});
+                  bool serverSeesLocalFiles = false, DrillOptions drill = {}, QString localFolder = {});
 
     // The exit status: 0 when the run reached the line that names the saved file (and, with
     // verifyAfter, that file verified), 1 when the server refused, the run failed (the settings
@@ -25,4 +27,6 @@ private:
     bool m_verifyAfter;
     bool m_serverSeesLocalFiles;
     DrillOptions m_drill;
+    // --to: the folder on this machine the backup is streamed into; empty for the server's own.
+    QString m_localFolder;
 };

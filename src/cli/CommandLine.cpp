@@ -4,6 +4,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QUrl>
@@ -24,6 +25,11 @@ struct Options {
                               QStringLiteral("Prove that the backup file <FILE> (its absolute path on the "
                                              "server of the settings) restores, without a window; with "
                                              "--backup, the file that backup wrote.")};
+    QCommandLineOption to{QStringLiteral("to"),
+                          QStringLiteral("With --backup: stream the backup through the service manager into "
+                                         "the folder <DIR> on this machine (an absolute path that exists) in "
+                                         "place of the server's own folder of the settings."),
+                          QStringLiteral("DIR")};
     QCommandLineOption serverSeesLocalFiles{QStringLiteral("server-sees-local-files"),
                                             QStringLiteral("With --verify: the server of the settings sees this "
                                                            "machine's files at the same paths, so the file's "
@@ -92,7 +98,7 @@ void describe(QCommandLineParser& parser, const Options& options)
         "Backs up a Firebird database on its server into a time-stamped .gbk there, restores\n"
         "a local .gbk through this machine's server, and switches a database's user indexes\n"
         "off and on. Without options it opens its window."));
-    parser.addOptions({options.backup, options.verify, options.serverSeesLocalFiles, options.latest,
+    parser.addOptions({options.backup, options.to, options.verify, options.serverSeesLocalFiles, options.latest,
                        options.compareLive, options.tolerance, options.status, options.json, options.check,
                        options.maxAge, options.maxVerifyAge, options.metricsDir, options.ping, options.settings,
                        options.serverTimeout, options.help, options.version});
@@ -274,6 +280,18 @@ CommandLine parseCommandLine(const QStringList& arguments)
         result.action = CommandLine::Action::UsageError;
         result.error = QStringLiteral("--server-sees-local-files goes with --verify.");
         return result;
+    }
+    if (parser.isSet(options.to)) {
+        QString error;
+        const std::optional<QString> folder = singleValue(parser, options.to, QStringLiteral("a folder"), error);
+        if (!error.isEmpty() || !parser.isSet(options.backup) || !QFileInfo(*folder).isAbsolute()) {
+            result.action = CommandLine::Action::UsageError;
+            result.error = !error.isEmpty()              ? error
+                : !parser.isSet(options.backup) ? QStringLiteral("--to goes with --backup.")
+                : QStringLiteral("--to needs the folder's absolute path on this machine, not '%1'.").arg(*folder);
+            return result;
+        }
+        result.localFolder = QDir::cleanPath(*folder);
     }
     if (parser.isSet(options.settings)) {
         const QStringList files = parser.values(options.settings);

@@ -35,6 +35,9 @@ struct CommandLine {
     // --server-sees-local-files: the user says that the server of the settings sees this
     // machine's files at the same paths, so the verify may judge them here.
     bool serverSeesLocalFiles = false;
+    // --backup --to DIR: the absolute path of a folder on this machine that the backup is
+    // streamed into; empty when not given (the server writes the file into the settings' folder).
+    QString localFolder;
     // --latest, --compare-live, --tolerance PCT: with --verify.
     DrillOptions drill;
     // --status --json: one JSON document in place of the table.

@@ -32,7 +32,7 @@ std::optional<int> runWithoutWindow(const CommandLine& command, int& argc, char*
         const QCoreApplication application(argc, argv);
         fb::limitServerSilence(command.serverTimeout);
         return BackupCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyAfterBackup,
-                             command.serverSeesLocalFiles, command.drill)
+                             command.serverSeesLocalFiles, command.drill, command.localFolder)
             .run();
     }
     case CommandLine::Action::Verify: {
