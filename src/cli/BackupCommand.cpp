@@ -92,7 +92,8 @@ int BackupCommand::run()
     }
     if (m_verifyAfter)
         return exitStatusOf(
-            verifyBackupFile(settings, m_credentials, backup.backupFile(), journal, m_serverSeesLocalFiles, stops, m_drill),
+            verifyBackupFile(settings, m_credentials, backup.backupFile(), journal, m_serverSeesLocalFiles, stops, m_drill,
+                             !m_localFolder.isEmpty()),
             stops);
     return kSucceeded;
 }

@@ -4,6 +4,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/FailureNotices.h"
 #include "cli/LatestBackup.h"
+#include "cli/LocalVerify.h"
 #include "cli/RunSettings.h"
 #include "cli/RunStops.h"
 #include "common/ActivityJournal.h"
@@ -67,7 +68,7 @@ int exitStatusOf(const VerifyOutcome& outcome, const RunStops& stops)
 
 VerifyOutcome verifyBackupFile(const Settings& settings, const Credentials& credentials, const QString& backupFile,
                                ActivityJournal& journal, bool serverSeesLocalFiles, const RunStops& stops,
-                               const DrillOptions& drill)
+                               const DrillOptions& drill, bool fileIsHere)
 {
     fb::ServiceManager service(fb::kInterBaseClientName);
     ServerFiles files(settings.server, credentials.login, credentials.password,
@@ -82,8 +83,9 @@ VerifyOutcome verifyBackupFile(const Settings& settings, const Credentials& cred
                               credentials.login, credentials.password, drill.tolerancePercent);
     if (drill.compareLive)
         job.addScratchCheck(liveCounts);
-    const VerifyOutcome outcome =
-        job.run({settings.server, credentials.login, credentials.password, backupFile});
+    const bool streamed = fileIsHere || streamsFromHere(files, backupFile);
+    const VerifyOutcome outcome = job.run(
+        {settings.server, credentials.login, credentials.password, backupFile, streamed, settings.backupFolder});
     // A stop is the user's own doing, not a failure to be told of.
     if (!outcome.passed && !outcome.stopped)
         tellDesktopOfFailure(QStringLiteral("verify"), settings, credentials, outcome.failedLine, outcome.serverText);

@@ -25,6 +25,8 @@ public:
     std::optional<BackupFileVerdict> checkStructure(const QString& backupFile) override;
     std::optional<bool> exists(const QString& path) override;
     void drop(const QString& database) override;
+    // Whether this machine's file at a path is the server's (see above).
+    bool seesThisMachinesFiles() { return filesAreHere(); }
 
 private:
     // Whether this machine's file at a path is the server's; looked for once, at the first

@@ -137,6 +137,27 @@ TEST_F(StreamedBackupTest, TheStreamLandsHereUnderTheBackupsNameAndRestoresWithT
               server->query(*database, QStringLiteral("SELECT COUNT(*) FROM filler;")));
 }
 
+// The verify sends the file from here; its scratch database goes into the server's folder of
+// the settings and is dropped there.
+TEST_F(StreamedBackupTest, AStreamedBackupIsVerifiedFromHereAndLeavesNoScratchOnTheServer)
+{
+    CommandRun run(*server, backupArguments(here) << QStringLiteral("--verify"));
+    ASSERT_TRUE(run.waitForEnd());
+
+    ASSERT_EQ(run.status(), 0) << run.out().toStdString() << run.err().toStdString();
+    const QStringList files = entriesOf(here);
+    ASSERT_EQ(files.size(), 1) << files.join(u' ').toStdString();
+    const QString file = here + u'/' + files.first();
+    const QString out = run.out();
+    EXPECT_TRUE(out.contains(QStringLiteral(" verify: structure of %1 checked: whole").arg(file))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral(" verify: trial restore of %1 into %2%3.verify-")
+                                 .arg(file, serverFolder, QFileInfo(file).completeBaseName())))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral(" verify: table FILLER: 300000 rows"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral(" verify: %1 verified").arg(file))) << out.toStdString();
+    EXPECT_EQ(entriesOf(serverFolder), QStringList());
+}
+
 struct Refusal {
     const char* name;
     bool wrongPassword;
