@@ -106,7 +106,8 @@ bool BackupRun::run(const Connection& connection, const QString& backupFolder)
         return false;
     }
     BackupNameReservation reservation =
-        m_names.reserve(backupFileName(backupFolder, m_clock.now(), m_formats()), serverName, databaseName);
+        m_names.reserve(backupFileName(backupFolder, m_clock.now(), m_formats()), serverName, databaseName,
+                        m_streaming != nullptr);
     const QString& backupFile = reservation.fileName();
     m_backupFile = backupFile;
     // The reservation may have waited for another run of the same database to end.

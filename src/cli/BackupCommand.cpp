@@ -6,6 +6,7 @@
 #include "cli/ConsoleBackupView.h"
 #include "cli/FailureNotices.h"
 #include "cli/RunSettings.h"
+#include "cli/PruneCommand.h"
 #include "cli/RunStops.h"
 #include "cli/VerifyCommand.h"
 #include "common/ActivityJournal.h"
@@ -22,13 +23,15 @@
 #include <utility>
 
 BackupCommand::BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter, bool serverSeesLocalFiles,
-                             DrillOptions drill, QString localFolder)
+                             DrillOptions drill, QString localFolder, KeepPolicy keep, bool dryRun)
     : m_settingsPath(std::move(settingsPath))
     , m_credentials(std::move(credentials))
     , m_verifyAfter(verifyAfter)
     , m_serverSeesLocalFiles(serverSeesLocalFiles)
     , m_drill(drill)
     , m_localFolder(std::move(localFolder))
+    , m_keep(keep)
+    , m_dryRun(dryRun)
 {
 }
 
@@ -90,10 +93,14 @@ int BackupCommand::run()
                             m_verifyAfter ? QStringLiteral(", and not verified") : QString()));
         return stops.exitStatus();
     }
-    if (m_verifyAfter)
-        return exitStatusOf(
-            verifyBackupFile(settings, m_credentials, backup.backupFile(), journal, m_serverSeesLocalFiles, stops, m_drill,
-                             !m_localFolder.isEmpty()),
-            stops);
+    if (m_verifyAfter) {
+        const int status = exitStatusOf(verifyBackupFile(settings, m_credentials, backup.backupFile(), journal,
+                                                         m_serverSeesLocalFiles, stops, m_drill, !m_localFolder.isEmpty()),
+                                        stops);
+        if (status != kSucceeded)
+            return status;
+    }
+    if (!m_keep.isEmpty())
+        return pruneBackups(settings, m_credentials, m_localFolder, m_keep, backup.backupFile(), m_dryRun, journal);
     return kSucceeded;
 }

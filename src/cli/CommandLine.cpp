@@ -30,6 +30,24 @@ struct Options {
                                          "the folder <DIR> on this machine (an absolute path that exists) in "
                                          "place of the server's own folder of the settings."),
                           QStringLiteral("DIR")};
+    QCommandLineOption prune{QStringLiteral("prune"),
+                             QStringLiteral("Apply the keep options to the backups of the settings' database in "
+                                            "--to <DIR>, or in the settings' backup folder when the server's "
+                                            "folder is on this machine, without a backup; then end.")};
+    QCommandLineOption keepLast{QStringLiteral("keep-last"),
+                                QStringLiteral("With --backup or --prune: keep the <N> newest backups."),
+                                QStringLiteral("N")};
+    QCommandLineOption keepDaily{QStringLiteral("keep-daily"),
+                                 QStringLiteral("With --backup or --prune: keep the newest backup of each of the last "
+                                                "<N> days that have one."),
+                                 QStringLiteral("N")};
+    QCommandLineOption keepWeekly{QStringLiteral("keep-weekly"),
+                                  QStringLiteral("The same for the last <N> ISO weeks."), QStringLiteral("N")};
+    QCommandLineOption keepMonthly{QStringLiteral("keep-monthly"),
+                                   QStringLiteral("The same for the last <N> months."), QStringLiteral("N")};
+    QCommandLineOption dryRun{QStringLiteral("dry-run"),
+                              QStringLiteral("With the keep options: list each backup the policy keeps or would "
+                                             "remove, and why; remove nothing.")};
     QCommandLineOption serverSeesLocalFiles{QStringLiteral("server-sees-local-files"),
                                             QStringLiteral("With --verify: the server of the settings sees this "
                                                            "machine's files at the same paths, so the file's "
@@ -98,7 +116,8 @@ void describe(QCommandLineParser& parser, const Options& options)
         "Backs up a Firebird database on its server into a time-stamped .gbk there, restores\n"
         "a local .gbk through this machine's server, and switches a database's user indexes\n"
         "off and on. Without options it opens its window."));
-    parser.addOptions({options.backup, options.to, options.verify, options.serverSeesLocalFiles, options.latest,
+    parser.addOptions({options.backup, options.to, options.prune, options.keepLast, options.keepDaily,
+                       options.keepWeekly, options.keepMonthly, options.dryRun, options.verify, options.serverSeesLocalFiles, options.latest,
                        options.compareLive, options.tolerance, options.status, options.json, options.check,
                        options.maxAge, options.maxVerifyAge, options.metricsDir, options.ping, options.settings,
                        options.serverTimeout, options.help, options.version});
@@ -227,6 +246,42 @@ std::optional<QString> readDrillOptions(const QCommandLineParser& parser, const 
     return std::nullopt;
 }
 
+// --prune, the keep options and --dry-run; the reason when they do not go together or a count is
+// no whole number.
+std::optional<QString> readKeepOptions(const QCommandLineParser& parser, const Options& options, CommandLine& result)
+{
+    const std::pair<const QCommandLineOption*, int*> counts[] = {{&options.keepLast, &result.keep.last},
+                                                                 {&options.keepDaily, &result.keep.daily},
+                                                                 {&options.keepWeekly, &result.keep.weekly},
+                                                                 {&options.keepMonthly, &result.keep.monthly}};
+    bool anyKeep = false;
+    for (const auto& [option, count] : counts) {
+        if (!parser.isSet(*option))
+            continue;
+        anyKeep = true;
+        const QString name = QStringLiteral("--") + option->names().constLast();
+        const QStringList values = parser.values(*option);
+        bool whole = false;
+        *count = values.last().toInt(&whole);
+        if (values.size() > 1)
+            return QStringLiteral("%1 is given more than once.").arg(name);
+        if (!whole || *count < 0)
+            return QStringLiteral("%1 needs a whole number of backups, not '%2'.").arg(name, values.last());
+    }
+    const bool prune = parser.isSet(options.prune);
+    if (prune && (parser.isSet(options.backup) || parser.isSet(options.verify) || parser.isSet(options.status)
+                  || parser.isSet(options.check)))
+        return QStringLiteral("--prune goes alone; with --backup the keep options prune after it.");
+    if (prune && result.keep.isEmpty())
+        return QStringLiteral("--prune needs a keep option (--keep-last, --keep-daily, --keep-weekly, --keep-monthly).");
+    if (anyKeep && !prune && !parser.isSet(options.backup))
+        return QStringLiteral("The keep options go with --backup or --prune.");
+    if (parser.isSet(options.dryRun) && !anyKeep)
+        return QStringLiteral("--dry-run goes with the keep options.");
+    result.dryRun = parser.isSet(options.dryRun);
+    return std::nullopt;
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments)
@@ -252,6 +307,11 @@ CommandLine parseCommandLine(const QStringList& arguments)
     QStringList stray = parser.positionalArguments();
     const bool verifyAlone = parser.isSet(options.verify) && !parser.isSet(options.backup);
     if (const std::optional<QString> refusal = readDrillOptions(parser, options, result.drill)) {
+        result.action = CommandLine::Action::UsageError;
+        result.error = *refusal;
+        return result;
+    }
+    if (const std::optional<QString> refusal = readKeepOptions(parser, options, result)) {
         result.action = CommandLine::Action::UsageError;
         result.error = *refusal;
         return result;
@@ -284,10 +344,11 @@ CommandLine parseCommandLine(const QStringList& arguments)
     if (parser.isSet(options.to)) {
         QString error;
         const std::optional<QString> folder = singleValue(parser, options.to, QStringLiteral("a folder"), error);
-        if (!error.isEmpty() || !parser.isSet(options.backup) || !QFileInfo(*folder).isAbsolute()) {
+        const bool withRun = parser.isSet(options.backup) || parser.isSet(options.prune);
+        if (!error.isEmpty() || !withRun || !QFileInfo(*folder).isAbsolute()) {
             result.action = CommandLine::Action::UsageError;
-            result.error = !error.isEmpty()              ? error
-                : !parser.isSet(options.backup) ? QStringLiteral("--to goes with --backup.")
+            result.error = !error.isEmpty() ? error
+                : !withRun                  ? QStringLiteral("--to goes with --backup or --prune.")
                 : QStringLiteral("--to needs the folder's absolute path on this machine, not '%1'.").arg(*folder);
             return result;
         }
@@ -330,6 +391,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
         : verifyAlone                            ? CommandLine::Action::Verify
         : parser.isSet(options.status)           ? CommandLine::Action::Status
         : parser.isSet(options.check)            ? CommandLine::Action::Check
+        : parser.isSet(options.prune)            ? CommandLine::Action::Prune
                                                  : CommandLine::Action::Window;
     result.verifyAfterBackup = parser.isSet(options.backup) && parser.isSet(options.verify);
     result.serverSeesLocalFiles = parser.isSet(options.serverSeesLocalFiles);

@@ -1,5 +1,7 @@
 #include "cli/VerifyCommand.h"
 
+#include "backup/BackupNameRecord.h"
+#include "cli/Console.h"
 #include "cli/ConsoleVerifyView.h"
 #include "cli/ExitStatus.h"
 #include "cli/FailureNotices.h"
@@ -10,6 +12,7 @@
 #include "common/ActivityJournal.h"
 #include "common/Clock.h"
 #include "common/DatabasePath.h"
+#include "common/Failure.h"
 #include "firebird/ClientLibraryNames.h"
 #include "firebird/ServiceManager.h"
 #include "settings/Settings.h"
@@ -86,6 +89,15 @@ VerifyOutcome verifyBackupFile(const Settings& settings, const Credentials& cred
     const bool streamed = fileIsHere || streamsFromHere(files, backupFile);
     const VerifyOutcome outcome = job.run(
         {settings.server, credentials.login, credentials.password, backupFile, streamed, settings.backupFolder});
+    // The newest verified backup is one no keep policy removes.
+    if (outcome.passed) {
+        try {
+            BackupNameRecord().recordVerifyPassed(backupFile, settings.server, serverDatabasePath(settings.database));
+        } catch (const std::exception& error) {
+            printError(errorLine(failureText(error)));
+            journal.append(failureText(error));
+        }
+    }
     // A stop is the user's own doing, not a failure to be told of.
     if (!outcome.passed && !outcome.stopped)
         tellDesktopOfFailure(QStringLiteral("verify"), settings, credentials, outcome.failedLine, outcome.serverText);
