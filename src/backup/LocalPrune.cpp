@@ -17,8 +17,11 @@ bool pruneLocalBackups(const LocalPrune& prune, const std::function<void(const Q
             tell(QStringLiteral("keep %1: a run is writing it").arg(name.file));
             continue;
         }
-        if (QFileInfo(name.file).isFile())
-            backups.append({name.file, name.lastUse, name.verifyPassed.isValid()});
+        // A file here is dated by its own time, the end of its stream: the record's time is that
+        // of the name's last use, which a second run of the same minute moves on.
+        const QFileInfo file(name.file);
+        if (file.isFile())
+            backups.append({name.file, file.lastModified(), name.verifyPassed.isValid()});
     }
     bool allRemoved = true;
     for (const KeepDecision& decision : decideKeeping(backups, prune.justMade, prune.policy, zone)) {
