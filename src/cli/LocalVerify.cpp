@@ -5,11 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-bool streamsFromHere(ServerFiles& files, const QString& backupFile)
+bool streamsFromHere(const QString& serverName, const QString& backupFile)
 {
-    if (!QFileInfo(backupFile).isFile())
+    if (serverIsThisMachine(serverName) || !QFileInfo(backupFile).isFile())
         return false;
-    if (QFile file(backupFile); !file.open(QIODevice::ReadOnly))
-        return false;
-    return !files.seesThisMachinesFiles();
+    QFile file(backupFile);
+    return file.open(QIODevice::ReadOnly);
 }

@@ -86,7 +86,7 @@ VerifyOutcome verifyBackupFile(const Settings& settings, const Credentials& cred
                               credentials.login, credentials.password, drill.tolerancePercent);
     if (drill.compareLive)
         job.addScratchCheck(liveCounts);
-    const bool streamed = fileIsHere || streamsFromHere(files, backupFile);
+    const bool streamed = fileIsHere || streamsFromHere(settings.server, backupFile);
     const VerifyOutcome outcome = job.run(
         {settings.server, credentials.login, credentials.password, backupFile, streamed, settings.backupFolder});
     // The newest verified backup is one no keep policy removes.

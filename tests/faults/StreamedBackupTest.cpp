@@ -5,12 +5,14 @@
 // server every other test uses, so this program runs alone.
 #include "CommandRun.h"
 #include "support/FaultServer.h"
+#include "support/MountNamespaceServer.h"
 
 #include "support/ExpectedTexts.h"
 #include "support/FileContent.h"
 #include "support/TestServerFolder.h"
 #include "verify/LargeDatabase.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
@@ -156,6 +158,41 @@ TEST_F(StreamedBackupTest, AStreamedBackupIsVerifiedFromHereAndLeavesNoScratchOn
     EXPECT_TRUE(out.contains(QStringLiteral(" verify: table FILLER: 300000 rows"))) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral(" verify: %1 verified").arg(file))) << out.toStdString();
     EXPECT_EQ(entriesOf(serverFolder), QStringList());
+}
+
+// A server in a mount namespace of its own stands for another machine: at the local folder it
+// sees another folder, so a file it wrote there would not be here. The backup lands here all the
+// same, and its verify streams it back to that server and drops the scratch in its folder.
+TEST_F(StreamedBackupTest, AServerThatCannotSeeTheFolderStreamsTheBackupHereAndVerifiesItFromHere)
+{
+    if (const QString why = MountNamespaceServer::unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QString seenByTheServer = folder->makeFolder(QStringLiteral("seen-by-the-server-%1").arg(runs));
+    const MountNamespaceServer other(
+        QStringLiteral("%1-remote-%2").arg(server->fbRoot()).arg(QCoreApplication::applicationPid()), here,
+        seenByTheServer);
+    const TestServer& remote = other.server();
+    const QString remoteDatabase = remote.workDir() + QStringLiteral("/REMOTE.GDB");
+    remote.createStockDatabase(remoteDatabase);
+    const QString scratchFolder = remote.workDir() + u'/';
+    const QStringList before = entriesOf(remote.workDir());
+    ASSERT_TRUE(writeContent(settings, QStringLiteral("%1\n%2\n2009-04-23 22:00:00\n2009-04-23 12:00:00\nIN\n%3\n")
+                                           .arg(remote.server(), remoteDatabase, scratchFolder)
+                                           .toUtf8()));
+
+    CommandRun run(remote, backupArguments(here) << QStringLiteral("--verify"));
+    ASSERT_TRUE(run.waitForEnd());
+
+    ASSERT_EQ(run.status(), 0) << run.out().toStdString() << run.err().toStdString();
+    const QStringList files = entriesOf(here);
+    ASSERT_EQ(files.size(), 1) << files.join(u' ').toStdString();
+    const QString file = here + u'/' + files.first();
+    EXPECT_EQ(entriesOf(seenByTheServer), QStringList());
+    EXPECT_TRUE(run.out().contains(QStringLiteral(" verify: trial restore of %1 into %2").arg(file, scratchFolder)))
+        << run.out().toStdString();
+    EXPECT_TRUE(run.out().contains(QStringLiteral(" verify: table STOCK: 3 rows"))) << run.out().toStdString();
+    EXPECT_TRUE(run.out().contains(QStringLiteral(" verify: %1 verified").arg(file))) << run.out().toStdString();
+    EXPECT_EQ(entriesOf(remote.workDir()), before) << "a scratch database was left on the server";
 }
 
 struct Refusal {
