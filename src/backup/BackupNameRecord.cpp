@@ -205,7 +205,11 @@ QVector<RecordedBackupName> BackupNameRecord::namesUsedIn(const QString& folder,
 void BackupNameRecord::recordVerifyPassed(const QString& file, const QString& serverName,
                                           const QString& databaseName) const
 {
+    // A name never reserved (a file another tool made) has no record, and maybe no folder of
+    // records to lock.
     const QString recordPath = recordPathOf(file);
+    if (!QFileInfo::exists(recordPath))
+        return;
     const FileLock choosing = FileLock::acquire(choosingLockPath());
     if (!QFileInfo::exists(recordPath))
         return;
@@ -220,6 +224,8 @@ void BackupNameRecord::recordVerifyPassed(const QString& file, const QString& se
 void BackupNameRecord::forget(const QString& file, const QString& serverName, const QString& databaseName) const
 {
     const QString recordPath = recordPathOf(file);
+    if (!QFileInfo::exists(recordPath))
+        return;
     const FileLock choosing = FileLock::acquire(choosingLockPath());
     if (!QFileInfo::exists(recordPath) || !NameRecordFile(recordPath).usedBy(comparableFileName(file), serverName, databaseName))
         return;
