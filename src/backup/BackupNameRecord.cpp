@@ -67,19 +67,37 @@ public:
             && m_fields.value(QStringLiteral("database")).toString() == database;
     }
     int claims() const { return m_fields.value(QStringLiteral("claims")).toInt(); }
+    QJsonObject& fields() { return m_fields; }
 
     // Written in place, never replaced: the file is also the lock of the name, and a new file
     // would be a lock of its own. Writing also dates the last use.
-    void write(const QString& file, const QString& spelling, const QString& server, const QString& database, int claims)
+    void write(const QString& file, const QString& spelling, const QString& server, const QString& database, int claims,
+               bool here)
     {
-        const QByteArray text = QJsonDocument(QJsonObject{{QStringLiteral("file"), file},
-                                                          {QStringLiteral("name"), spelling},
-                                                          {QStringLiteral("server"), server},
-                                                          {QStringLiteral("database"), database},
-                                                          {QStringLiteral("claims"), claims}})
-                                    .toJson(QJsonDocument::Compact);
+        m_fields = QJsonObject{{QStringLiteral("file"), file},
+                               {QStringLiteral("name"), spelling},
+                               {QStringLiteral("server"), server},
+                               {QStringLiteral("database"), database},
+                               {QStringLiteral("claims"), claims}};
+        if (here)
+            m_fields.insert(QStringLiteral("here"), true);
+        writeFields();
+    }
+
+    void writeFields()
+    {
+        const QByteArray text = QJsonDocument(m_fields).toJson(QJsonDocument::Compact);
         if (!m_file.resize(0) || !m_file.seek(0) || m_file.write(text) != text.size() || !m_file.flush())
             fail(QStringLiteral("Cannot write"), m_file);
+    }
+
+    // A verify does not make the name newer: its time stays that of the run that took it.
+    void writeFieldsKeepingTime()
+    {
+        const QDateTime used = m_file.fileTime(QFileDevice::FileModificationTime);
+        writeFields();
+        if (!m_file.setFileTime(used, QFileDevice::FileModificationTime))
+            fail(QStringLiteral("Cannot date"), m_file);
     }
 
 private:
@@ -87,6 +105,17 @@ private:
     bool m_blank = true;
     QJsonObject m_fields;
 };
+
+// A record of a file on this machine whose file is still there.
+bool isHereAndThere(const QString& recordPath)
+{
+    QFile file(recordPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QJsonObject fields = QJsonDocument::fromJson(file.readAll()).object();
+    return fields.value(QStringLiteral("here")).toBool()
+        && QFileInfo::exists(fields.value(QStringLiteral("name")).toString());
+}
 
 } // namespace
 
@@ -118,7 +147,7 @@ BackupNameRecord::BackupNameRecord(QString folder)
 }
 
 BackupNameReservation BackupNameRecord::reserve(const QString& designedFile, const QString& serverName,
-                                                const QString& databaseName) const
+                                                const QString& databaseName, bool fileIsHere) const
 {
     const QString names = namesFolder();
     // The names tell which databases were backed up where: for this user's eyes only.
@@ -139,7 +168,7 @@ BackupNameReservation BackupNameRecord::reserve(const QString& designedFile, con
             NameRecordFile record(recordPath);
             if (record.blank() || record.usedBy(comparable, serverName, databaseName)) {
                 claims = record.claims() + 1;
-                record.write(comparable, candidate, serverName, databaseName, claims);
+                record.write(comparable, candidate, serverName, databaseName, claims, fileIsHere);
                 chosen = candidate;
             }
         }
@@ -167,9 +196,46 @@ QVector<RecordedBackupName> BackupNameRecord::namesUsedIn(const QString& folder,
             continue;
         const QString spelling = fields.value(QStringLiteral("name")).toString();
         names.append({spelling.isEmpty() ? comparable : spelling, path.lastModified(),
-                      !FileLock::tryAcquire(path.filePath()).has_value()});
+                      !FileLock::tryAcquire(path.filePath()).has_value(),
+                      QDateTime::fromString(fields.value(QStringLiteral("verified")).toString(), Qt::ISODateWithMs)});
     }
     return names;
+}
+
+void BackupNameRecord::recordVerifyPassed(const QString& file, const QString& serverName,
+                                          const QString& databaseName) const
+{
+    // A name never reserved (a file another tool made) has no record, and maybe no folder of
+    // records to lock.
+    const QString recordPath = recordPathOf(file);
+    if (!QFileInfo::exists(recordPath))
+        return;
+    const FileLock choosing = FileLock::acquire(choosingLockPath());
+    if (!QFileInfo::exists(recordPath))
+        return;
+    NameRecordFile record(recordPath);
+    if (!record.usedBy(comparableFileName(file), serverName, databaseName))
+        return;
+    record.fields().insert(QStringLiteral("verified"),
+                           QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    record.writeFieldsKeepingTime();
+}
+
+void BackupNameRecord::forget(const QString& file, const QString& serverName, const QString& databaseName) const
+{
+    const QString recordPath = recordPathOf(file);
+    if (!QFileInfo::exists(recordPath))
+        return;
+    const FileLock choosing = FileLock::acquire(choosingLockPath());
+    if (!QFileInfo::exists(recordPath) || !NameRecordFile(recordPath).usedBy(comparableFileName(file), serverName, databaseName))
+        return;
+    if (const auto unused = FileLock::tryAcquire(recordPath))
+        QFile::remove(recordPath);
+}
+
+QString BackupNameRecord::recordPathOf(const QString& file) const
+{
+    return namesFolder() + QLatin1Char('/') + recordFileName(comparableFileName(file));
 }
 
 QString BackupNameRecord::namesFolder() const
@@ -189,7 +255,7 @@ void BackupNameRecord::forgetOldNames() const
     const QDateTime oldest = QDateTime::currentDateTimeUtc().addDays(-kDaysKept);
     const QFileInfoList records = QDir(namesFolder()).entryInfoList(QDir::Files);
     for (const QFileInfo& record : records) {
-        if (record.lastModified() >= oldest)
+        if (record.lastModified() >= oldest || isHereAndThere(record.filePath()))
             continue;
         if (const auto unused = FileLock::tryAcquire(record.filePath()))
             QFile::remove(record.filePath());

@@ -34,6 +34,7 @@ struct RecordedBackupName {
     QString file;      // as the run spelled it
     QDateTime lastUse; // when a run last took it
     bool beingWritten = false; // a run holds it now: the server may not have finished the file
+    QDateTime verifyPassed;    // when a verify of it last passed; invalid when none has
 };
 
 // Which backup file names this user's runs of this program on this machine (windows, command
@@ -52,6 +53,9 @@ struct RecordedBackupName {
 // File names are compared with "\" taken as "/", the path cleaned and the letters case-folded,
 // and without the server: names that might reach one file count as one, at worst costing a
 // suffix that was not needed.
+//
+// A name of a file on this machine (a backup streamed here) is kept while its file is there,
+// however old: a keep policy prunes only the files this record knows, and must know the oldest.
 class BackupNameRecord {
 public:
     // The user's one folder of coordination (userCoordinationFolder), whatever the environment.
@@ -59,8 +63,16 @@ public:
 
     // Takes a name for one run of the database on the server, waiting while another run of the
     // same database writes it. Throws Failure when the record cannot be kept.
+    // fileIsHere: the file is on this machine, at that path.
     BackupNameReservation reserve(const QString& designedFile, const QString& serverName,
-                                  const QString& databaseName) const;
+                                  const QString& databaseName, bool fileIsHere = false) const;
+
+    // Notes that a verify of the file, a name the database on the server used, passed now; the
+    // time of the name's last use stays. A name the record does not hold for that database is
+    // left alone. Throws Failure when the record cannot be written.
+    void recordVerifyPassed(const QString& file, const QString& serverName, const QString& databaseName) const;
+    // Forgets the name of a file that was removed, unless a run holds it now.
+    void forget(const QString& file, const QString& serverName, const QString& databaseName) const;
 
     // The names runs of the database on the server used for files of the folder (not of a
     // folder below it), in no order. The folder is compared as the names are, so "D:\Backup"
@@ -72,6 +84,7 @@ public:
 private:
     QString namesFolder() const;
     QString choosingLockPath() const;
+    QString recordPathOf(const QString& file) const;
     void forgetOldNames() const;
 
     QString m_folder;

@@ -1,5 +1,6 @@
 #include "backup/BackupRun.h"
 
+#include "backup/LocalBackupFile.h"
 #include "common/BusyCursor.h"
 #include "common/DatabasePath.h"
 #include "common/Failure.h"
@@ -7,6 +8,8 @@
 #include "firebird/Error.h"
 #include "firebird/ParameterBlocks.h"
 #include "firebird/Sessions.h"
+
+#include <QFileInfo>
 
 #include <string>
 #include <utility>
@@ -79,6 +82,13 @@ BackupRun::BackupRun(fb::Service& service, BackupView& view, const Clock& clock,
 {
 }
 
+BackupRun::BackupRun(StreamedHere, fb::StreamingService& service, BackupView& view, const Clock& clock,
+                     regional::FormatsSource formats, BackupNameRecord names)
+    : BackupRun(static_cast<fb::Service&>(service), view, clock, std::move(formats), std::move(names))
+{
+    m_streaming = &service;
+}
+
 bool BackupRun::run(const Connection& connection, const QString& backupFolder)
 {
     const BusyCursor busy(m_view);
@@ -96,7 +106,8 @@ bool BackupRun::run(const Connection& connection, const QString& backupFolder)
         return false;
     }
     BackupNameReservation reservation =
-        m_names.reserve(backupFileName(backupFolder, m_clock.now(), m_formats()), serverName, databaseName);
+        m_names.reserve(backupFileName(backupFolder, m_clock.now(), m_formats()), serverName, databaseName,
+                        m_streaming != nullptr);
     const QString& backupFile = reservation.fileName();
     m_backupFile = backupFile;
     // The reservation may have waited for another run of the same database to end.
@@ -120,7 +131,17 @@ bool BackupRun::run(const Connection& connection, const QString& backupFolder)
     }
 
     appendStamped(kBeginsBanner);
-    copyOutputToLog();
+    if (m_streaming) {
+        try {
+            streamInto(backupFile);
+        } catch (...) {
+            // The part file is gone: nothing ever had this name.
+            reservation.forgetUnused();
+            throw;
+        }
+    } else {
+        copyOutputToLog();
+    }
     session.end();
     appendStamped(kEndsBanner);
     appendStamped(kSavedText + backupFile + QStringLiteral("\r\n"));
@@ -133,7 +154,9 @@ bool BackupRun::run(const Connection& connection, const QString& backupFolder)
 bool BackupRun::started(const QString& databaseName, const QString& backupFile)
 {
     try {
-        const std::string request = fb::blocks::backupRequest(toServerBytes(databaseName), toServerBytes(backupFile));
+        const std::string request = m_streaming
+            ? fb::blocks::streamedBackupRequest(toServerBytes(databaseName))
+            : fb::blocks::backupRequest(toServerBytes(databaseName), toServerBytes(backupFile));
         m_service.attach();
         m_service.start(request);
         return true;
@@ -152,6 +175,19 @@ void BackupRun::copyOutputToLog()
         const std::string line = m_service.nextLine();
         m_view.appendOutputLine(readStarted, fromServerBytes(line));
     }
+}
+
+// Nothing lands on the server's disk, so a stop need not wait for the stream's end: it ends the
+// stream, and with it the server's backup.
+void BackupRun::streamInto(const QString& backupFile)
+{
+    LocalBackupFile file(QFileInfo(backupFile).absolutePath());
+    fb::readBackupStream(*m_streaming, [&](std::string_view chunk) {
+        if (m_view.stopRequested())
+            throw Failure(QStringLiteral("the stream was stopped before its end: no backup file was saved"));
+        file.append(chunk);
+    });
+    file.keepAs(backupFile);
 }
 
 void BackupRun::appendStamped(const QString& text)

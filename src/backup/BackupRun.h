@@ -6,6 +6,7 @@
 #include "common/Connection.h"
 #include "common/DateTimeText.h"
 #include "firebird/Service.h"
+#include "firebird/StreamingService.h"
 
 #include <QDateTime>
 #include <QString>
@@ -23,6 +24,17 @@ QString backupFileName(const QString& folder, const QDateTime& now, const region
 class BackupRun {
 public:
     BackupRun(fb::Service& service, BackupView& view, const Clock& clock,
+              regional::FormatsSource formats = regional::currentFormats,
+              BackupNameRecord names = BackupNameRecord());
+    // The same run with the backup streamed to this machine: the backup folder given to run is
+    // a folder here, which must exist, and the file is written there (LocalBackupFile.h) under
+    // the name the record gives, as the server would have named it. The server writes nothing
+    // to its own disk. The server's output is the stream itself, so the log has the banners and
+    // the saved line only, with the local path. A stream the server breaks, a file that cannot
+    // be written or that is not a whole backup, and a stop requested while the bytes come
+    // escape as a failure with its text, and the name is given back.
+    struct StreamedHere {};
+    BackupRun(StreamedHere, fb::StreamingService& service, BackupView& view, const Clock& clock,
               regional::FormatsSource formats = regional::currentFormats,
               BackupNameRecord names = BackupNameRecord());
 
@@ -49,10 +61,12 @@ public:
 private:
     bool started(const QString& databaseName, const QString& backupFile);
     void copyOutputToLog();
+    void streamInto(const QString& backupFile);
     void appendStamped(const QString& text);
     QString stamp() const;
 
     fb::Service& m_service;
+    fb::StreamingService* m_streaming = nullptr;
     BackupView& m_view;
     const Clock& m_clock;
     regional::FormatsSource m_formats;

@@ -5,6 +5,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/ConsoleBackupView.h"
 #include "cli/FailureNotices.h"
+#include "cli/PruneCommand.h"
 #include "cli/RunRecord.h"
 #include "cli/RunSettings.h"
 #include "cli/RunStops.h"
@@ -23,13 +24,17 @@
 #include <utility>
 
 BackupCommand::BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter, bool serverSeesLocalFiles,
-                             DrillOptions drill, RunReporting reporting)
+                             DrillOptions drill, RunReporting reporting, QString localFolder, KeepPolicy keep,
+                             bool dryRun)
     : m_settingsPath(std::move(settingsPath))
     , m_credentials(std::move(credentials))
     , m_verifyAfter(verifyAfter)
     , m_serverSeesLocalFiles(serverSeesLocalFiles)
     , m_drill(drill)
     , m_reporting(std::move(reporting))
+    , m_localFolder(std::move(localFolder))
+    , m_keep(keep)
+    , m_dryRun(dryRun)
 {
 }
 
@@ -44,6 +49,13 @@ int BackupCommand::run()
         return record.notStarted(settings, *refusal,
                                  refuseToStart(QStringLiteral("backup"), m_settingsPath, *refusal, journal));
     journal.nameRun(ActivityJournal::runOn(settings.server, settings.database));
+    if (!m_localFolder.isEmpty() && !QFileInfo(m_localFolder).isDir()) {
+        const QString refusal = QStringLiteral("the folder %1 does not exist on this machine: nothing was sent to the server")
+                                    .arg(m_localFolder);
+        printError(errorLine(refusal));
+        journal.append(refusal);
+        return record.failed(settings, refusal, kFailed);
+    }
 
     // Before the first call to the server: it starts the threads of the client library.
     const RunStops stops(journal);
@@ -51,12 +63,14 @@ int BackupCommand::run()
     ConsoleBackupView view(journal, stops);
     fb::ServiceManager service(fb::kInterBaseClientName);
     const SystemClock clock;
-    BackupRun backup(service, view, clock);
+    BackupRun backup = m_localFolder.isEmpty()
+        ? BackupRun(service, view, clock)
+        : BackupRun(BackupRun::StreamedHere{}, service, view, clock);
     const Connection connection{settings.server, settings.database, m_credentials.login, m_credentials.password};
     bool saved = false;
     QString serverText;
     try {
-        saved = backup.run(connection, settings.backupFolder);
+        saved = backup.run(connection, m_localFolder.isEmpty() ? settings.backupFolder : m_localFolder);
         serverText = view.refusal();
     } catch (const std::exception& error) {
         // A read the server refused, or a record of backup names that cannot be kept: the
@@ -68,6 +82,12 @@ int BackupCommand::run()
     if (backup.stoppedBeforeStart()) {
         const QString line =
             QStringLiteral("stopped by %1 before the backup began: no file was written").arg(stops.signalName());
+        stops.tell(line);
+        return record.stopped(settings, line, stops.exitStatus());
+    }
+    // A stop during a stream ends the stream: no file was saved.
+    if (!saved && stops.requested()) {
+        const QString line = QStringLiteral("stopped by %1 during the stream: no file was saved").arg(stops.signalName());
         stops.tell(line);
         return record.stopped(settings, line, stops.exitStatus());
     }
@@ -83,11 +103,18 @@ int BackupCommand::run()
         stops.tell(line);
         return record.stopped(settings, line, stops.exitStatus());
     }
-    record.saved(settings, backup.backupFile(), m_serverSeesLocalFiles);
-    if (m_verifyAfter)
-        return record.verifyEnded(
-            settings, backup.backupFile(),
-            verifyBackupFile(settings, m_credentials, backup.backupFile(), journal, m_serverSeesLocalFiles, stops, m_drill),
-            stops);
-    return record.succeeded(kSucceeded);
+    // A file streamed here is this machine's: its size is known.
+    record.saved(settings, backup.backupFile(), m_serverSeesLocalFiles || !m_localFolder.isEmpty());
+    if (m_verifyAfter) {
+        const int status = record.verifyEnded(settings, backup.backupFile(),
+                                              verifyBackupFile(settings, m_credentials, backup.backupFile(), journal,
+                                                               m_serverSeesLocalFiles, stops, m_drill,
+                                                               !m_localFolder.isEmpty()),
+                                              stops);
+        if (status != kSucceeded)
+            return status;
+    }
+    if (!m_keep.isEmpty())
+        return pruneBackups(settings, m_credentials, m_localFolder, m_keep, backup.backupFile(), m_dryRun, journal);
+    return m_verifyAfter ? kSucceeded : record.succeeded(kSucceeded);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backup/KeepPolicy.h"
 #include "cli/DrillOptions.h"
 #include "cli/EnvironmentCredentials.h"
 #include "cli/RunRecord.h"
@@ -8,12 +9,16 @@
 
 // --backup: one backup run as the window's button makes it, from a settings file, without a
 // window; with --verify, the file it wrote is verified after it. The settings file is only read.
-// A run that fails tells the desktop (see DesktopNotice.h). Every run, one that could not start
-// included, leaves its outcome for monitoring (see RunRecord.h).
+// A run that fails tells the desktop (see DesktopNotice.h). With a local folder the backup is
+// streamed into it (BackupRun's StreamedHere); a folder that is not there is refused before
+// anything is sent. A keep policy prunes the folder after a run that succeeded (PruneCommand.h).
+// Every run, one that could not start included, leaves its outcome for monitoring (see
+// RunRecord.h).
 class BackupCommand {
 public:
     BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter = false,
-                  bool serverSeesLocalFiles = false, DrillOptions drill = {}, RunReporting reporting = {});
+                  bool serverSeesLocalFiles = false, DrillOptions drill = {}, RunReporting reporting = {},
+                  QString localFolder = {}, KeepPolicy keep = {}, bool dryRun = false);
 
     // The exit status: 0 when the run reached the line that names the saved file (and, with
     // verifyAfter, that file verified), 1 when the server refused, the run failed (the settings
@@ -28,4 +33,9 @@ private:
     bool m_serverSeesLocalFiles;
     DrillOptions m_drill;
     RunReporting m_reporting;
+    // --to: the folder on this machine the backup is streamed into; empty for the server's own.
+    QString m_localFolder;
+    // The keep policy applied after a backup that succeeded (and verified, when asked).
+    KeepPolicy m_keep;
+    bool m_dryRun;
 };

@@ -4,6 +4,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QUrl>
@@ -24,6 +25,29 @@ struct Options {
                               QStringLiteral("Prove that the backup file <FILE> (its absolute path on the "
                                              "server of the settings) restores, without a window; with "
                                              "--backup, the file that backup wrote.")};
+    QCommandLineOption to{QStringLiteral("to"),
+                          QStringLiteral("With --backup: stream the backup through the service manager into "
+                                         "the folder <DIR> on this machine (an absolute path that exists) in "
+                                         "place of the server's own folder of the settings."),
+                          QStringLiteral("DIR")};
+    QCommandLineOption prune{QStringLiteral("prune"),
+                             QStringLiteral("Apply the keep options to the backups of the settings' database in "
+                                            "--to <DIR>, or in the settings' backup folder when the server's "
+                                            "folder is on this machine, without a backup; then end.")};
+    QCommandLineOption keepLast{QStringLiteral("keep-last"),
+                                QStringLiteral("With --backup or --prune: keep the <N> newest backups."),
+                                QStringLiteral("N")};
+    QCommandLineOption keepDaily{QStringLiteral("keep-daily"),
+                                 QStringLiteral("With --backup or --prune: keep the newest backup of each of the last "
+                                                "<N> days that have one."),
+                                 QStringLiteral("N")};
+    QCommandLineOption keepWeekly{QStringLiteral("keep-weekly"),
+                                  QStringLiteral("The same for the last <N> ISO weeks."), QStringLiteral("N")};
+    QCommandLineOption keepMonthly{QStringLiteral("keep-monthly"),
+                                   QStringLiteral("The same for the last <N> months."), QStringLiteral("N")};
+    QCommandLineOption dryRun{QStringLiteral("dry-run"),
+                              QStringLiteral("With the keep options: list each backup the policy keeps or would "
+                                             "remove, and why; remove nothing.")};
     QCommandLineOption serverSeesLocalFiles{QStringLiteral("server-sees-local-files"),
                                             QStringLiteral("With --verify: the server of the settings sees this "
                                                            "machine's files at the same paths, so the file's "
@@ -92,7 +116,8 @@ void describe(QCommandLineParser& parser, const Options& options)
         "Backs up a Firebird database on its server into a time-stamped .gbk there, restores\n"
         "a local .gbk through this machine's server, and switches a database's user indexes\n"
         "off and on. Without options it opens its window."));
-    parser.addOptions({options.backup, options.verify, options.serverSeesLocalFiles, options.latest,
+    parser.addOptions({options.backup, options.to, options.prune, options.keepLast, options.keepDaily,
+                       options.keepWeekly, options.keepMonthly, options.dryRun, options.verify, options.serverSeesLocalFiles, options.latest,
                        options.compareLive, options.tolerance, options.status, options.json, options.check,
                        options.maxAge, options.maxVerifyAge, options.metricsDir, options.ping, options.settings,
                        options.serverTimeout, options.help, options.version});
@@ -221,6 +246,42 @@ std::optional<QString> readDrillOptions(const QCommandLineParser& parser, const 
     return std::nullopt;
 }
 
+// --prune, the keep options and --dry-run; the reason when they do not go together or a count is
+// no whole number.
+std::optional<QString> readKeepOptions(const QCommandLineParser& parser, const Options& options, CommandLine& result)
+{
+    const std::pair<const QCommandLineOption*, int*> counts[] = {{&options.keepLast, &result.keep.last},
+                                                                 {&options.keepDaily, &result.keep.daily},
+                                                                 {&options.keepWeekly, &result.keep.weekly},
+                                                                 {&options.keepMonthly, &result.keep.monthly}};
+    bool anyKeep = false;
+    for (const auto& [option, count] : counts) {
+        if (!parser.isSet(*option))
+            continue;
+        anyKeep = true;
+        const QString name = QStringLiteral("--") + option->names().constLast();
+        const QStringList values = parser.values(*option);
+        bool whole = false;
+        *count = values.last().toInt(&whole);
+        if (values.size() > 1)
+            return QStringLiteral("%1 is given more than once.").arg(name);
+        if (!whole || *count < 0)
+            return QStringLiteral("%1 needs a whole number of backups, not '%2'.").arg(name, values.last());
+    }
+    const bool prune = parser.isSet(options.prune);
+    if (prune && (parser.isSet(options.backup) || parser.isSet(options.verify) || parser.isSet(options.status)
+                  || parser.isSet(options.check)))
+        return QStringLiteral("--prune goes alone; with --backup the keep options prune after it.");
+    if (prune && result.keep.isEmpty())
+        return QStringLiteral("--prune needs a keep option (--keep-last, --keep-daily, --keep-weekly, --keep-monthly).");
+    if (anyKeep && !prune && !parser.isSet(options.backup))
+        return QStringLiteral("The keep options go with --backup or --prune.");
+    if (parser.isSet(options.dryRun) && !anyKeep)
+        return QStringLiteral("--dry-run goes with the keep options.");
+    result.dryRun = parser.isSet(options.dryRun);
+    return std::nullopt;
+}
+
 } // namespace
 
 CommandLine parseCommandLine(const QStringList& arguments)
@@ -250,6 +311,11 @@ CommandLine parseCommandLine(const QStringList& arguments)
         result.error = *refusal;
         return result;
     }
+    if (const std::optional<QString> refusal = readKeepOptions(parser, options, result)) {
+        result.action = CommandLine::Action::UsageError;
+        result.error = *refusal;
+        return result;
+    }
     if (verifyAlone && !result.drill.latest) {
         if (stray.isEmpty()) {
             result.action = CommandLine::Action::UsageError;
@@ -274,6 +340,19 @@ CommandLine parseCommandLine(const QStringList& arguments)
         result.action = CommandLine::Action::UsageError;
         result.error = QStringLiteral("--server-sees-local-files goes with --verify.");
         return result;
+    }
+    if (parser.isSet(options.to)) {
+        QString error;
+        const std::optional<QString> folder = singleValue(parser, options.to, QStringLiteral("a folder"), error);
+        const bool withRun = parser.isSet(options.backup) || parser.isSet(options.prune);
+        if (!error.isEmpty() || !withRun || !QFileInfo(*folder).isAbsolute()) {
+            result.action = CommandLine::Action::UsageError;
+            result.error = !error.isEmpty() ? error
+                : !withRun                  ? QStringLiteral("--to goes with --backup or --prune.")
+                : QStringLiteral("--to needs the folder's absolute path on this machine, not '%1'.").arg(*folder);
+            return result;
+        }
+        result.localFolder = QDir::cleanPath(*folder);
     }
     if (parser.isSet(options.settings)) {
         const QStringList files = parser.values(options.settings);
@@ -312,6 +391,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
         : verifyAlone                            ? CommandLine::Action::Verify
         : parser.isSet(options.status)           ? CommandLine::Action::Status
         : parser.isSet(options.check)            ? CommandLine::Action::Check
+        : parser.isSet(options.prune)            ? CommandLine::Action::Prune
                                                  : CommandLine::Action::Window;
     result.verifyAfterBackup = parser.isSet(options.backup) && parser.isSet(options.verify);
     result.serverSeesLocalFiles = parser.isSet(options.serverSeesLocalFiles);
@@ -335,14 +415,20 @@ QString helpText()
         "its settings file keeps it from starting, a desktop notice goes to the session bus\n"
         "(DBUS_SESSION_BUS_ADDRESS), where there is one.\n"
         "\n"
+        "--backup --to DIR streams the backup into DIR on this machine and names it only once it\n"
+        "is whole and on the disk; --verify of a file here sends its bytes to the server. The keep\n"
+        "options prune only this database's backups that this user's runs made in that folder.\n"
+        "\n"
         "SIGTERM, SIGINT or SIGHUP ends --backup and --verify once the server has finished its\n"
-        "current step, and no verify follows; a second one ends them at once.\n"
+        "current step, and no verify follows; a second one ends them at once. A stream to --to is\n"
+        "ended at the first one, and its part file removed.\n"
         "\n"
         "Exit status: 0 when the window closed normally, the backup reached the line that says\n"
         "where the file was saved, and, with --verify, every step of the verify passed; 1 when\n"
         "the backup or the verify failed; 2 for a wrong command line or, with --backup,\n"
         "--verify or --status, a settings file that is missing or does not read; 128 plus the\n"
-        "signal's number (130, 143, 129) when a signal stopped the run.\n"
+        "signal's number (130, 143, 129) when a signal stopped the run. --prune, and the keep\n"
+        "options after a backup: 1 when the folder is refused or a removal failed.\n"
         "\n"
         "Every run records its outcome per database in ~/.local/state/dbbackup/databases/, which\n"
         "--status and --check read. --check ends with 0 OK, 1 WARNING (the last passed verify\n"

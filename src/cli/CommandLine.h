@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backup/KeepPolicy.h"
 #include "cli/DrillOptions.h"
 
 #include <QString>
@@ -19,6 +20,7 @@ struct CommandLine {
         Verify,     // --verify FILE: one verify of a backup file without a window
         Status,     // --status: what the recorded runs of each database last did
         Check,      // --check: a monitoring check of the database of the settings
+        Prune,      // --prune: the keep policy alone on the backups of the settings' database
         Help,       // -h, --help
         Version,    // -v, --version
         UsageError, // an unknown option, a missing value, a stray argument
@@ -35,6 +37,14 @@ struct CommandLine {
     // --server-sees-local-files: the user says that the server of the settings sees this
     // machine's files at the same paths, so the verify may judge them here.
     bool serverSeesLocalFiles = false;
+    // --backup --to DIR: the absolute path of a folder on this machine that the backup is
+    // streamed into; empty when not given (the server writes the file into the settings' folder).
+    QString localFolder;
+    // --keep-last, --keep-daily, --keep-weekly, --keep-monthly: with --backup (after it) or
+    // --prune; empty when none is given.
+    KeepPolicy keep;
+    // --dry-run: the policy's decisions are told and nothing is removed.
+    bool dryRun = false;
     // --latest, --compare-live, --tolerance PCT: with --verify.
     DrillOptions drill;
     // --status --json: one JSON document in place of the table.

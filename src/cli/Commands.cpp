@@ -5,6 +5,7 @@
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/EnvironmentCredentials.h"
+#include "cli/PruneCommand.h"
 #include "cli/StatusCommand.h"
 #include "cli/VerifyCommand.h"
 #include "firebird/ServerSilence.h"
@@ -40,7 +41,8 @@ std::optional<int> runWithoutWindow(const CommandLine& command, int& argc, char*
         const QCoreApplication application(argc, argv);
         fb::limitServerSilence(command.serverTimeout);
         return BackupCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyAfterBackup,
-                             command.serverSeesLocalFiles, command.drill, reportingOf(command))
+                             command.serverSeesLocalFiles, command.drill, reportingOf(command),
+                             command.localFolder, command.keep, command.dryRun)
             .run();
     }
     case CommandLine::Action::Verify: {
@@ -48,6 +50,13 @@ std::optional<int> runWithoutWindow(const CommandLine& command, int& argc, char*
         fb::limitServerSilence(command.serverTimeout);
         return VerifyCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyFile,
                              command.serverSeesLocalFiles, command.drill, reportingOf(command))
+            .run();
+    }
+    case CommandLine::Action::Prune: {
+        const QCoreApplication application(argc, argv);
+        fb::limitServerSilence(command.serverTimeout);
+        return PruneCommand(settingsPathFor(command), credentialsFromEnvironment(), command.localFolder, command.keep,
+                            command.dryRun)
             .run();
     }
     case CommandLine::Action::Status: {

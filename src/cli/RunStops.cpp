@@ -4,6 +4,7 @@
 #include "cli/ExitStatus.h"
 #include "common/ActivityJournal.h"
 #include "common/DateTimeText.h"
+#include "common/PartFiles.h"
 
 #include <QDateTime>
 
@@ -48,6 +49,8 @@ void RunStops::heard(int signalNumber, int count) const
                         "this run; a backup file it writes may be cut short, and the scratch database of a trial "
                         "restore stays beside the backup file (remove it by hand)")
              .arg(::signalName(signalNumber)));
+    // A file streamed here under its part name is never left to be taken for a backup.
+    removePartFiles();
     std::fflush(nullptr);
     ::_exit(stoppedBySignal(signalNumber));
 }

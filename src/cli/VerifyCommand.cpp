@@ -1,15 +1,19 @@
 #include "cli/VerifyCommand.h"
 
+#include "backup/BackupNameRecord.h"
+#include "cli/Console.h"
 #include "cli/ConsoleVerifyView.h"
 #include "cli/ExitStatus.h"
 #include "cli/FailureNotices.h"
 #include "cli/LatestBackup.h"
+#include "cli/LocalVerify.h"
 #include "cli/RunRecord.h"
 #include "cli/RunSettings.h"
 #include "cli/RunStops.h"
 #include "common/ActivityJournal.h"
 #include "common/Clock.h"
 #include "common/DatabasePath.h"
+#include "common/Failure.h"
 #include "firebird/ClientLibraryNames.h"
 #include "firebird/ServiceManager.h"
 #include "settings/Settings.h"
@@ -72,7 +76,7 @@ int exitStatusOf(const VerifyOutcome& outcome, const RunStops& stops)
 
 VerifyOutcome verifyBackupFile(const Settings& settings, const Credentials& credentials, const QString& backupFile,
                                ActivityJournal& journal, bool serverSeesLocalFiles, const RunStops& stops,
-                               const DrillOptions& drill)
+                               const DrillOptions& drill, bool fileIsHere)
 {
     fb::ServiceManager service(fb::kInterBaseClientName);
     ServerFiles files(settings.server, credentials.login, credentials.password,
@@ -87,8 +91,18 @@ VerifyOutcome verifyBackupFile(const Settings& settings, const Credentials& cred
                               credentials.login, credentials.password, drill.tolerancePercent);
     if (drill.compareLive)
         job.addScratchCheck(liveCounts);
-    const VerifyOutcome outcome =
-        job.run({settings.server, credentials.login, credentials.password, backupFile});
+    const bool streamed = fileIsHere || streamsFromHere(settings.server, backupFile);
+    const VerifyOutcome outcome = job.run(
+        {settings.server, credentials.login, credentials.password, backupFile, streamed, settings.backupFolder});
+    // The newest verified backup is one no keep policy removes.
+    if (outcome.passed) {
+        try {
+            BackupNameRecord().recordVerifyPassed(backupFile, settings.server, serverDatabasePath(settings.database));
+        } catch (const std::exception& error) {
+            printError(errorLine(failureText(error)));
+            journal.append(failureText(error));
+        }
+    }
     // A stop is the user's own doing, not a failure to be told of.
     if (!outcome.passed && !outcome.stopped)
         tellDesktopOfFailure(QStringLiteral("verify"), settings, credentials, outcome.failedLine, outcome.serverText);

@@ -38,10 +38,12 @@ private:
 
 // The verify of a backup file on the server the settings name, its lines on standard output and
 // in the journal; a failure (not a stop) is told to the desktop. With drill.compareLive, the
-// restored rows are held against the settings' database (see verify/LiveCounts.h).
+// restored rows are held against the settings' database (see verify/LiveCounts.h). With
+// fileIsHere (a file --backup --to wrote), or when the file is readable here and the server is
+// another machine (LocalVerify.h), its bytes are streamed to the server from here.
 VerifyOutcome verifyBackupFile(const Settings& settings, const Credentials& credentials, const QString& backupFile,
                                ActivityJournal& journal, bool serverSeesLocalFiles, const RunStops& stops,
-                               const DrillOptions& drill = {});
+                               const DrillOptions& drill = {}, bool fileIsHere = false);
 
 // The exit status of a run that ended with this verify: 0, 1, or the stop's.
 int exitStatusOf(const VerifyOutcome& outcome, const RunStops& stops);

@@ -27,6 +27,8 @@ public:
     // The size in bytes of the server's file, where this machine sees it; nothing else.
     std::optional<qint64> sizeOf(const QString& path);
     void drop(const QString& database) override;
+    // Whether this machine's file at a path is the server's (see above).
+    bool seesThisMachinesFiles() { return filesAreHere(); }
 
 private:
     // Whether this machine's file at a path is the server's; looked for once, at the first

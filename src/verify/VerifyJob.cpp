@@ -11,6 +11,8 @@
 #include "verify/VerifyFiles.h"
 #include "verify/VerifyView.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <exception>
@@ -31,6 +33,13 @@ VerifyJob::VerifyJob(fb::Service& service, VerifyFiles& files, VerifyView& view,
     , m_processId(processId)
     , m_formats(std::move(formats))
 {
+}
+
+VerifyJob::VerifyJob(fb::StreamingService& service, VerifyFiles& files, VerifyView& view, const Clock& clock,
+                     qint64 processId, regional::FormatsSource formats)
+    : VerifyJob(static_cast<fb::Service&>(service), files, view, clock, processId, std::move(formats))
+{
+    m_streaming = &service;
 }
 
 VerifyOutcome VerifyJob::run(const VerifyTarget& target)
@@ -70,7 +79,7 @@ VerifyOutcome VerifyJob::run(const VerifyTarget& target)
 bool VerifyJob::checkStructure()
 {
     const QString& file = m_target.backupFile;
-    const std::optional<BackupFileVerdict> verdict = m_files.checkStructure(file);
+    const std::optional<BackupFileVerdict> verdict = structureVerdict();
     m_structure = verdict;
     if (!verdict) {
         append(QStringLiteral("structure of %1 not checked: the file cannot be read from this machine").arg(file));
@@ -91,23 +100,66 @@ bool VerifyJob::checkStructure()
     return fail(QStringLiteral("%1 refused: %2").arg(file, reason));
 }
 
+// A file here is read as it is, whatever the server sees.
+std::optional<BackupFileVerdict> VerifyJob::structureVerdict()
+{
+    if (!m_target.streamedFromHere)
+        return m_files.checkStructure(m_target.backupFile);
+    if (QFile file(m_target.backupFile); !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return checkBackupFile(m_target.backupFile);
+}
+
+// A file streamed from here has its scratch database in the server's own folder, named as if
+// the file lay there.
+QString VerifyJob::scratchBase() const
+{
+    if (!m_target.streamedFromHere)
+        return m_target.backupFile;
+    QString folder = m_target.scratchFolder;
+    if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
+        folder += folder.contains(QLatin1Char('\\')) && !folder.contains(QLatin1Char('/')) ? QLatin1Char('\\')
+                                                                                            : QLatin1Char('/');
+    return folder + QFileInfo(m_target.backupFile).fileName();
+}
+
+std::string VerifyJob::restoreRequest() const
+{
+    if (!m_target.streamedFromHere)
+        return fb::blocks::trialRestoreRequest(toServerBytes(m_target.backupFile), toServerBytes(m_scratch));
+    if (m_target.scratchFolder.trimmed().isEmpty())
+        throw Failure(QStringLiteral("the settings name no backup folder on the server for the scratch database"));
+    if (!m_streaming)
+        throw Failure(QStringLiteral("this service cannot send a file from this machine"));
+    return fb::blocks::streamedTrialRestoreRequest(toServerBytes(m_scratch));
+}
+
 bool VerifyJob::restore()
 {
-    const QString& file = m_target.backupFile;
-    m_scratch = scratchDatabaseName(file, m_clock.now(), m_processId,
+    m_scratch = scratchDatabaseName(scratchBase(), m_clock.now(), m_processId,
                                     [this](const QString& name) { return m_files.exists(name).value_or(false); });
     m_scratchExistedBefore = m_files.exists(m_scratch);
 
     std::string request;
     try {
-        request = fb::blocks::trialRestoreRequest(toServerBytes(file), toServerBytes(m_scratch));
+        request = restoreRequest();
     } catch (const std::exception& error) {
         return fail(restoreLine(QStringLiteral("not sent: ") + oneLine(failureText(error))), failureText(error));
     }
+    QFile file(m_target.backupFile);
+    if (m_target.streamedFromHere && !file.open(QIODevice::ReadOnly))
+        return fail(restoreLine(QStringLiteral("not sent: ") + file.errorString()), file.errorString());
+    const fb::BackupSource source = [&file](char* buffer, std::size_t capacity) {
+        const qint64 read = file.read(buffer, static_cast<qint64>(capacity));
+        if (read < 0)
+            throw Failure(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+        return static_cast<std::size_t>(read);
+    };
     bool stopNoted = false;
     const std::optional<RequestFailure> failure = sendRequest(
         request, [this, &stopNoted] { return readOnAfterStops(stopNoted); },
-        [this](const std::string& line) { m_output.take(fromServerBytes(line)); });
+        [this](const std::string& line) { m_output.take(fromServerBytes(line)); },
+        m_target.streamedFromHere ? &source : nullptr);
     if (failure) {
         const QString result = failure->atStart ? QStringLiteral("refused: ") : QStringLiteral("failed: ");
         return fail(restoreLine(result + oneLine(failure->text)), failure->text);
@@ -131,7 +183,8 @@ bool VerifyJob::restore()
 // written, whatever ended the request.
 std::optional<VerifyJob::RequestFailure> VerifyJob::sendRequest(const std::string& request,
                                                                  const std::function<bool()>& readOn,
-                                                                 const std::function<void(const std::string&)>& takeLine)
+                                                                 const std::function<void(const std::string&)>& takeLine,
+                                                                 const fb::BackupSource* source)
 {
     fb::ServiceSession session(m_service);
     try {
@@ -145,7 +198,7 @@ std::optional<VerifyJob::RequestFailure> VerifyJob::sendRequest(const std::strin
     }
     try {
         while (!m_service.eof() && readOn())
-            takeLine(m_service.nextLine());
+            takeLine(source ? m_streaming->nextLineFeeding(*source) : m_service.nextLine());
     } catch (const std::exception& error) {
         return RequestFailure{false, failureText(error)};
     }

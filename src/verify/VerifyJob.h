@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
 #include "gbk/BackupFileCheck.h"
+#include "firebird/StreamingService.h"
 #include "verify/TrialRestoreOutput.h"
 
 #include <QString>
@@ -12,9 +13,6 @@
 #include <string>
 #include <vector>
 
-namespace fb {
-class Service;
-}
 class ScratchCheck;
 class VerifyFiles;
 class VerifyView;
@@ -24,7 +22,12 @@ struct VerifyTarget {
     QString serverName;
     QString login;
     QString password;
-    QString backupFile; // its absolute path on that server
+    QString backupFile; // its absolute path on that server, or on this machine when streamed
+    // The file is on this machine: the trial restore sends its bytes to the server as it asks for
+    // them, and the scratch database goes into scratchFolder, a folder on the server it can
+    // write (the settings' backup folder), under the same unique scratch name.
+    bool streamedFromHere = false;
+    QString scratchFolder;
 };
 
 struct VerifyOutcome {
@@ -42,6 +45,10 @@ struct VerifyOutcome {
 class VerifyJob {
 public:
     VerifyJob(fb::Service& service, VerifyFiles& files, VerifyView& view, const Clock& clock,
+              qint64 processId, regional::FormatsSource formats = regional::currentFormats);
+    // The same with a service that can also take a file's bytes from here, for the targets
+    // streamed from this machine; a plain service refuses those at the restore.
+    VerifyJob(fb::StreamingService& service, VerifyFiles& files, VerifyView& view, const Clock& clock,
               qint64 processId, regional::FormatsSource formats = regional::currentFormats);
 
     // A check of the scratch database, made in this order after a validation that passed and
@@ -61,8 +68,13 @@ private:
     bool restore();
     // Attaches with the target's settings, starts the request, then hands each output line to
     // takeLine until the output ends or readOn() says to leave it.
+    // With source, the server's asks for the backup's bytes are answered from it on the way.
     std::optional<RequestFailure> sendRequest(const std::string& request, const std::function<bool()>& readOn,
-                                              const std::function<void(const std::string&)>& takeLine);
+                                              const std::function<void(const std::string&)>& takeLine,
+                                              const fb::BackupSource* source = nullptr);
+    std::optional<BackupFileVerdict> structureVerdict();
+    QString scratchBase() const;
+    std::string restoreRequest() const;
     bool readOnAfterStops(bool& stopNoted);
     bool validate();
     void listTables();
@@ -83,6 +95,7 @@ private:
     QString stamped(const QString& text) const;
 
     fb::Service& m_service;
+    fb::StreamingService* m_streaming = nullptr;
     VerifyFiles& m_files;
     VerifyView& m_view;
     const Clock& m_clock;

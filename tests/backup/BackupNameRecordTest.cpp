@@ -166,6 +166,67 @@ TEST_F(BackupNameRecordTest, OldNamesAreForgotten)
     EXPECT_TRUE(left.contains(both.back()));
 }
 
+// The name of a file on this machine outlives the 31 days while its file is there, so that a keep
+// policy still knows the oldest backup; once the file is gone it is forgotten as any other.
+TEST_F(BackupNameRecordTest, ANameOfAFileHereIsKeptWhileItsFileIsThere)
+{
+    QTemporaryDir here;
+    ASSERT_TRUE(here.isValid());
+    const QString kept = here.filePath(QStringLiteral("back_up27-10-2011_18-28.gbk"));
+    const QString gone = here.filePath(QStringLiteral("back_up27-10-2011_18-29.gbk"));
+    const QString onTheServer = QStringLiteral("/srv/copies/back_up27-10-2011_18-30.gbk");
+    record.reserve(kept, kHost, kBase, true);
+    record.reserve(gone, kHost, kBase, true);
+    record.reserve(onTheServer, kHost, kBase);
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    for (const QString& name : records()) {
+        QFile old(runtime.filePath(QStringLiteral("backup-names/") + name));
+        ASSERT_TRUE(old.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTimeUtc().addDays(-32), QFileDevice::FileModificationTime));
+    }
+
+    record.reserve(QStringLiteral("/srv/copies/back_up27-10-2011_18-31.gbk"), kHost, kBase);
+
+    QStringList left;
+    for (const RecordedBackupName& name : record.namesUsedIn(here.path(), kHost, kBase))
+        left << name.file;
+    EXPECT_EQ(left, QStringList{kept});
+    EXPECT_EQ(records().size(), 2);
+}
+
+// A passed verify is noted for the database's own name only, and leaves the time of its use.
+TEST_F(BackupNameRecordTest, APassedVerifyIsReadBackWithTheNamesTimeOfUse)
+{
+    record.reserve(kDesigned, kHost, kBase);
+    const QString stockFile = QStringLiteral("/srv/copies/back_up27-10-2011_18-29.gbk");
+    record.reserve(stockFile, kHost, kStock);
+    const QDateTime used = QDateTime::currentDateTimeUtc().addDays(-3);
+    for (const QString& name : records()) {
+        QFile file(runtime.filePath(QStringLiteral("backup-names/") + name));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(used, QFileDevice::FileModificationTime));
+    }
+
+    record.recordVerifyPassed(kDesigned, kHost, kBase);
+    record.recordVerifyPassed(stockFile, kHost, kBase); // another database's name
+
+    const QVector<RecordedBackupName> base = record.namesUsedIn(QStringLiteral("/srv/copies"), kHost, kBase);
+    ASSERT_EQ(base.size(), 1);
+    EXPECT_TRUE(base[0].verifyPassed.isValid());
+    EXPECT_LE(qAbs(base[0].verifyPassed.secsTo(QDateTime::currentDateTimeUtc())), 60);
+    EXPECT_EQ(base[0].lastUse.toSecsSinceEpoch(), used.toSecsSinceEpoch());
+    const QVector<RecordedBackupName> stock = record.namesUsedIn(QStringLiteral("/srv/copies"), kHost, kStock);
+    ASSERT_EQ(stock.size(), 1);
+    EXPECT_FALSE(stock[0].verifyPassed.isValid());
+
+    record.forget(kDesigned, kHost, kStock); // not that database's: stays
+    record.forget(kDesigned, kHost, kBase);
+    EXPECT_TRUE(record.namesUsedIn(QStringLiteral("/srv/copies"), kHost, kBase).isEmpty());
+    EXPECT_EQ(record.namesUsedIn(QStringLiteral("/srv/copies"), kHost, kStock).size(), 1);
+}
+
 // A run that ended while writing its record leaves a name nobody can tell the owner of.
 TEST_F(BackupNameRecordTest, AnUnreadableRecordKeepsItsNameFromEveryDatabase)
 {

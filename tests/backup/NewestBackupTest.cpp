@@ -17,7 +17,7 @@ const QDateTime kNight = QDateTime(QDate(2026, 12, 29), QTime(22, 0), Qt::UTC);
 
 RecordedBackupName name(const char* file, int minutesAfterTheNight, bool beingWritten = false)
 {
-    return {QString::fromLatin1(file), kNight.addSecs(60 * minutesAfterTheNight), beingWritten};
+    return {QString::fromLatin1(file), kNight.addSecs(60 * minutesAfterTheNight), beingWritten, {}};
 }
 
 struct NewestCase {

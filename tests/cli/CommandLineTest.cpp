@@ -42,6 +42,10 @@ const QStringList kEveryOption{
     QStringLiteral("--check"),                   QStringLiteral("--max-age <DURATION>"),
     QStringLiteral("--max-verify-age <DURATION>"), QStringLiteral("--metrics-dir <DIR>"),
     QStringLiteral("--ping <URL>"),              QStringLiteral("3 UNKNOWN"),
+    QStringLiteral("--to <DIR>"),                QStringLiteral("--prune"),
+    QStringLiteral("--keep-last <N>"),           QStringLiteral("--keep-daily <N>"),
+    QStringLiteral("--keep-weekly <N>"),         QStringLiteral("--keep-monthly <N>"),
+    QStringLiteral("--dry-run"),
 };
 
 const Case kCases[] = {
@@ -128,6 +132,30 @@ const Case kCases[] = {
      {"dbbackup: --tolerance needs a percentage from 0 to 100, not '100.5'." + kHint}, true, false},
     {"ToleranceNotANumber", {"--verify", "--latest", "--compare-live", "--tolerance", "nan"}, 2, {},
      {"dbbackup: --tolerance needs a percentage from 0 to 100, not 'nan'." + kHint}, true, false},
+    {"ToARelativeFolder", {"--backup", "--to", "copies"}, 2, {},
+     {"dbbackup: --to needs the folder's absolute path on this machine, not 'copies'." + kHint}, true, false},
+    {"ToWithoutARun", {"--to", "/tmp"}, 2, {}, {"dbbackup: --to goes with --backup or --prune." + kHint}, true, false},
+    {"ToWithVerifyAlone", {"--verify", "/a.gbk", "--to", "/tmp"}, 2, {},
+     {"dbbackup: --to goes with --backup or --prune." + kHint}, true, false},
+    {"ToTwice", {"--backup", "--to", "/a", "--to", "/b"}, 2, {}, {"dbbackup: --to is given more than once." + kHint},
+     true, false},
+    {"KeepWithoutARun", {"--keep-last", "3"}, 2, {},
+     {"dbbackup: The keep options go with --backup or --prune." + kHint}, true, false},
+    {"KeepOfANegativeCount", {"--backup", "--keep-daily", "-1"}, 2, {},
+     {"dbbackup: --keep-daily needs a whole number of backups, not '-1'." + kHint}, true, false},
+    {"KeepOfNoNumber", {"--prune", "--keep-weekly", "four"}, 2, {},
+     {"dbbackup: --keep-weekly needs a whole number of backups, not 'four'." + kHint}, true, false},
+    {"PruneWithoutAPolicy", {"--prune", "--to", "/tmp"}, 2, {},
+     {"dbbackup: --prune needs a keep option (--keep-last, --keep-daily, --keep-weekly, --keep-monthly)." + kHint},
+     true, false},
+    {"PruneWithABackup", {"--prune", "--backup", "--keep-last", "1"}, 2, {},
+     {"dbbackup: --prune goes alone; with --backup the keep options prune after it." + kHint}, true, false},
+    {"DryRunWithoutAPolicy", {"--backup", "--dry-run"}, 2, {},
+     {"dbbackup: --dry-run goes with the keep options." + kHint}, true, false},
+    // Taken, so the run goes on to its settings file, which is not there.
+    {"PruneTakesItsOptions",
+     {"--prune", "--to", "/tmp", "--keep-monthly", "12", "--dry-run", "--settings", "/nonexistent/dbbackup/x.ini"},
+     2, {}, {"dbbackup: no settings file \"/nonexistent/dbbackup/x.ini\"\n"}, true, false},
 };
 
 class CommandLineTest : public ::testing::TestWithParam<Case> {};

@@ -8,7 +8,7 @@
 
 #include <signal.h>
 
-CommandRun::CommandRun(const TestServer& server, const QStringList& arguments)
+CommandRun::CommandRun(const TestServer& server, const QStringList& arguments, const QStringList& wrapper)
 {
     QProcessEnvironment environment = headlessEnvironment();
     environment.insert(QStringLiteral("ISC_USER"), server.user());
@@ -18,7 +18,11 @@ CommandRun::CommandRun(const TestServer& server, const QStringList& arguments)
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     m_process.setProcessEnvironment(environment);
-    m_process.start(QStringLiteral(DBBACKUP_EXECUTABLE), arguments);
+    const QString program = QStringLiteral(DBBACKUP_EXECUTABLE);
+    if (wrapper.isEmpty())
+        m_process.start(program, arguments);
+    else
+        m_process.start(wrapper.first(), wrapper.mid(1) + QStringList{program} + arguments);
     m_process.waitForStarted();
 }
 

@@ -17,7 +17,8 @@ class TestServer;
 // Every wait is for a condition, bounded only against a run that hangs.
 class CommandRun {
 public:
-    CommandRun(const TestServer& server, const QStringList& arguments);
+    // wrapper, when given, starts the program (prlimit with its options, say).
+    CommandRun(const TestServer& server, const QStringList& arguments, const QStringList& wrapper = {});
     ~CommandRun();
     CommandRun(const CommandRun&) = delete;
     CommandRun& operator=(const CommandRun&) = delete;

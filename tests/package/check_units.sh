@@ -19,8 +19,8 @@ drill_timer=$units/dbbackup-verify@.timer
 for unit in "$service" "$timer" "$drill" "$drill_timer"; do
     check "holds ${unit#"$root"}" test -f "$unit"
 done
-check "the service runs one backup of the instance's settings file" \
-    grep -qxF 'ExecStart=dbbackup --backup --settings %h/.config/dbbackup/%i.ini' "$service"
+check "the service runs one backup of the instance's settings file, with the instance's options" \
+    grep -qxF 'ExecStart=dbbackup --backup --settings %h/.config/dbbackup/%i.ini $DBBACKUP_OPTIONS' "$service"
 check "the service is a one-shot" grep -qxF 'Type=oneshot' "$service"
 check "a run that hangs is stopped before the next day's run" grep -qxF 'TimeoutStartSec=23h' "$service"
 check "a stop that times out ends the run with a second SIGTERM, not SIGKILL" \

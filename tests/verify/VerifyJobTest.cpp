@@ -94,7 +94,7 @@ protected:
         VerifyJob job(service, files, view, clock, 42, [] { return regional::Formats{QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")}; });
         for (ScratchCheck* check : checks)
             job.addScratchCheck(*check);
-        return job.run({QStringLiteral("localhost/3051"), QStringLiteral("SYSDBA"), QStringLiteral("pw1"), kFile});
+        return job.run({QStringLiteral("localhost/3051"), QStringLiteral("SYSDBA"), QStringLiteral("pw1"), kFile, false, {}});
     }
 
     // The lines without their stamp, which is the same for all: the clock stands still.

@@ -1,0 +1,89 @@
+#include "cli/PruneCommand.h"
+
+#include "backup/LocalPrune.h"
+#include "cli/Console.h"
+#include "cli/ExitStatus.h"
+#include "cli/FailureNotices.h"
+#include "cli/RunSettings.h"
+#include "common/ActivityJournal.h"
+#include "common/DatabasePath.h"
+#include "common/DateTimeText.h"
+#include "settings/Settings.h"
+#include "verify/ServerFiles.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <utility>
+
+namespace {
+
+void tellLine(ActivityJournal& journal, const QString& text)
+{
+    const QString line = regional::dateTimeText(QDateTime::currentDateTime(), regional::currentFormats())
+        + QStringLiteral(" prune: ") + text;
+    printOut(line + QLatin1Char('\n'));
+    journal.append(line);
+}
+
+// Why the settings' backup folder cannot be pruned from here, or nothing when it can.
+std::optional<QString> serverFolderRefusal(const Settings& settings, const Credentials& credentials)
+{
+    const QString& folder = settings.backupFolder;
+    const QString cannot = QStringLiteral("the server's folder %1 is not pruned: ").arg(folder);
+    if (folder.trimmed().isEmpty())
+        return QStringLiteral("the settings name no backup folder: nothing is pruned");
+    ServerFiles files(settings.server, credentials.login, credentials.password);
+    if (!files.seesThisMachinesFiles())
+        return cannot + QStringLiteral("it is not on this machine, and the service manager cannot remove files");
+    const QFileInfo info(folder);
+    if (!info.isDir() || !info.isWritable())
+        return cannot + QStringLiteral("this user may not remove files there, and the service manager cannot remove "
+                                       "files");
+    return std::nullopt;
+}
+
+} // namespace
+
+PruneCommand::PruneCommand(QString settingsPath, Credentials credentials, QString localFolder, KeepPolicy policy,
+                           bool dryRun)
+    : m_settingsPath(std::move(settingsPath))
+    , m_credentials(std::move(credentials))
+    , m_localFolder(std::move(localFolder))
+    , m_policy(policy)
+    , m_dryRun(dryRun)
+{
+}
+
+int PruneCommand::run()
+{
+    ActivityJournal journal(ActivityJournal::defaultPath());
+    journal.nameRun(QFileInfo(m_settingsPath).absoluteFilePath());
+    Settings settings;
+    if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings))
+        return refuseToStart(QStringLiteral("prune"), m_settingsPath, *refusal, journal);
+    journal.nameRun(ActivityJournal::runOn(settings.server, settings.database));
+    return pruneBackups(settings, m_credentials, m_localFolder, m_policy, QString(), m_dryRun, journal);
+}
+
+int pruneBackups(const Settings& settings, const Credentials& credentials, const QString& localFolder,
+                 const KeepPolicy& policy, const QString& justMade, bool dryRun, ActivityJournal& journal)
+{
+    if (localFolder.isEmpty()) {
+        if (const std::optional<QString> refusal = serverFolderRefusal(settings, credentials)) {
+            printError(errorLine(*refusal));
+            journal.append(*refusal);
+            return kFailed;
+        }
+    } else if (!QFileInfo(localFolder).isDir()) {
+        const QString refusal = QStringLiteral("the folder %1 does not exist on this machine: nothing is pruned")
+                                    .arg(localFolder);
+        printError(errorLine(refusal));
+        journal.append(refusal);
+        return kFailed;
+    }
+    const LocalPrune prune{localFolder.isEmpty() ? settings.backupFolder : localFolder, settings.server,
+                           serverDatabasePath(settings.database), policy, justMade, dryRun};
+    const bool allRemoved = pruneLocalBackups(prune, [&journal](const QString& line) { tellLine(journal, line); });
+    return allRemoved ? kSucceeded : kFailed;
+}
