@@ -11,8 +11,8 @@
 namespace {
 
 // Regional settings with other separators, orders, digits and marks than Russian ones.
-const char* const kLocaleNames[] = {"ru_RU", "C", "en_US", "de_DE", "en_GB", "ja_JP",
-                                   "ar_EG", "fa_IR", "hi_IN", "bg_BG", "ko_KR", "uk_UA"};
+const char* const kLocaleNames[] = {"ru_RU", "C", "en_US", "de_DE", "en_GB", "ja_JP", "ar_EG",
+    "fa_IR", "hi_IN", "bg_BG", "ko_KR", "uk_UA"};
 
 } // namespace
 
@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const regional::Formats formats =
         regional::formatsFor(QString::fromLatin1(kLocaleNames[data[0] % std::size(kLocaleNames)]));
-    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
+    const QString text =
+        QString::fromUtf8(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
 
     const auto value = regional::parseDateTimeText(text, formats);
     if (!value)

@@ -69,12 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzRequire(shown.size() <= 1, "loading shows one box at most");
     for (const ScriptedDialogs::Shown& box : shown)
         fuzzRequire(box.kind == ScriptedDialogs::Kind::Message && box.text == kSettingsReadFailure,
-                    "the only box of loading is the read-failure message");
+            "the only box of loading is the read-failure message");
     fuzzRequire(fixture->window.form->logText().isEmpty(), "the log is empty after loading");
 
     const Controls loaded = controlsOf(*fixture->window.form);
     const SettingsReading reading = readSettings(content, settingsOf(designControls()));
-    fuzzRequire(shown.empty() == reading.whole(), "the message is shown exactly when the reader refused a line");
+    fuzzRequire(shown.empty() == reading.whole(),
+        "the message is shown exactly when the reader refused a line");
     fuzzRequire(loaded == controlsOf(reading.settings), "the controls hold what the reader took");
     if (!loaded.dailySelected && !loaded.intervalSelected)
         return 0;
@@ -86,6 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fixture->reset();
     fixture->load(rewritten);
     fuzzRequire(shown.empty(), "what a close writes reads without a message");
-    fuzzRequire(controlsOf(*fixture->window.form) == loaded, "what a close writes reads back as the same settings");
+    fuzzRequire(controlsOf(*fixture->window.form) == loaded,
+        "what a close writes reads back as the same settings");
     return 0;
 }

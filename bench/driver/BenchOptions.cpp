@@ -5,7 +5,8 @@
 
 namespace {
 
-QString valueOrEnvironment(const QCommandLineParser& parser, const QString& option, const char* variable)
+QString valueOrEnvironment(
+    const QCommandLineParser& parser, const QString& option, const char* variable)
 {
     if (parser.isSet(option))
         return parser.value(option);
@@ -20,15 +21,23 @@ std::optional<BenchOptions> parseBenchOptions(const QStringList& arguments)
     parser.setApplicationDescription(QStringLiteral(
         "Runs one backup, restore or index switch the way the window's button does."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("operation"), QStringLiteral("backup | restore | indexes"));
+    parser.addPositionalArgument(
+        QStringLiteral("operation"), QStringLiteral("backup | restore | indexes"));
     parser.addOptions({
-        {QStringLiteral("server"), QStringLiteral("Server field (default $DBBACKUP_TEST_SERVER)."), QStringLiteral("name")},
-        {QStringLiteral("database"), QStringLiteral("Database file field."), QStringLiteral("path")},
-        {QStringLiteral("folder"), QStringLiteral("Backup folder field, ending in a slash."), QStringLiteral("path")},
-        {QStringLiteral("source"), QStringLiteral("Restore source (a .gbk)."), QStringLiteral("path")},
-        {QStringLiteral("target"), QStringLiteral("Restore target (a new database file)."), QStringLiteral("path")},
-        {QStringLiteral("user"), QStringLiteral("Login (default $DBBACKUP_TEST_USER)."), QStringLiteral("name")},
-        {QStringLiteral("password"), QStringLiteral("Password (default $DBBACKUP_TEST_PASSWORD)."), QStringLiteral("text")},
+        {QStringLiteral("server"), QStringLiteral("Server field (default $DBBACKUP_TEST_SERVER)."),
+            QStringLiteral("name")},
+        {QStringLiteral("database"), QStringLiteral("Database file field."),
+            QStringLiteral("path")},
+        {QStringLiteral("folder"), QStringLiteral("Backup folder field, ending in a slash."),
+            QStringLiteral("path")},
+        {QStringLiteral("source"), QStringLiteral("Restore source (a .gbk)."),
+            QStringLiteral("path")},
+        {QStringLiteral("target"), QStringLiteral("Restore target (a new database file)."),
+            QStringLiteral("path")},
+        {QStringLiteral("user"), QStringLiteral("Login (default $DBBACKUP_TEST_USER)."),
+            QStringLiteral("name")},
+        {QStringLiteral("password"), QStringLiteral("Password (default $DBBACKUP_TEST_PASSWORD)."),
+            QStringLiteral("text")},
     });
     if (!parser.parse(arguments)) {
         QTextStream(stderr) << parser.errorText() << '\n';
@@ -55,6 +64,7 @@ std::optional<BenchOptions> parseBenchOptions(const QStringList& arguments)
     options.source = parser.value(QStringLiteral("source"));
     options.target = parser.value(QStringLiteral("target"));
     options.login = valueOrEnvironment(parser, QStringLiteral("user"), "DBBACKUP_TEST_USER");
-    options.password = valueOrEnvironment(parser, QStringLiteral("password"), "DBBACKUP_TEST_PASSWORD");
+    options.password =
+        valueOrEnvironment(parser, QStringLiteral("password"), "DBBACKUP_TEST_PASSWORD");
     return options;
 }

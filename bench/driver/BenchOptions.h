@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+
 #include <optional>
 
 // What the driver is told to do and the field values it gives the operation. Each value comes

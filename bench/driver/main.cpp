@@ -46,8 +46,7 @@ bool restoreSucceeded(const BenchView& view)
 
 bool indexesSucceeded(const BenchView& view)
 {
-    return view.messages()
-        == QStringList{kIndexesOff, kIndexesOn};
+    return view.messages() == QStringList{kIndexesOff, kIndexesOn};
 }
 
 // The fields of the window, filled from the options.
@@ -63,7 +62,8 @@ bool runOperation(const BenchOptions& options, BenchView& view)
     }
     if (options.operation == QLatin1String("restore")) {
         fb::ServiceManager service(fb::kFirebirdClientName);
-        RestoreRun(service, view).run({options.source, options.target, options.login, options.password});
+        RestoreRun(service, view)
+            .run({options.source, options.target, options.login, options.password});
         return restoreSucceeded(view);
     }
     fb::ClientSqlConnection connection(fb::kInterBaseClientName);

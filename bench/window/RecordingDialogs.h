@@ -15,8 +15,14 @@ public:
         return false;
     }
     void error(QWidget*, const QString& text) override { shown << text; }
-    std::optional<QString> openFile(QWidget*, const QString&, const QString&) override { return {}; }
-    std::optional<QString> saveFile(QWidget*, const QString&, const QString&) override { return {}; }
+    std::optional<QString> openFile(QWidget*, const QString&, const QString&) override
+    {
+        return {};
+    }
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString&) override
+    {
+        return {};
+    }
 
     QStringList shown;
 };

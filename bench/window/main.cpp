@@ -74,7 +74,8 @@ int main(int argc, char** argv)
     // No settings file: the window starts with its design values.
     QTemporaryDir settingsFolder;
     RecordingDialogs dialogs;
-    TF_Backup window(dialogs, settingsFolder.filePath(QStringLiteral("setings.ini")), instantComponents());
+    TF_Backup window(
+        dialogs, settingsFolder.filePath(QStringLiteral("setings.ini")), instantComponents());
     intervalRadio(window)->setChecked(true);
     intervalPicker(window)->setValue(QDateTime(QDate::currentDate(), QTime(0, 0)));
     window.show();

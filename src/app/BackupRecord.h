@@ -16,9 +16,9 @@ struct WindowBackupOutcome {
     QDateTime began;
     double durationSeconds = 0;
     bool saved = false;
-    QString file;        // the saved file
+    QString file; // the saved file
     QString failingLine; // the line that says why it failed
 };
 
-std::optional<QString> recordWindowBackup(const StateRecord& record, const Connection& connection,
-                                          const WindowBackupOutcome& outcome);
+std::optional<QString> recordWindowBackup(
+    const StateRecord& record, const Connection& connection, const WindowBackupOutcome& outcome);

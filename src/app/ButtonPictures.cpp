@@ -31,5 +31,5 @@ QIcon picture(const QString& name)
 ButtonPictures loadButtonPictures()
 {
     return {picture(QStringLiteral("close")), picture(QStringLiteral("open")),
-            picture(QStringLiteral("reload")), picture(QStringLiteral("save"))};
+        picture(QStringLiteral("reload")), picture(QStringLiteral("save"))};
 }

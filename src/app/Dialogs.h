@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <optional>
 
 class QWidget;
@@ -20,8 +21,8 @@ public:
     virtual void error(QWidget* parent, const QString& text) = 0;
     // File dialogs with one filter entry, written "description|*.ext";
     // they open on initialFile. Empty optional when cancelled.
-    virtual std::optional<QString> openFile(QWidget* parent, const QString& filter,
-                                            const QString& initialFile) = 0;
-    virtual std::optional<QString> saveFile(QWidget* parent, const QString& filter,
-                                            const QString& initialFile) = 0;
+    virtual std::optional<QString> openFile(
+        QWidget* parent, const QString& filter, const QString& initialFile) = 0;
+    virtual std::optional<QString> saveFile(
+        QWidget* parent, const QString& filter, const QString& initialFile) = 0;
 };

@@ -32,5 +32,5 @@ void LabeledEdit::placeLabel()
     m_label->adjustSize();
     const QRect field = geometry();
     m_label->move(field.left() - kLabelSpacing - m_label->width(),
-                  field.top() + (field.height() - m_label->height()) / 2);
+        field.top() + (field.height() - m_label->height()) / 2);
 }

@@ -17,8 +17,10 @@ ProgramEnd::ProgramEnd()
 bool ProgramEnd::closedAtStart(TF_Backup& window)
 {
     m_window = &window;
-    QObject::connect(qApp, &QGuiApplication::commitDataRequest, &window,
-                     [&window](QSessionManager&) { window.runGuarded([&window] { window.saveSettingsOnClose(); }); });
+    QObject::connect(
+        qApp, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager&) {
+            window.runGuarded([&window] { window.saveSettingsOnClose(); });
+        });
     return m_endDuringStart && window.close();
 }
 

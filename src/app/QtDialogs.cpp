@@ -15,7 +15,7 @@ QString qtNameFilter(const QString& filter)
 }
 
 std::optional<QString> runFileDialog(QWidget* parent, const QString& filter,
-                                     const QString& initialFile, QFileDialog::AcceptMode mode)
+    const QString& initialFile, QFileDialog::AcceptMode mode)
 {
     QFileDialog dialog(parent);
     dialog.setAcceptMode(mode);
@@ -42,8 +42,8 @@ void QtDialogs::message(QWidget* parent, const QString& text)
 
 bool QtDialogs::confirmWarning(QWidget* parent, const QString& text, bool okDefault)
 {
-    QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Ok | QMessageBox::Cancel,
-                    parent);
+    QMessageBox box(
+        QMessageBox::Warning, QString(), text, QMessageBox::Ok | QMessageBox::Cancel, parent);
     if (okDefault) {
         box.setDefaultButton(QMessageBox::Ok);
         box.setEscapeButton(QMessageBox::Cancel);
@@ -57,14 +57,14 @@ void QtDialogs::error(QWidget* parent, const QString& text)
     box.exec();
 }
 
-std::optional<QString> QtDialogs::openFile(QWidget* parent, const QString& filter,
-                                           const QString& initialFile)
+std::optional<QString> QtDialogs::openFile(
+    QWidget* parent, const QString& filter, const QString& initialFile)
 {
     return runFileDialog(parent, filter, initialFile, QFileDialog::AcceptOpen);
 }
 
-std::optional<QString> QtDialogs::saveFile(QWidget* parent, const QString& filter,
-                                           const QString& initialFile)
+std::optional<QString> QtDialogs::saveFile(
+    QWidget* parent, const QString& filter, const QString& initialFile)
 {
     return runFileDialog(parent, filter, initialFile, QFileDialog::AcceptSave);
 }

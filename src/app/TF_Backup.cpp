@@ -4,19 +4,18 @@
 #include "app/LabeledEdit.h"
 #include "app/TimePicker.h"
 #include "app/WindowViews.h"
-
-#include "settings/SettingsFile.h"
-#include "settings/SettingsText.h"
 #include "backup/BackupRun.h"
+#include "backup/Schedule.h"
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
 #include "common/Failure.h"
-#include "backup/Schedule.h"
 #include "firebird/ClientLibraryNames.h"
 #include "firebird/ClientSqlConnection.h"
 #include "firebird/ServiceManager.h"
 #include "indexes/IndexSwitch.h"
 #include "restore/RestoreRun.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsText.h"
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -65,8 +64,8 @@ TF_Backup::Components TF_Backup::defaultComponents()
     return components;
 }
 
-TF_Backup::TF_Backup(Dialogs& dialogs, const QString& settingsPath, Components components,
-                     QWidget* parent)
+TF_Backup::TF_Backup(
+    Dialogs& dialogs, const QString& settingsPath, Components components, QWidget* parent)
     : QWidget(parent)
     , m_backupService(std::move(components.backupService))
     , m_restoreService(std::move(components.restoreService))
@@ -108,7 +107,7 @@ void TF_Backup::connectHandlers()
 {
     const auto bind = [this](QPushButton* button, void (TF_Backup::*handler)()) {
         connect(button, &QPushButton::clicked, this,
-                [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
+            [this, handler] { runGuarded([this, handler] { (this->*handler)(); }); });
     };
     bind(m_backupButton, &TF_Backup::onBackupClicked);
     bind(m_restoreButton, &TF_Backup::onRestoreClicked);
@@ -122,7 +121,8 @@ void TF_Backup::connectHandlers()
     // and the schedule for as long as it waited for OK. From a queued call the timer goes on
     // ticking inside the box, as inside every other box. It still does not queue ticks up: a
     // thread held by a run lets at most one through afterwards.
-    connect(m_tickTimer, &QTimer::timeout, this, [this] { handleTick(); }, Qt::QueuedConnection);
+    connect(
+        m_tickTimer, &QTimer::timeout, this, [this] { handleTick(); }, Qt::QueuedConnection);
 }
 
 std::optional<QString> TF_Backup::failureOf(const std::function<void()>& handler)
@@ -284,7 +284,8 @@ void TF_Backup::showInControls(const Settings& settings)
 
 Connection TF_Backup::connectionInFields() const
 {
-    return {m_serverEdit->text(), m_databaseEdit->text(), m_loginEdit->text(), m_passwordEdit->text()};
+    return {
+        m_serverEdit->text(), m_databaseEdit->text(), m_loginEdit->text(), m_passwordEdit->text()};
 }
 
 void TF_Backup::onBackupClicked()
@@ -314,7 +315,8 @@ void TF_Backup::recordBackup(const Connection& connection, const WindowBackupOut
 {
     if (!m_stateRecord)
         return;
-    if (const std::optional<QString> notRecorded = recordWindowBackup(*m_stateRecord, connection, outcome))
+    if (const std::optional<QString> notRecorded =
+            recordWindowBackup(*m_stateRecord, connection, outcome))
         noteInJournal(*notRecorded);
 }
 
@@ -326,12 +328,14 @@ void TF_Backup::onTimerTick()
 void TF_Backup::onRestoreClicked()
 {
     RestoreRun(*m_restoreService, *m_views)
-        .run({m_sourceEdit->text(), m_targetEdit->text(), m_loginEdit->text(), m_passwordEdit->text()});
+        .run({m_sourceEdit->text(), m_targetEdit->text(), m_loginEdit->text(),
+            m_passwordEdit->text()});
 }
 
 void TF_Backup::onSourceBrowseClicked()
 {
-    if (const auto chosen = m_dialogs.openFile(this, m_sourceDialog.filter, m_sourceDialog.fileName)) {
+    if (const auto chosen =
+            m_dialogs.openFile(this, m_sourceDialog.filter, m_sourceDialog.fileName)) {
         m_sourceDialog.fileName = *chosen;
         m_sourceEdit->setText(*chosen);
     }
@@ -339,7 +343,8 @@ void TF_Backup::onSourceBrowseClicked()
 
 void TF_Backup::onTargetBrowseClicked()
 {
-    if (const auto chosen = m_dialogs.saveFile(this, m_targetDialog.filter, m_targetDialog.fileName)) {
+    if (const auto chosen =
+            m_dialogs.saveFile(this, m_targetDialog.filter, m_targetDialog.fileName)) {
         m_targetDialog.fileName = *chosen;
         m_targetEdit->setText(*chosen);
     }

@@ -10,6 +10,7 @@
 #include "state/StateRecord.h"
 
 #include <QWidget>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,7 +92,7 @@ public:
     static Components defaultComponents();
 
     TF_Backup(Dialogs& dialogs, const QString& settingsPath,
-              Components components = defaultComponents(), QWidget* parent = nullptr);
+        Components components = defaultComponents(), QWidget* parent = nullptr);
     ~TF_Backup() override;
 
     // The general error handler, the window's boundary for failures (firebird/Error.h): whatever

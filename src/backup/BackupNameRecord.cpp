@@ -37,19 +37,22 @@ QString candidateName(const QString& designedFile, int n)
     if (n == 1)
         return designedFile;
     const QString extension = QStringLiteral(".gbk");
-    const QString stem = designedFile.endsWith(extension) ? designedFile.chopped(extension.size()) : designedFile;
+    const QString stem =
+        designedFile.endsWith(extension) ? designedFile.chopped(extension.size()) : designedFile;
     return stem + QLatin1Char('_') + QString::number(n) + extension;
 }
 
 [[noreturn]] void fail(const QString& what, const QFile& file)
 {
-    throw Failure(what + QLatin1Char(' ') + file.fileName() + QStringLiteral(": ") + file.errorString());
+    throw Failure(
+        what + QLatin1Char(' ') + file.fileName() + QStringLiteral(": ") + file.errorString());
 }
 
 // One name's record: the name, the database that uses it, and how many runs took it.
 class NameRecordFile {
 public:
-    explicit NameRecordFile(const QString& path) : m_file(path)
+    explicit NameRecordFile(const QString& path)
+        : m_file(path)
     {
         if (!m_file.open(QIODevice::ReadWrite))
             fail(QStringLiteral("Cannot open"), m_file);
@@ -71,14 +74,12 @@ public:
 
     // Written in place, never replaced: the file is also the lock of the name, and a new file
     // would be a lock of its own. Writing also dates the last use.
-    void write(const QString& file, const QString& spelling, const QString& server, const QString& database, int claims,
-               bool here)
+    void write(const QString& file, const QString& spelling, const QString& server,
+        const QString& database, int claims, bool here)
     {
-        m_fields = QJsonObject{{QStringLiteral("file"), file},
-                               {QStringLiteral("name"), spelling},
-                               {QStringLiteral("server"), server},
-                               {QStringLiteral("database"), database},
-                               {QStringLiteral("claims"), claims}};
+        m_fields = QJsonObject{{QStringLiteral("file"), file}, {QStringLiteral("name"), spelling},
+            {QStringLiteral("server"), server}, {QStringLiteral("database"), database},
+            {QStringLiteral("claims"), claims}};
         if (here)
             m_fields.insert(QStringLiteral("here"), true);
         writeFields();
@@ -87,7 +88,8 @@ public:
     void writeFields()
     {
         const QByteArray text = QJsonDocument(m_fields).toJson(QJsonDocument::Compact);
-        if (!m_file.resize(0) || !m_file.seek(0) || m_file.write(text) != text.size() || !m_file.flush())
+        if (!m_file.resize(0) || !m_file.seek(0) || m_file.write(text) != text.size()
+            || !m_file.flush())
             fail(QStringLiteral("Cannot write"), m_file);
     }
 
@@ -119,8 +121,8 @@ bool isHereAndThere(const QString& recordPath)
 
 } // namespace
 
-BackupNameReservation::BackupNameReservation(QString fileName, QString choosingLockPath,
-                                             QString recordPath, bool firstClaim, FileLock lock)
+BackupNameReservation::BackupNameReservation(
+    QString fileName, QString choosingLockPath, QString recordPath, bool firstClaim, FileLock lock)
     : m_fileName(std::move(fileName))
     , m_choosingLockPath(std::move(choosingLockPath))
     , m_recordPath(std::move(recordPath))
@@ -146,8 +148,8 @@ BackupNameRecord::BackupNameRecord(QString folder)
 {
 }
 
-BackupNameReservation BackupNameRecord::reserve(const QString& designedFile, const QString& serverName,
-                                                const QString& databaseName, bool fileIsHere) const
+BackupNameReservation BackupNameRecord::reserve(const QString& designedFile,
+    const QString& serverName, const QString& databaseName, bool fileIsHere) const
 {
     const QString names = namesFolder();
     // The names tell which databases were backed up where: for this user's eyes only.
@@ -176,11 +178,12 @@ BackupNameReservation BackupNameRecord::reserve(const QString& designedFile, con
     // Only a run of the same database can hold this lock now; it is waited for outside the
     // choosing, so that runs of other databases go on choosing meanwhile.
     FileLock writing = FileLock::acquire(recordPath);
-    return BackupNameReservation(chosen, choosingLockPath(), recordPath, claims == 1, std::move(writing));
+    return BackupNameReservation(
+        chosen, choosingLockPath(), recordPath, claims == 1, std::move(writing));
 }
 
-QVector<RecordedBackupName> BackupNameRecord::namesUsedIn(const QString& folder, const QString& serverName,
-                                                           const QString& databaseName) const
+QVector<RecordedBackupName> BackupNameRecord::namesUsedIn(
+    const QString& folder, const QString& serverName, const QString& databaseName) const
 {
     const QString comparableFolder = comparableFileName(folder);
     QVector<RecordedBackupName> names;
@@ -192,18 +195,20 @@ QVector<RecordedBackupName> BackupNameRecord::namesUsedIn(const QString& folder,
         const QString comparable = fields.value(QStringLiteral("file")).toString();
         if (fields.value(QStringLiteral("server")).toString() != serverName
             || fields.value(QStringLiteral("database")).toString() != databaseName
-            || comparableFileName(comparable.left(comparable.lastIndexOf(QLatin1Char('/')) + 1)) != comparableFolder)
+            || comparableFileName(comparable.left(comparable.lastIndexOf(QLatin1Char('/')) + 1))
+                != comparableFolder)
             continue;
         const QString spelling = fields.value(QStringLiteral("name")).toString();
         names.append({spelling.isEmpty() ? comparable : spelling, path.lastModified(),
-                      !FileLock::tryAcquire(path.filePath()).has_value(),
-                      QDateTime::fromString(fields.value(QStringLiteral("verified")).toString(), Qt::ISODateWithMs)});
+            !FileLock::tryAcquire(path.filePath()).has_value(),
+            QDateTime::fromString(
+                fields.value(QStringLiteral("verified")).toString(), Qt::ISODateWithMs)});
     }
     return names;
 }
 
-void BackupNameRecord::recordVerifyPassed(const QString& file, const QString& serverName,
-                                          const QString& databaseName) const
+void BackupNameRecord::recordVerifyPassed(
+    const QString& file, const QString& serverName, const QString& databaseName) const
 {
     // A name never reserved (a file another tool made) has no record, and maybe no folder of
     // records to lock.
@@ -216,18 +221,20 @@ void BackupNameRecord::recordVerifyPassed(const QString& file, const QString& se
     NameRecordFile record(recordPath);
     if (!record.usedBy(comparableFileName(file), serverName, databaseName))
         return;
-    record.fields().insert(QStringLiteral("verified"),
-                           QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    record.fields().insert(
+        QStringLiteral("verified"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
     record.writeFieldsKeepingTime();
 }
 
-void BackupNameRecord::forget(const QString& file, const QString& serverName, const QString& databaseName) const
+void BackupNameRecord::forget(
+    const QString& file, const QString& serverName, const QString& databaseName) const
 {
     const QString recordPath = recordPathOf(file);
     if (!QFileInfo::exists(recordPath))
         return;
     const FileLock choosing = FileLock::acquire(choosingLockPath());
-    if (!QFileInfo::exists(recordPath) || !NameRecordFile(recordPath).usedBy(comparableFileName(file), serverName, databaseName))
+    if (!QFileInfo::exists(recordPath)
+        || !NameRecordFile(recordPath).usedBy(comparableFileName(file), serverName, databaseName))
         return;
     if (const auto unused = FileLock::tryAcquire(recordPath))
         QFile::remove(recordPath);

@@ -20,7 +20,7 @@ public:
 private:
     friend class BackupNameRecord;
     BackupNameReservation(QString fileName, QString choosingLockPath, QString recordPath,
-                          bool firstClaim, FileLock lock);
+        bool firstClaim, FileLock lock);
 
     QString m_fileName;
     QString m_choosingLockPath;
@@ -31,10 +31,10 @@ private:
 
 // A backup file name a run used, as the record keeps it.
 struct RecordedBackupName {
-    QString file;      // as the run spelled it
+    QString file; // as the run spelled it
     QDateTime lastUse; // when a run last took it
     bool beingWritten = false; // a run holds it now: the server may not have finished the file
-    QDateTime verifyPassed;    // when a verify of it last passed; invalid when none has
+    QDateTime verifyPassed; // when a verify of it last passed; invalid when none has
 };
 
 // Which backup file names this user's runs of this program on this machine (windows, command
@@ -65,12 +65,13 @@ public:
     // same database writes it. Throws Failure when the record cannot be kept.
     // fileIsHere: the file is on this machine, at that path.
     BackupNameReservation reserve(const QString& designedFile, const QString& serverName,
-                                  const QString& databaseName, bool fileIsHere = false) const;
+        const QString& databaseName, bool fileIsHere = false) const;
 
     // Notes that a verify of the file, a name the database on the server used, passed now; the
     // time of the name's last use stays. A name the record does not hold for that database is
     // left alone. Throws Failure when the record cannot be written.
-    void recordVerifyPassed(const QString& file, const QString& serverName, const QString& databaseName) const;
+    void recordVerifyPassed(
+        const QString& file, const QString& serverName, const QString& databaseName) const;
     // Forgets the name of a file that was removed, unless a run holds it now.
     void forget(const QString& file, const QString& serverName, const QString& databaseName) const;
 
@@ -78,8 +79,8 @@ public:
     // folder below it), in no order. The folder is compared as the names are, so "D:\Backup"
     // and "d:/backup/" are one. Names kept before the record held their spelling come back in
     // the compared form. Throws nothing: a record that cannot be read names nothing.
-    QVector<RecordedBackupName> namesUsedIn(const QString& folder, const QString& serverName,
-                                            const QString& databaseName) const;
+    QVector<RecordedBackupName> namesUsedIn(
+        const QString& folder, const QString& serverName, const QString& databaseName) const;
 
 private:
     QString namesFolder() const;

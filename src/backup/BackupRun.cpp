@@ -30,8 +30,7 @@ const QString kNoFolderText = QStringLiteral(" не указана папка д
 // is a character a file name holds.
 bool fileNameCannotHold(QChar c)
 {
-    return c.unicode() < 0x20 || c.unicode() == 0x7f
-        || QStringView(u"/\\<>\"|?*").contains(c);
+    return c.unicode() < 0x20 || c.unicode() == 0x7f || QStringView(u"/\\<>\"|?*").contains(c);
 }
 
 // A Windows server's folder: a drive letter ("d:\backup", "d:backup"), or a backslash in a path
@@ -39,9 +38,10 @@ bool fileNameCannotHold(QChar c)
 // is a character of a name ("/srv/a\b").
 bool isWindowsFolder(const QString& folder)
 {
-    const bool driveLetter = folder.size() >= 2 && folder.at(0).unicode() < 128 && folder.at(0).isLetter()
-        && folder.at(1) == QLatin1Char(':');
-    return driveLetter || (!folder.startsWith(QLatin1Char('/')) && folder.contains(QLatin1Char('\\')));
+    const bool driveLetter = folder.size() >= 2 && folder.at(0).unicode() < 128
+        && folder.at(0).isLetter() && folder.at(1) == QLatin1Char(':');
+    return driveLetter
+        || (!folder.startsWith(QLatin1Char('/')) && folder.contains(QLatin1Char('\\')));
 }
 
 // Joined straight to "back_up", a folder without its final separator would put the file into
@@ -56,7 +56,8 @@ QString withFinalSeparator(const QString& folder)
 
 } // namespace
 
-QString backupFileName(const QString& folder, const QDateTime& now, const regional::Formats& formats)
+QString backupFileName(
+    const QString& folder, const QDateTime& now, const regional::Formats& formats)
 {
     QString date = regional::dateText(now.date(), formats);
     date.replace(QLatin1Char(':'), QLatin1Char('-'));
@@ -67,13 +68,13 @@ QString backupFileName(const QString& folder, const QDateTime& now, const region
             c = QLatin1Char('-');
     }
     const QTime time = now.time();
-    return withFinalSeparator(folder) + QStringLiteral("back_up") + date
-        + QLatin1Char('_') + QString::number(time.hour()) + QLatin1Char('-')
-        + QString::number(time.minute()) + QStringLiteral(".gbk");
+    return withFinalSeparator(folder) + QStringLiteral("back_up") + date + QLatin1Char('_')
+        + QString::number(time.hour()) + QLatin1Char('-') + QString::number(time.minute())
+        + QStringLiteral(".gbk");
 }
 
 BackupRun::BackupRun(fb::Service& service, BackupView& view, const Clock& clock,
-                     regional::FormatsSource formats, BackupNameRecord names)
+    regional::FormatsSource formats, BackupNameRecord names)
     : m_service(service)
     , m_view(view)
     , m_clock(clock)
@@ -82,9 +83,10 @@ BackupRun::BackupRun(fb::Service& service, BackupView& view, const Clock& clock,
 {
 }
 
-BackupRun::BackupRun(StreamedHere, fb::StreamingService& service, BackupView& view, const Clock& clock,
-                     regional::FormatsSource formats, BackupNameRecord names)
-    : BackupRun(static_cast<fb::Service&>(service), view, clock, std::move(formats), std::move(names))
+BackupRun::BackupRun(StreamedHere, fb::StreamingService& service, BackupView& view,
+    const Clock& clock, regional::FormatsSource formats, BackupNameRecord names)
+    : BackupRun(
+        static_cast<fb::Service&>(service), view, clock, std::move(formats), std::move(names))
 {
     m_streaming = &service;
 }
@@ -106,8 +108,8 @@ bool BackupRun::run(const Connection& connection, const QString& backupFolder)
         return false;
     }
     BackupNameReservation reservation =
-        m_names.reserve(backupFileName(backupFolder, m_clock.now(), m_formats()), serverName, databaseName,
-                        m_streaming != nullptr);
+        m_names.reserve(backupFileName(backupFolder, m_clock.now(), m_formats()), serverName,
+            databaseName, m_streaming != nullptr);
     const QString& backupFile = reservation.fileName();
     m_backupFile = backupFile;
     // The reservation may have waited for another run of the same database to end.
@@ -184,7 +186,8 @@ void BackupRun::streamInto(const QString& backupFile)
     LocalBackupFile file(QFileInfo(backupFile).absolutePath());
     fb::readBackupStream(*m_streaming, [&](std::string_view chunk) {
         if (m_view.stopRequested())
-            throw Failure(QStringLiteral("the stream was stopped before its end: no backup file was saved"));
+            throw Failure(
+                QStringLiteral("the stream was stopped before its end: no backup file was saved"));
         file.append(chunk);
     });
     file.keepAs(backupFile);

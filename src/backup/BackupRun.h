@@ -17,15 +17,16 @@
 // into "_" and every other character a file name cannot hold ("/" of a month/day/year date, NUL,
 // ...) into "-", then "_<hour>-<minute>.gbk" without leading zeros. The folder is not empty: a
 // run refuses an empty one before it names a file.
-QString backupFileName(const QString& folder, const QDateTime& now, const regional::Formats& formats);
+QString backupFileName(
+    const QString& folder, const QDateTime& now, const regional::Formats& formats);
 
 // One backup of a database on a server into a new, time-stamped file in a folder on that
 // server, with the server's output copied into the activity log.
 class BackupRun {
 public:
     BackupRun(fb::Service& service, BackupView& view, const Clock& clock,
-              regional::FormatsSource formats = regional::currentFormats,
-              BackupNameRecord names = BackupNameRecord());
+        regional::FormatsSource formats = regional::currentFormats,
+        BackupNameRecord names = BackupNameRecord());
     // The same run with the backup streamed to this machine: the backup folder given to run is
     // a folder here, which must exist, and the file is written there (LocalBackupFile.h) under
     // the name the record gives, as the server would have named it. The server writes nothing
@@ -35,8 +36,8 @@ public:
     // escape as a failure with its text, and the name is given back.
     struct StreamedHere {};
     BackupRun(StreamedHere, fb::StreamingService& service, BackupView& view, const Clock& clock,
-              regional::FormatsSource formats = regional::currentFormats,
-              BackupNameRecord names = BackupNameRecord());
+        regional::FormatsSource formats = regional::currentFormats,
+        BackupNameRecord names = BackupNameRecord());
 
     // The file name is reserved in the record of names before anything is sent, and held until
     // the run ends: a name another database used gets a suffix, and a run of the same database
@@ -46,8 +47,8 @@ public:
     // An empty backup folder (or one of blanks only) is refused before anything is sent: one
     // log line says so, and the server, which would write the file into its own working folder,
     // is not asked. A refused attach or start is reported in the log only (and its reason to the
-    // view's startRefused). A failure while reading the server's output escapes (for the general error
-    // handler), after the service has been detached and the busy cursor ended; the lines that
+    // view's startRefused). A failure while reading the server's output escapes (for the general
+    // error handler), after the service has been detached and the busy cursor ended; the lines that
     // say the file was saved are then not written. True when the run got as far as the line
     // " фаил сохранен на ".
     //

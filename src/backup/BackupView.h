@@ -15,7 +15,10 @@ public:
     // One line of the server's output after the stamp of the moment its read began. The read
     // that meets the end of the output gives an empty line, so the window's log shows the stamp
     // alone there, as it always has; a view without a window may leave such a line out.
-    virtual void appendOutputLine(const QString& stamp, const QString& line) { appendLog(stamp + line); }
+    virtual void appendOutputLine(const QString& stamp, const QString& line)
+    {
+        appendLog(stamp + line);
+    }
     // The server's (or the request builder's) own text for a refused attach or start, just
     // before the run logs its " ошибка бакапа!!!" line. The window shows only that line, so
     // its view ignores this; a view without a window may pass the reason on.

@@ -6,11 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
-
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -18,7 +17,8 @@ int openForLocking(const QString& path)
 {
     int descriptor;
     do {
-        descriptor = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        descriptor =
+            ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     } while (descriptor < 0 && errno == EINTR);
     return descriptor;
 }
@@ -36,8 +36,9 @@ int lockRetryingOnSignals(int descriptor, int operation)
 [[noreturn]] void fail(const char* what, const QString& path)
 {
     const int error = errno;
-    throw Failure(QStringLiteral("Cannot %1 %2: %3")
-                      .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(error))));
+    throw Failure(
+        QStringLiteral("Cannot %1 %2: %3")
+            .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 } // namespace

@@ -47,8 +47,8 @@ QString isoWeek(const QDate& date)
 
 } // namespace
 
-QList<KeepDecision> decideKeeping(QList<MadeBackup> backups, const QString& justMade, const KeepPolicy& policy,
-                                  const QTimeZone& zone)
+QList<KeepDecision> decideKeeping(QList<MadeBackup> backups, const QString& justMade,
+    const KeepPolicy& policy, const QTimeZone& zone)
 {
     std::sort(backups.begin(), backups.end(), [](const MadeBackup& a, const MadeBackup& b) {
         if (a.madeAt != b.madeAt)
@@ -56,12 +56,13 @@ QList<KeepDecision> decideKeeping(QList<MadeBackup> backups, const QString& just
         return a.fileName > b.fileName;
     });
     const auto newestVerified = std::find_if(backups.cbegin(), backups.cend(),
-                                             [](const MadeBackup& backup) { return backup.verifyPassed; });
+        [](const MadeBackup& backup) { return backup.verifyPassed; });
 
     PeriodRule rules[] = {
         {"daily", policy.daily, [](const QDate& date) { return date.toString(Qt::ISODate); }},
         {"weekly", policy.weekly, isoWeek},
-        {"monthly", policy.monthly, [](const QDate& date) { return date.toString(QStringLiteral("yyyy-MM")); }},
+        {"monthly", policy.monthly,
+            [](const QDate& date) { return date.toString(QStringLiteral("yyyy-MM")); }},
     };
     QList<KeepDecision> decisions;
     for (auto backup = backups.cbegin(); backup != backups.cend(); ++backup) {

@@ -9,10 +9,10 @@
 // How many backups of a database to keep, as --keep-last, --keep-daily, --keep-weekly and
 // --keep-monthly give them; 0 leaves a rule out.
 struct KeepPolicy {
-    int last = 0;     // the newest backups
-    int daily = 0;    // the newest backup of each of the last days that have one
-    int weekly = 0;   // the same by ISO 8601 weeks, which begin on Monday and may span two years
-    int monthly = 0;  // the same by calendar months
+    int last = 0; // the newest backups
+    int daily = 0; // the newest backup of each of the last days that have one
+    int weekly = 0; // the same by ISO 8601 weeks, which begin on Monday and may span two years
+    int monthly = 0; // the same by calendar months
 
     bool isEmpty() const { return last <= 0 && daily <= 0 && weekly <= 0 && monthly <= 0; }
 };
@@ -38,5 +38,5 @@ struct KeepDecision {
 // may be kept for several reasons. Days, weeks and months are those of the calendar in zone, so
 // a change of the clocks neither splits nor merges a day. The file just made (empty when none
 // was) and the newest backup whose verify passed are kept whatever the rules say.
-QList<KeepDecision> decideKeeping(QList<MadeBackup> backups, const QString& justMade, const KeepPolicy& policy,
-                                  const QTimeZone& zone);
+QList<KeepDecision> decideKeeping(QList<MadeBackup> backups, const QString& justMade,
+    const KeepPolicy& policy, const QTimeZone& zone);

@@ -8,9 +8,9 @@
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,7 +34,8 @@ LocalBackupFile::LocalBackupFile(const QString& folder)
     // mkostemps makes the file with mode 0600 whatever the umask.
     m_descriptor = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
     if (m_descriptor < 0)
-        throw Failure(QStringLiteral("cannot make a file in %1: %2").arg(m_folder, systemText(errno)));
+        throw Failure(
+            QStringLiteral("cannot make a file in %1: %2").arg(m_folder, systemText(errno)));
     m_partPath = QFile::decodeName(pattern);
     holdPartFile(pattern.toStdString());
 }
@@ -65,16 +66,20 @@ void LocalBackupFile::append(std::string_view bytes)
 void LocalBackupFile::keepAs(const QString& backupFile)
 {
     if (::fsync(m_descriptor) != 0)
-        throw Failure(QStringLiteral("cannot write %1 to the disk: %2").arg(m_partPath, systemText(errno)));
+        throw Failure(
+            QStringLiteral("cannot write %1 to the disk: %2").arg(m_partPath, systemText(errno)));
     ::close(m_descriptor);
     m_descriptor = -1;
     const BackupFileVerdict verdict = checkBackupFile(m_partPath);
-    if (verdict.kind == BackupFileVerdict::Kind::Cut || verdict.kind == BackupFileVerdict::Kind::Damaged)
-        throw Failure(QStringLiteral("the streamed backup is not whole (%1): it was removed and not saved as %2")
+    if (verdict.kind == BackupFileVerdict::Kind::Cut
+        || verdict.kind == BackupFileVerdict::Kind::Damaged)
+        throw Failure(QStringLiteral(
+            "the streamed backup is not whole (%1): it was removed and not saved as %2")
                           .arg(QString::fromStdString(verdict.reason), backupFile));
     const QByteArray from = QFile::encodeName(m_partPath);
     if (::rename(from.constData(), QFile::encodeName(backupFile).constData()) != 0)
-        throw Failure(QStringLiteral("cannot rename %1 to %2: %3").arg(m_partPath, backupFile, systemText(errno)));
+        throw Failure(QStringLiteral("cannot rename %1 to %2: %3")
+                          .arg(m_partPath, backupFile, systemText(errno)));
     m_kept = true;
     releasePartFile(from.toStdString());
     syncFolder();
@@ -83,11 +88,13 @@ void LocalBackupFile::keepAs(const QString& backupFile)
 // The rename is on the disk only once the folder is.
 void LocalBackupFile::syncFolder() const
 {
-    const int folder = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int folder =
+        ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const bool synced = folder >= 0 && ::fsync(folder) == 0;
     const int error = errno;
     if (folder >= 0)
         ::close(folder);
     if (!synced)
-        throw Failure(QStringLiteral("cannot write the folder %1 to the disk: %2").arg(m_folder, systemText(error)));
+        throw Failure(QStringLiteral("cannot write the folder %1 to the disk: %2")
+                          .arg(m_folder, systemText(error)));
 }

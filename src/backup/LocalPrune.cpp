@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstring>
 
-bool pruneLocalBackups(const LocalPrune& prune, const std::function<void(const QString& line)>& tell,
-                       const BackupNameRecord& names, const QTimeZone& zone)
+bool pruneLocalBackups(const LocalPrune& prune,
+    const std::function<void(const QString& line)>& tell, const BackupNameRecord& names,
+    const QTimeZone& zone)
 {
     QList<MadeBackup> backups;
-    for (const RecordedBackupName& name : names.namesUsedIn(prune.folder, prune.serverName, prune.databaseName)) {
+    for (const RecordedBackupName& name :
+        names.namesUsedIn(prune.folder, prune.serverName, prune.databaseName)) {
         if (name.beingWritten) {
             tell(QStringLiteral("keep %1: a run is writing it").arg(name.file));
             continue;
@@ -24,13 +26,16 @@ bool pruneLocalBackups(const LocalPrune& prune, const std::function<void(const Q
             backups.append({name.file, file.lastModified(), name.verifyPassed.isValid()});
     }
     bool allRemoved = true;
-    for (const KeepDecision& decision : decideKeeping(backups, prune.justMade, prune.policy, zone)) {
+    for (const KeepDecision& decision :
+        decideKeeping(backups, prune.justMade, prune.policy, zone)) {
         if (decision.keep) {
-            tell(QStringLiteral("keep %1: %2").arg(decision.fileName, decision.reasons.join(QStringLiteral(", "))));
+            tell(QStringLiteral("keep %1: %2")
+                     .arg(decision.fileName, decision.reasons.join(QStringLiteral(", "))));
             continue;
         }
         if (prune.dryRun) {
-            tell(QStringLiteral("would remove %1: kept by no rule of the policy").arg(decision.fileName));
+            tell(QStringLiteral("would remove %1: kept by no rule of the policy")
+                     .arg(decision.fileName));
             continue;
         }
         if (std::remove(QFile::encodeName(decision.fileName).constData()) != 0) {

@@ -24,6 +24,7 @@ struct LocalPrune {
     bool dryRun = false;
 };
 
-bool pruneLocalBackups(const LocalPrune& prune, const std::function<void(const QString& line)>& tell,
-                       const BackupNameRecord& names = BackupNameRecord(),
-                       const QTimeZone& zone = QTimeZone::systemTimeZone());
+bool pruneLocalBackups(const LocalPrune& prune,
+    const std::function<void(const QString& line)>& tell,
+    const BackupNameRecord& names = BackupNameRecord(),
+    const QTimeZone& zone = QTimeZone::systemTimeZone());

@@ -4,13 +4,14 @@
 
 NewestBackup newestBackup(QVector<RecordedBackupName> names)
 {
-    std::sort(names.begin(), names.end(), [](const RecordedBackupName& a, const RecordedBackupName& b) {
-        if (a.lastUse != b.lastUse)
-            return a.lastUse > b.lastUse;
-        if (a.file.size() != b.file.size())
-            return a.file.size() > b.file.size();
-        return a.file > b.file;
-    });
+    std::sort(
+        names.begin(), names.end(), [](const RecordedBackupName& a, const RecordedBackupName& b) {
+            if (a.lastUse != b.lastUse)
+                return a.lastUse > b.lastUse;
+            if (a.file.size() != b.file.size())
+                return a.file.size() > b.file.size();
+            return a.file > b.file;
+        });
     NewestBackup result;
     for (const RecordedBackupName& name : names) {
         if (!name.beingWritten) {

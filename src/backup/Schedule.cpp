@@ -22,7 +22,8 @@ qint64 wholeSecond(const QDateTime& instant)
 // Whether the time format tells one second from the next.
 bool showsSeconds(const regional::Formats& formats)
 {
-    return regional::timeText(QTime(0, 0, 0), formats) != regional::timeText(QTime(0, 0, 1), formats);
+    return regional::timeText(QTime(0, 0, 0), formats)
+        != regional::timeText(QTime(0, 0, 1), formats);
 }
 
 // A gap of two days holds every time of day, whatever clock change fell in it, so a longer gap
@@ -38,7 +39,7 @@ int SecondsOfDay(const QDateTime& value)
 }
 
 Schedule::Schedule(ScheduleView& view, const Clock& clock, std::function<void()> startBackup,
-                   regional::FormatsSource formats)
+    regional::FormatsSource formats)
     : m_view(view)
     , m_clock(clock)
     , m_startBackup(std::move(startBackup))
@@ -51,8 +52,8 @@ void Schedule::tick()
     const QDateTime now = m_clock.now();
     m_tickCounter = wrappingIncrement(m_tickCounter);
     const int intervalSeconds = SecondsOfDay(m_view.interval());
-    m_view.setCaption(QString::number(m_tickCounter) + QStringLiteral("//")
-                      + QString::number(intervalSeconds));
+    m_view.setCaption(
+        QString::number(m_tickCounter) + QStringLiteral("//") + QString::number(intervalSeconds));
 
     const bool dailyDue = m_view.dailySelected() && dailyTimeReached(now);
     // Taken before the run: the seconds the run holds the thread are the next tick's to look at.

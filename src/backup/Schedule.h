@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QtGlobal>
+
 #include <functional>
 
 // The time of day of a value as whole seconds, 0 to 86399: rounded to the millisecond, the
@@ -24,7 +25,7 @@ int SecondsOfDay(const QDateTime& value);
 class Schedule {
 public:
     Schedule(ScheduleView& view, const Clock& clock, std::function<void()> startBackup,
-             regional::FormatsSource formats = regional::currentFormats);
+        regional::FormatsSource formats = regional::currentFormats);
 
     // What escapes a backup run escapes here too; the count keeps its value.
     void tick();

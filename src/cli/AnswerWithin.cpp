@@ -4,14 +4,13 @@
 
 #include <QDeadlineTimer>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 namespace {
 
@@ -19,7 +18,8 @@ void writeAll(int fd, const QByteArray& bytes)
 {
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
+        const ssize_t n =
+            ::write(fd, bytes.constData() + written, static_cast<size_t>(bytes.size() - written));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -76,7 +76,8 @@ std::optional<QByteArray> answerWithin(int timeoutMs, const std::function<QByteA
         const int error = errno;
         ::close(ends[0]);
         ::close(ends[1]);
-        throw Failure(QStringLiteral("no child process: ") + QString::fromLocal8Bit(std::strerror(error)));
+        throw Failure(
+            QStringLiteral("no child process: ") + QString::fromLocal8Bit(std::strerror(error)));
     }
     if (child == 0) {
         ::close(ends[0]);
@@ -88,8 +89,7 @@ std::optional<QByteArray> answerWithin(int timeoutMs, const std::function<QByteA
     ::close(ends[0]);
     if (!answered)
         ::kill(child, SIGKILL);
-    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {}
     if (!answered)
         return std::nullopt;
     return answer;

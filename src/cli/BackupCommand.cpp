@@ -2,8 +2,8 @@
 
 #include "backup/BackupRun.h"
 #include "cli/Console.h"
-#include "cli/ExitStatus.h"
 #include "cli/ConsoleBackupView.h"
+#include "cli/ExitStatus.h"
 #include "cli/FailureNotices.h"
 #include "cli/PruneCommand.h"
 #include "cli/RunRecord.h"
@@ -23,9 +23,9 @@
 #include <exception>
 #include <utility>
 
-BackupCommand::BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter, bool serverSeesLocalFiles,
-                             DrillOptions drill, RunReporting reporting, QString localFolder, KeepPolicy keep,
-                             bool dryRun)
+BackupCommand::BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter,
+    bool serverSeesLocalFiles, DrillOptions drill, RunReporting reporting, QString localFolder,
+    KeepPolicy keep, bool dryRun)
     : m_settingsPath(std::move(settingsPath))
     , m_credentials(std::move(credentials))
     , m_verifyAfter(verifyAfter)
@@ -47,10 +47,11 @@ int BackupCommand::run()
     Settings settings;
     if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings))
         return record.notStarted(settings, *refusal,
-                                 refuseToStart(QStringLiteral("backup"), m_settingsPath, *refusal, journal));
+            refuseToStart(QStringLiteral("backup"), m_settingsPath, *refusal, journal));
     journal.nameRun(ActivityJournal::runOn(settings.server, settings.database));
     if (!m_localFolder.isEmpty() && !QFileInfo(m_localFolder).isDir()) {
-        const QString refusal = QStringLiteral("the folder %1 does not exist on this machine: nothing was sent to the server")
+        const QString refusal = QStringLiteral(
+            "the folder %1 does not exist on this machine: nothing was sent to the server")
                                     .arg(m_localFolder);
         printError(errorLine(refusal));
         journal.append(refusal);
@@ -66,11 +67,13 @@ int BackupCommand::run()
     BackupRun backup = m_localFolder.isEmpty()
         ? BackupRun(service, view, clock)
         : BackupRun(BackupRun::StreamedHere{}, service, view, clock);
-    const Connection connection{settings.server, settings.database, m_credentials.login, m_credentials.password};
+    const Connection connection{
+        settings.server, settings.database, m_credentials.login, m_credentials.password};
     bool saved = false;
     QString serverText;
     try {
-        saved = backup.run(connection, m_localFolder.isEmpty() ? settings.backupFolder : m_localFolder);
+        saved =
+            backup.run(connection, m_localFolder.isEmpty() ? settings.backupFolder : m_localFolder);
         serverText = view.refusal();
     } catch (const std::exception& error) {
         // A read the server refused, or a record of backup names that cannot be kept: the
@@ -81,25 +84,30 @@ int BackupCommand::run()
     }
     if (backup.stoppedBeforeStart()) {
         const QString line =
-            QStringLiteral("stopped by %1 before the backup began: no file was written").arg(stops.signalName());
+            QStringLiteral("stopped by %1 before the backup began: no file was written")
+                .arg(stops.signalName());
         stops.tell(line);
         return record.stopped(settings, line, stops.exitStatus());
     }
     // A stop during a stream ends the stream: no file was saved.
     if (!saved && stops.requested()) {
-        const QString line = QStringLiteral("stopped by %1 during the stream: no file was saved").arg(stops.signalName());
+        const QString line = QStringLiteral("stopped by %1 during the stream: no file was saved")
+                                 .arg(stops.signalName());
         stops.tell(line);
         return record.stopped(settings, line, stops.exitStatus());
     }
     if (!saved) {
-        tellDesktopOfFailure(QStringLiteral("backup"), settings, m_credentials, view.lastLine(), serverText);
-        return record.failed(settings, view.lastLine().isEmpty() ? serverText : view.lastLine(), kFailed);
+        tellDesktopOfFailure(
+            QStringLiteral("backup"), settings, m_credentials, view.lastLine(), serverText);
+        return record.failed(
+            settings, view.lastLine().isEmpty() ? serverText : view.lastLine(), kFailed);
     }
     // The server has ended its part: the file is whole, and no verify begins after a stop.
     if (stops.requested()) {
-        const QString line = QStringLiteral("stopped by %1: the backup file %2 was written whole%3")
-                                 .arg(stops.signalName(), backup.backupFile(),
-                                      m_verifyAfter ? QStringLiteral(", and not verified") : QString());
+        const QString line =
+            QStringLiteral("stopped by %1: the backup file %2 was written whole%3")
+                .arg(stops.signalName(), backup.backupFile(),
+                    m_verifyAfter ? QStringLiteral(", and not verified") : QString());
         stops.tell(line);
         return record.stopped(settings, line, stops.exitStatus());
     }
@@ -107,14 +115,14 @@ int BackupCommand::run()
     record.saved(settings, backup.backupFile(), m_serverSeesLocalFiles || !m_localFolder.isEmpty());
     if (m_verifyAfter) {
         const int status = record.verifyEnded(settings, backup.backupFile(),
-                                              verifyBackupFile(settings, m_credentials, backup.backupFile(), journal,
-                                                               m_serverSeesLocalFiles, stops, m_drill,
-                                                               !m_localFolder.isEmpty()),
-                                              stops);
+            verifyBackupFile(settings, m_credentials, backup.backupFile(), journal,
+                m_serverSeesLocalFiles, stops, m_drill, !m_localFolder.isEmpty()),
+            stops);
         if (status != kSucceeded)
             return status;
     }
     if (!m_keep.isEmpty())
-        return pruneBackups(settings, m_credentials, m_localFolder, m_keep, backup.backupFile(), m_dryRun, journal);
+        return pruneBackups(
+            settings, m_credentials, m_localFolder, m_keep, backup.backupFile(), m_dryRun, journal);
     return m_verifyAfter ? kSucceeded : record.succeeded(kSucceeded);
 }

@@ -17,8 +17,8 @@
 class BackupCommand {
 public:
     BackupCommand(QString settingsPath, Credentials credentials, bool verifyAfter = false,
-                  bool serverSeesLocalFiles = false, DrillOptions drill = {}, RunReporting reporting = {},
-                  QString localFolder = {}, KeepPolicy keep = {}, bool dryRun = false);
+        bool serverSeesLocalFiles = false, DrillOptions drill = {}, RunReporting reporting = {},
+        QString localFolder = {}, KeepPolicy keep = {}, bool dryRun = false);
 
     // The exit status: 0 when the run reached the line that names the saved file (and, with
     // verifyAfter, that file verified), 1 when the server refused, the run failed (the settings

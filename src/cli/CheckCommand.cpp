@@ -42,9 +42,11 @@ QString plain(QString text)
     return text;
 }
 
-CheckCommand::State tell(CheckCommand::State state, const QString& text, const QStringList& performance = {})
+CheckCommand::State tell(
+    CheckCommand::State state, const QString& text, const QStringList& performance = {})
 {
-    QString line = QStringLiteral("DBBACKUP ") + stateName(state) + QStringLiteral(" - ") + plain(text);
+    QString line =
+        QStringLiteral("DBBACKUP ") + stateName(state) + QStringLiteral(" - ") + plain(text);
     if (!performance.isEmpty())
         line += QStringLiteral(" | ") + performance.join(u' ');
     printOut(line + u'\n');
@@ -52,10 +54,12 @@ CheckCommand::State tell(CheckCommand::State state, const QString& text, const Q
 }
 
 // 'label'=value[unit];[warn];[crit];[min];[max]
-QString performanceValue(const QString& label, qint64 value, const QString& unit, std::optional<qint64> warn,
-                         std::optional<qint64> crit)
+QString performanceValue(const QString& label, qint64 value, const QString& unit,
+    std::optional<qint64> warn, std::optional<qint64> crit)
 {
-    const auto limit = [](std::optional<qint64> given) { return given ? QString::number(*given) : QString(); };
+    const auto limit = [](std::optional<qint64> given) {
+        return given ? QString::number(*given) : QString();
+    };
     return QStringLiteral("%1=%2%3;%4;%5;0;")
         .arg(label, QString::number(value), unit, limit(warn), limit(crit));
 }
@@ -63,7 +67,7 @@ QString performanceValue(const QString& label, qint64 value, const QString& unit
 } // namespace
 
 CheckCommand::CheckCommand(StateRecord record, QString settingsPath, qint64 maxAgeSeconds,
-                           std::optional<qint64> maxVerifyAgeSeconds)
+    std::optional<qint64> maxVerifyAgeSeconds)
     : m_record(std::move(record))
     , m_settingsPath(std::move(settingsPath))
     , m_maxAgeSeconds(maxAgeSeconds)
@@ -94,29 +98,32 @@ CheckCommand::State CheckCommand::run() const
     const qint64 verifyAge = verify ? std::max<qint64>(0, ageSeconds(verify->time, now)) : 0;
     QStringList performance;
     if (success) {
-        performance << performanceValue(QStringLiteral("age"), age, QStringLiteral("s"), std::nullopt, m_maxAgeSeconds);
+        performance << performanceValue(
+            QStringLiteral("age"), age, QStringLiteral("s"), std::nullopt, m_maxAgeSeconds);
         if (success->sizeBytes)
-            performance << performanceValue(QStringLiteral("size"), *success->sizeBytes, QStringLiteral("B"),
-                                            std::nullopt, std::nullopt);
+            performance << performanceValue(QStringLiteral("size"), *success->sizeBytes,
+                QStringLiteral("B"), std::nullopt, std::nullopt);
     }
     if (verify)
-        performance << performanceValue(QStringLiteral("verify_age"), verifyAge, QStringLiteral("s"),
-                                        m_maxVerifyAgeSeconds, std::nullopt);
+        performance << performanceValue(QStringLiteral("verify_age"), verifyAge,
+            QStringLiteral("s"), m_maxVerifyAgeSeconds, std::nullopt);
 
     if (attempt && !attempt->succeeded)
         return tell(Critical,
-                    QStringLiteral("%1: the last %2, at %3, %4")
-                        .arg(name, operationName(attempt->operation), localTimeText(attempt->time),
-                             attempt->stopped ? QStringLiteral("was stopped") : QStringLiteral("failed"))
-                        + (attempt->failingLine.isEmpty() ? QString() : QStringLiteral(": ") + attempt->failingLine),
-                    performance);
+            QStringLiteral("%1: the last %2, at %3, %4")
+                    .arg(name, operationName(attempt->operation), localTimeText(attempt->time),
+                        attempt->stopped ? QStringLiteral("was stopped") : QStringLiteral("failed"))
+                + (attempt->failingLine.isEmpty() ? QString()
+                                                  : QStringLiteral(": ") + attempt->failingLine),
+            performance);
     if (!success)
-        return tell(Critical, name + QStringLiteral(": no backup has saved its file yet"), performance);
+        return tell(
+            Critical, name + QStringLiteral(": no backup has saved its file yet"), performance);
     if (age > m_maxAgeSeconds)
         return tell(Critical,
-                    QStringLiteral("%1: the last good backup is %2 old, older than %3: %4")
-                        .arg(name, ageText(age), ageText(m_maxAgeSeconds), success->file),
-                    performance);
+            QStringLiteral("%1: the last good backup is %2 old, older than %3: %4")
+                .arg(name, ageText(age), ageText(m_maxAgeSeconds), success->file),
+            performance);
 
     const QString good = QStringLiteral("%1: last good backup %2 old").arg(name, ageText(age))
         + (success->sizeBytes ? QStringLiteral(", ") + sizeText(*success->sizeBytes) : QString())
@@ -125,9 +132,13 @@ CheckCommand::State CheckCommand::run() const
         return tell(Warning, good + QStringLiteral("; no verify has passed yet"), performance);
     if (m_maxVerifyAgeSeconds && verifyAge > *m_maxVerifyAgeSeconds)
         return tell(Warning,
-                    good + QStringLiteral("; the last passed verify is %1 old, older than %2")
-                               .arg(ageText(verifyAge), ageText(*m_maxVerifyAgeSeconds)),
-                    performance);
-    return tell(Ok, good + (verify ? QStringLiteral("; last passed verify %1 old").arg(ageText(verifyAge)) : QString()),
-                performance);
+            good
+                + QStringLiteral("; the last passed verify is %1 old, older than %2")
+                      .arg(ageText(verifyAge), ageText(*m_maxVerifyAgeSeconds)),
+            performance);
+    return tell(Ok,
+        good
+            + (verify ? QStringLiteral("; last passed verify %1 old").arg(ageText(verifyAge))
+                      : QString()),
+        performance);
 }

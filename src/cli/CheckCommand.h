@@ -15,7 +15,7 @@ public:
     enum State { Ok = 0, Warning = 1, Critical = 2, Unknown = 3 };
 
     CheckCommand(StateRecord record, QString settingsPath, qint64 maxAgeSeconds,
-                 std::optional<qint64> maxVerifyAgeSeconds);
+        std::optional<qint64> maxVerifyAgeSeconds);
 
     // CRITICAL when the last run failed, no backup has saved its file or the last good one is
     // older than the most it may be; WARNING when the last passed verify is older than its most,

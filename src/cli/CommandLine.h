@@ -15,14 +15,14 @@ struct CommandLine {
     static constexpr qint64 kDefaultMaxAgeSeconds = 26 * 3600;
 
     enum class Action {
-        Window,     // no action option: the window, as designed
-        Backup,     // --backup: one backup run without a window
-        Verify,     // --verify FILE: one verify of a backup file without a window
-        Status,     // --status: what the recorded runs of each database last did
-        Check,      // --check: a monitoring check of the database of the settings
-        Prune,      // --prune: the keep policy alone on the backups of the settings' database
-        Help,       // -h, --help
-        Version,    // -v, --version
+        Window, // no action option: the window, as designed
+        Backup, // --backup: one backup run without a window
+        Verify, // --verify FILE: one verify of a backup file without a window
+        Status, // --status: what the recorded runs of each database last did
+        Check, // --check: a monitoring check of the database of the settings
+        Prune, // --prune: the keep policy alone on the backups of the settings' database
+        Help, // -h, --help
+        Version, // -v, --version
         UsageError, // an unknown option, a missing value, a stray argument
     };
 

@@ -3,8 +3,8 @@
 #include "cli/BackupCommand.h"
 #include "cli/CheckCommand.h"
 #include "cli/Console.h"
-#include "cli/ExitStatus.h"
 #include "cli/EnvironmentCredentials.h"
+#include "cli/ExitStatus.h"
 #include "cli/PruneCommand.h"
 #include "cli/StatusCommand.h"
 #include "cli/VerifyCommand.h"
@@ -40,23 +40,23 @@ std::optional<int> runWithoutWindow(const CommandLine& command, int& argc, char*
         // Qt Core only: the program's folder (for the usual settings place) and the locale.
         const QCoreApplication application(argc, argv);
         fb::limitServerSilence(command.serverTimeout);
-        return BackupCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyAfterBackup,
-                             command.serverSeesLocalFiles, command.drill, reportingOf(command),
-                             command.localFolder, command.keep, command.dryRun)
+        return BackupCommand(settingsPathFor(command), credentialsFromEnvironment(),
+            command.verifyAfterBackup, command.serverSeesLocalFiles, command.drill,
+            reportingOf(command), command.localFolder, command.keep, command.dryRun)
             .run();
     }
     case CommandLine::Action::Verify: {
         const QCoreApplication application(argc, argv);
         fb::limitServerSilence(command.serverTimeout);
-        return VerifyCommand(settingsPathFor(command), credentialsFromEnvironment(), command.verifyFile,
-                             command.serverSeesLocalFiles, command.drill, reportingOf(command))
+        return VerifyCommand(settingsPathFor(command), credentialsFromEnvironment(),
+            command.verifyFile, command.serverSeesLocalFiles, command.drill, reportingOf(command))
             .run();
     }
     case CommandLine::Action::Prune: {
         const QCoreApplication application(argc, argv);
         fb::limitServerSilence(command.serverTimeout);
-        return PruneCommand(settingsPathFor(command), credentialsFromEnvironment(), command.localFolder, command.keep,
-                            command.dryRun)
+        return PruneCommand(settingsPathFor(command), credentialsFromEnvironment(),
+            command.localFolder, command.keep, command.dryRun)
             .run();
     }
     case CommandLine::Action::Status: {
@@ -67,7 +67,7 @@ std::optional<int> runWithoutWindow(const CommandLine& command, int& argc, char*
         // The usual settings file too, as --backup would take it.
         const QCoreApplication application(argc, argv);
         return CheckCommand(StateRecord(), settingsPathFor(command), command.maxAgeSeconds,
-                            command.maxVerifyAgeSeconds)
+            command.maxVerifyAgeSeconds)
             .run();
     }
     }

@@ -10,7 +10,9 @@ ConsoleBackupView::ConsoleBackupView(ActivityJournal& journal, const RunStops& s
 {
 }
 
-void ConsoleBackupView::setCaption(const QString&) {}
+void ConsoleBackupView::setCaption(const QString&)
+{
+}
 
 // The same text the window's log gets, line breaks of the line's own included: the line that
 // names the saved file is followed by an empty line here too.

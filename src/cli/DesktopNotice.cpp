@@ -42,7 +42,8 @@ std::optional<QString> notify(const QString& address, const FailureNotice& notic
     {
         QDBusConnection bus = QDBusConnection::connectToBus(address, kConnectionName);
         if (!bus.isConnected()) {
-            refusal = QStringLiteral("no desktop notice: the session bus does not answer: ") + bus.lastError().message();
+            refusal = QStringLiteral("no desktop notice: the session bus does not answer: ")
+                + bus.lastError().message();
         } else {
             QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, kMethod);
             QVariantMap hints;
@@ -60,8 +61,9 @@ std::optional<QString> notify(const QString& address, const FailureNotice& notic
 
 } // namespace
 
-FailureNotice failureNotice(const QString& what, const QString& serverName, const QString& databaseFile,
-                            const QString& failedLine, const QString& serverText, const QString& password)
+FailureNotice failureNotice(const QString& what, const QString& serverName,
+    const QString& databaseFile, const QString& failedLine, const QString& serverText,
+    const QString& password)
 {
     const QString summary =
         QStringLiteral("dbbackup: %1 of %2:%3 failed").arg(what, serverName, databaseFile);
@@ -71,16 +73,19 @@ FailureNotice failureNotice(const QString& what, const QString& serverName, cons
     return {masked(summary, password), masked(body, password)};
 }
 
-FailureNotice notStartedNotice(const QString& what, const QString& settingsFile, const QString& line)
+FailureNotice notStartedNotice(
+    const QString& what, const QString& settingsFile, const QString& line)
 {
-    return {QStringLiteral("dbbackup: %1 with the settings in %2 did not start").arg(what, settingsFile), line};
+    return {QStringLiteral("dbbackup: %1 with the settings in %2 did not start")
+                .arg(what, settingsFile),
+        line};
 }
 
 std::optional<QString> sessionBusAddress(const QProcessEnvironment& environment)
 {
     QStringList usable;
-    const QStringList entries =
-        environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList entries = environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"))
+                                    .split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString& entry : entries) {
         if (!entry.trimmed().startsWith(QLatin1String("autolaunch:")))
             usable.append(entry.trimmed());
@@ -96,11 +101,13 @@ std::optional<QString> sessionBusAddress(const QProcessEnvironment& environment)
     return std::nullopt;
 }
 
-std::optional<QString> sendFailureNotice(const FailureNotice& notice, const QProcessEnvironment& environment)
+std::optional<QString> sendFailureNotice(
+    const FailureNotice& notice, const QProcessEnvironment& environment)
 {
     const std::optional<QString> address = sessionBusAddress(environment);
     if (!address)
-        return QStringLiteral("no desktop notice: no session bus (DBUS_SESSION_BUS_ADDRESS is not set)");
+        return QStringLiteral(
+            "no desktop notice: no session bus (DBUS_SESSION_BUS_ADDRESS is not set)");
 
     // A bus that takes the connection and then never answers (its daemon stopped) holds Qt's
     // connect for ever: the registration on the bus inside it waits without a time limit, and
@@ -116,7 +123,8 @@ std::optional<QString> sendFailureNotice(const FailureNotice& notice, const QPro
         return QStringLiteral("no desktop notice: ") + failureText(error);
     }
     if (!answer)
-        return QStringLiteral("no desktop notice: no answer from the session bus within %1 seconds").arg(kTimeoutMs / 1000);
+        return QStringLiteral("no desktop notice: no answer from the session bus within %1 seconds")
+            .arg(kTimeoutMs / 1000);
     if (answer->startsWith(kSent))
         return std::nullopt;
     if (answer->startsWith(kRefused))

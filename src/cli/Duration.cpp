@@ -43,10 +43,12 @@ QString ageText(qint64 seconds)
     int largest = 0;
     while (largest < 3 && age < kShown[largest].seconds)
         ++largest;
-    QString text = QString::number(age / kShown[largest].seconds) + QLatin1Char(kShown[largest].letter);
+    QString text =
+        QString::number(age / kShown[largest].seconds) + QLatin1Char(kShown[largest].letter);
     if (largest < 3) {
         const Unit& next = kShown[largest + 1];
-        text += u' ' + QString::number(age % kShown[largest].seconds / next.seconds) + QLatin1Char(next.letter);
+        text += u' ' + QString::number(age % kShown[largest].seconds / next.seconds)
+            + QLatin1Char(next.letter);
     }
     return text;
 }

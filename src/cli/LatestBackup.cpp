@@ -3,18 +3,19 @@
 #include "backup/NewestBackup.h"
 #include "cli/Console.h"
 #include "cli/FailureNotices.h"
-#include "settings/Settings.h"
 #include "common/ActivityJournal.h"
 #include "common/Clock.h"
 #include "common/DatabasePath.h"
 #include "common/DateTimeText.h"
+#include "settings/Settings.h"
 
 namespace {
 
 // Stamped as the verify's own lines.
 QString verifyLine(const QString& text)
 {
-    return regional::dateTimeText(SystemClock().now(), regional::currentFormats()) + QStringLiteral(" verify: ") + text;
+    return regional::dateTimeText(SystemClock().now(), regional::currentFormats())
+        + QStringLiteral(" verify: ") + text;
 }
 
 void tell(const QString& line, ActivityJournal& journal)
@@ -26,28 +27,31 @@ void tell(const QString& line, ActivityJournal& journal)
 } // namespace
 
 std::optional<QString> latestBackupFile(const Settings& settings, const QString& folder,
-                                        const Credentials& credentials, ActivityJournal& journal,
-                                        const BackupNameRecord& record)
+    const Credentials& credentials, ActivityJournal& journal, const BackupNameRecord& record)
 {
     const QString database = ActivityJournal::runOn(settings.server, settings.database);
     // The names are kept as the backup run sent them to the server.
-    const NewestBackup found = newestBackup(record.namesUsedIn(
-        folder, settings.server, serverDatabasePath(settings.database)));
+    const NewestBackup found = newestBackup(
+        record.namesUsedIn(folder, settings.server, serverDatabasePath(settings.database)));
     for (const RecordedBackupName& written : found.beingWritten) {
-        tell(verifyLine(QStringLiteral("%1 passed over: a backup run is writing it now").arg(written.file)),
-             journal);
+        tell(
+            verifyLine(
+                QStringLiteral("%1 passed over: a backup run is writing it now").arg(written.file)),
+            journal);
     }
     if (found.newest) {
-        tell(verifyLine(QStringLiteral("newest backup of %1 in %2: %3").arg(database, folder, found.newest->file)),
-             journal);
+        tell(verifyLine(QStringLiteral("newest backup of %1 in %2: %3")
+                            .arg(database, folder, found.newest->file)),
+            journal);
         return found.newest->file;
     }
-    const QString none =
-        verifyLine(folder.trimmed().isEmpty()
-                       ? QStringLiteral("the settings name no backup folder: no backup of %1 to verify").arg(database)
-                       : QStringLiteral("no backup of %1 in %2 is in this user's record of backup names: nothing "
-                                        "to verify")
-                             .arg(database, folder));
+    const QString none = verifyLine(folder.trimmed().isEmpty()
+            ? QStringLiteral("the settings name no backup folder: no backup of %1 to verify")
+                  .arg(database)
+            : QStringLiteral(
+                "no backup of %1 in %2 is in this user's record of backup names: nothing "
+                "to verify")
+                  .arg(database, folder));
     tell(none, journal);
     tellDesktopOfFailure(QStringLiteral("verify"), settings, credentials, none, {});
     return std::nullopt;
@@ -56,8 +60,9 @@ std::optional<QString> latestBackupFile(const Settings& settings, const QString&
 // The record keeps no verify results yet, so no older backup is known to have passed.
 void tellNewestBackupFailed(const QString& file, ActivityJournal& journal)
 {
-    tell(verifyLine(QStringLiteral("the newest backup, %1, failed its verify; no older backup is known to have "
-                                   "passed its verify")
+    tell(verifyLine(QStringLiteral(
+             "the newest backup, %1, failed its verify; no older backup is known to have "
+             "passed its verify")
                         .arg(file)),
-         journal);
+        journal);
 }

@@ -16,8 +16,8 @@ struct Settings;
 // passed over, in a line of its own. With none, a line says so, the desktop hears of it as of a
 // failed verify, and nothing comes back.
 std::optional<QString> latestBackupFile(const Settings& settings, const QString& folder,
-                                        const Credentials& credentials, ActivityJournal& journal,
-                                        const BackupNameRecord& record = BackupNameRecord());
+    const Credentials& credentials, ActivityJournal& journal,
+    const BackupNameRecord& record = BackupNameRecord());
 
 // The line after the newest backup failed its verify: which file, and whether an older one is
 // known to have passed.

@@ -36,7 +36,8 @@ public:
 
     void gauge(const QString& name, const QString& help, const std::optional<QString>& value)
     {
-        m_lines << QStringLiteral("# HELP %1 %2").arg(name, help) << QStringLiteral("# TYPE %1 gauge").arg(name);
+        m_lines << QStringLiteral("# HELP %1 %2").arg(name, help)
+                << QStringLiteral("# TYPE %1 gauge").arg(name);
         if (value)
             m_lines << name + m_labels + u' ' + *value;
     }
@@ -62,28 +63,28 @@ QString metricsText(const DatabaseState& state)
     const auto& verify = state.lastVerify;
     Exposition exposition(state);
     exposition.gauge(QStringLiteral("dbbackup_last_success_timestamp_seconds"),
-                     QStringLiteral("When the last backup that saved its file began, in seconds since the "
-                                    "epoch; 0 when none has."),
-                     number(success ? success->time.toSecsSinceEpoch() : 0));
+        QStringLiteral("When the last backup that saved its file began, in seconds since the "
+                       "epoch; 0 when none has."),
+        number(success ? success->time.toSecsSinceEpoch() : 0));
     exposition.gauge(QStringLiteral("dbbackup_last_attempt_timestamp_seconds"),
-                     QStringLiteral("When the last run of any kind (backup, verify, prune) began, in seconds "
-                                    "since the epoch; 0 when none has."),
-                     number(attempt ? attempt->time.toSecsSinceEpoch() : 0));
+        QStringLiteral("When the last run of any kind (backup, verify, prune) began, in seconds "
+                       "since the epoch; 0 when none has."),
+        number(attempt ? attempt->time.toSecsSinceEpoch() : 0));
     exposition.gauge(QStringLiteral("dbbackup_last_run_success"),
-                     QStringLiteral("1 when the last run succeeded, 0 when it failed."),
-                     attempt ? std::optional<QString>(number(attempt->succeeded ? 1 : 0)) : std::nullopt);
+        QStringLiteral("1 when the last run succeeded, 0 when it failed."),
+        attempt ? std::optional<QString>(number(attempt->succeeded ? 1 : 0)) : std::nullopt);
     exposition.gauge(QStringLiteral("dbbackup_last_backup_size_bytes"),
-                     QStringLiteral("Size of the file of the last backup that saved its file, in bytes."),
-                     success && success->sizeBytes ? std::optional<QString>(number(*success->sizeBytes))
-                                                   : std::nullopt);
+        QStringLiteral("Size of the file of the last backup that saved its file, in bytes."),
+        success && success->sizeBytes ? std::optional<QString>(number(*success->sizeBytes))
+                                      : std::nullopt);
     exposition.gauge(QStringLiteral("dbbackup_last_duration_seconds"),
-                     QStringLiteral("How long the last backup that saved its file took, in seconds."),
-                     success ? std::optional<QString>(QString::number(success->durationSeconds, 'f', 3))
-                             : std::nullopt);
+        QStringLiteral("How long the last backup that saved its file took, in seconds."),
+        success ? std::optional<QString>(QString::number(success->durationSeconds, 'f', 3))
+                : std::nullopt);
     exposition.gauge(QStringLiteral("dbbackup_last_verify_success_timestamp_seconds"),
-                     QStringLiteral("When the last verify that passed ended, in seconds since the epoch; 0 "
-                                    "when none has."),
-                     number(verify ? verify->time.toSecsSinceEpoch() : 0));
+        QStringLiteral("When the last verify that passed ended, in seconds since the epoch; 0 "
+                       "when none has."),
+        number(verify ? verify->time.toSecsSinceEpoch() : 0));
     return exposition.text();
 }
 
@@ -96,6 +97,6 @@ QString metricsFilePath(const QString& folder, const DatabaseState& state)
 void writeMetricsFile(const QString& folder, const DatabaseState& state)
 {
     replaceWholeFile(metricsFilePath(folder, state), metricsText(state).toUtf8(),
-                     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                         | QFileDevice::ReadOther);
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+            | QFileDevice::ReadOther);
 }

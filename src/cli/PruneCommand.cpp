@@ -20,7 +20,8 @@ namespace {
 
 void tellLine(ActivityJournal& journal, const QString& text)
 {
-    const QString line = regional::dateTimeText(QDateTime::currentDateTime(), regional::currentFormats())
+    const QString line =
+        regional::dateTimeText(QDateTime::currentDateTime(), regional::currentFormats())
         + QStringLiteral(" prune: ") + text;
     printOut(line + QLatin1Char('\n'));
     journal.append(line);
@@ -35,18 +36,22 @@ std::optional<QString> serverFolderRefusal(const Settings& settings, const Crede
         return QStringLiteral("the settings name no backup folder: nothing is pruned");
     ServerFiles files(settings.server, credentials.login, credentials.password);
     if (!files.seesThisMachinesFiles())
-        return cannot + QStringLiteral("it is not on this machine, and the service manager cannot remove files");
+        return cannot
+            + QStringLiteral(
+                "it is not on this machine, and the service manager cannot remove files");
     const QFileInfo info(folder);
     if (!info.isDir() || !info.isWritable())
-        return cannot + QStringLiteral("this user may not remove files there, and the service manager cannot remove "
-                                       "files");
+        return cannot
+            + QStringLiteral(
+                "this user may not remove files there, and the service manager cannot remove "
+                "files");
     return std::nullopt;
 }
 
 } // namespace
 
-PruneCommand::PruneCommand(QString settingsPath, Credentials credentials, QString localFolder, KeepPolicy policy,
-                           bool dryRun)
+PruneCommand::PruneCommand(QString settingsPath, Credentials credentials, QString localFolder,
+    KeepPolicy policy, bool dryRun)
     : m_settingsPath(std::move(settingsPath))
     , m_credentials(std::move(credentials))
     , m_localFolder(std::move(localFolder))
@@ -63,11 +68,13 @@ int PruneCommand::run()
     if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings))
         return refuseToStart(QStringLiteral("prune"), m_settingsPath, *refusal, journal);
     journal.nameRun(ActivityJournal::runOn(settings.server, settings.database));
-    return pruneBackups(settings, m_credentials, m_localFolder, m_policy, QString(), m_dryRun, journal);
+    return pruneBackups(
+        settings, m_credentials, m_localFolder, m_policy, QString(), m_dryRun, journal);
 }
 
-int pruneBackups(const Settings& settings, const Credentials& credentials, const QString& localFolder,
-                 const KeepPolicy& policy, const QString& justMade, bool dryRun, ActivityJournal& journal)
+int pruneBackups(const Settings& settings, const Credentials& credentials,
+    const QString& localFolder, const KeepPolicy& policy, const QString& justMade, bool dryRun,
+    ActivityJournal& journal)
 {
     if (localFolder.isEmpty()) {
         if (const std::optional<QString> refusal = serverFolderRefusal(settings, credentials)) {
@@ -76,14 +83,16 @@ int pruneBackups(const Settings& settings, const Credentials& credentials, const
             return kFailed;
         }
     } else if (!QFileInfo(localFolder).isDir()) {
-        const QString refusal = QStringLiteral("the folder %1 does not exist on this machine: nothing is pruned")
-                                    .arg(localFolder);
+        const QString refusal =
+            QStringLiteral("the folder %1 does not exist on this machine: nothing is pruned")
+                .arg(localFolder);
         printError(errorLine(refusal));
         journal.append(refusal);
         return kFailed;
     }
-    const LocalPrune prune{localFolder.isEmpty() ? settings.backupFolder : localFolder, settings.server,
-                           serverDatabasePath(settings.database), policy, justMade, dryRun};
-    const bool allRemoved = pruneLocalBackups(prune, [&journal](const QString& line) { tellLine(journal, line); });
+    const LocalPrune prune{localFolder.isEmpty() ? settings.backupFolder : localFolder,
+        settings.server, serverDatabasePath(settings.database), policy, justMade, dryRun};
+    const bool allRemoved =
+        pruneLocalBackups(prune, [&journal](const QString& line) { tellLine(journal, line); });
     return allRemoved ? kSucceeded : kFailed;
 }

@@ -12,7 +12,8 @@ struct Settings;
 // backup/LocalPrune.h), without a window. The settings file is only read.
 class PruneCommand {
 public:
-    PruneCommand(QString settingsPath, Credentials credentials, QString localFolder, KeepPolicy policy, bool dryRun);
+    PruneCommand(QString settingsPath, Credentials credentials, QString localFolder,
+        KeepPolicy policy, bool dryRun);
 
     // 0 when every removal the policy asked for was made (or, in a dry run, none was asked for
     // anything), 1 when the folder is refused or a removal failed, 2 for a settings file that is
@@ -32,5 +33,6 @@ private:
 // machine's files, see verify/ServerFiles.h) and this user may remove its files, since the
 // service manager cannot remove files. justMade is kept whatever the rules say. Each line is
 // stamped, on standard output and in the journal. Returns 0 or 1 as PruneCommand::run.
-int pruneBackups(const Settings& settings, const Credentials& credentials, const QString& localFolder,
-                 const KeepPolicy& policy, const QString& justMade, bool dryRun, ActivityJournal& journal);
+int pruneBackups(const Settings& settings, const Credentials& credentials,
+    const QString& localFolder, const KeepPolicy& policy, const QString& justMade, bool dryRun,
+    ActivityJournal& journal);

@@ -97,11 +97,13 @@ bool RunPings::send(const QString& ending, const QStringList& lastLines)
     const QByteArray body = bodyOf(lastLines);
     QString reason;
     int tries = 0;
-    for (bool again = true; again; ) {
+    for (bool again = true; again;) {
         ++tries;
         QNetworkRequest request(url);
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain; charset=utf-8"));
-        request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("dbbackup/" DBBACKUP_VERSION));
+        request.setHeader(
+            QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain; charset=utf-8"));
+        request.setHeader(
+            QNetworkRequest::UserAgentHeader, QStringLiteral("dbbackup/" DBBACKUP_VERSION));
         const std::unique_ptr<QNetworkReply> reply(m_network.post(request, body));
         if (!finishedWithin(*reply, m_timeoutMs)) {
             reply->abort();
@@ -111,10 +113,11 @@ bool RunPings::send(const QString& ending, const QStringList& lastLines)
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
                 return true;
-            reason = status != 0 ? QStringLiteral("the service answered %1 %2")
-                                       .arg(status)
-                                       .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
-                                 : reply->errorString();
+            reason = status != 0
+                ? QStringLiteral("the service answered %1 %2")
+                      .arg(status)
+                      .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
+                : reply->errorString();
             // A refusal of the request itself would be refused again.
             again = status == 0 || status >= 500;
         }
@@ -122,9 +125,10 @@ bool RunPings::send(const QString& ending, const QStringList& lastLines)
         if (again)
             pause(m_timeoutMs / 10);
     }
-    const QString line = QStringLiteral("ping %1 did not get through (%2 %3): %4")
-                             .arg(url.toDisplayString(QUrl::RemoveUserInfo), QString::number(tries),
-                                  tries == 1 ? QStringLiteral("try") : QStringLiteral("tries"), reason.trimmed());
+    const QString line =
+        QStringLiteral("ping %1 did not get through (%2 %3): %4")
+            .arg(url.toDisplayString(QUrl::RemoveUserInfo), QString::number(tries),
+                tries == 1 ? QStringLiteral("try") : QStringLiteral("tries"), reason.trimmed());
     printError(errorLine(line));
     m_journal.append(line);
     return false;

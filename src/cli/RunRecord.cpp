@@ -15,8 +15,8 @@
 #include <exception>
 #include <utility>
 
-RunRecord::RunRecord(DatabaseState::Operation operation, const RunReporting& reporting, const Credentials& credentials,
-                     ActivityJournal& journal, StateRecord record)
+RunRecord::RunRecord(DatabaseState::Operation operation, const RunReporting& reporting,
+    const Credentials& credentials, ActivityJournal& journal, StateRecord record)
     : m_operation(operation)
     , m_reporting(reporting)
     , m_credentials(credentials)
@@ -33,7 +33,8 @@ void RunRecord::started()
 {
     if (m_pings || m_reporting.pingUrl.isEmpty())
         return;
-    m_pings = std::make_unique<RunPings>(QUrl(m_reporting.pingUrl), m_credentials.password, m_journal);
+    m_pings =
+        std::make_unique<RunPings>(QUrl(m_reporting.pingUrl), m_credentials.password, m_journal);
     m_pings->started();
 }
 
@@ -42,7 +43,8 @@ int RunRecord::notStarted(const Settings& settings, const QString& reason, int s
     // A settings file that did not read as far as its database names nothing to record it under.
     if (!settings.server.isEmpty() && !settings.database.isEmpty())
         keep([&](const StateRecord& record) {
-            return record.recordAttempt(settings.server, settings.database, endedAttempt(false, reason));
+            return record.recordAttempt(
+                settings.server, settings.database, endedAttempt(false, reason));
         });
     ping(false, reason);
     return status;
@@ -70,7 +72,7 @@ void RunRecord::saved(const Settings& settings, const QString& file, bool server
 {
     const double seconds = m_duration.elapsed() / 1000.0;
     ServerFiles files(settings.server, m_credentials.login, m_credentials.password,
-                      serverSeesLocalFiles ? ServerFiles::Sharing::Claimed : ServerFiles::Sharing::Unknown);
+        serverSeesLocalFiles ? ServerFiles::Sharing::Claimed : ServerFiles::Sharing::Unknown);
     const DatabaseState::Success success{m_began, file, files.sizeOf(file), seconds};
     keep([&](const StateRecord& record) {
         return record.recordSuccess(settings.server, settings.database, success);
@@ -83,16 +85,18 @@ int RunRecord::succeeded(int status)
     return status;
 }
 
-int RunRecord::verifyEnded(const Settings& settings, const QString& file, const VerifyOutcome& outcome,
-                           const RunStops& stops)
+int RunRecord::verifyEnded(const Settings& settings, const QString& file,
+    const VerifyOutcome& outcome, const RunStops& stops)
 {
     const int status = exitStatusOf(outcome, stops);
     if (outcome.stopped)
-        return stopped(settings, QStringLiteral("verify of %1 stopped by %2").arg(file, stops.signalName()), status);
+        return stopped(settings,
+            QStringLiteral("verify of %1 stopped by %2").arg(file, stops.signalName()), status);
     if (!outcome.passed)
         return failed(settings, outcome.failedLine, status);
     keep([&](const StateRecord& record) {
-        return record.recordVerifyPassed(settings.server, settings.database, {QDateTime::currentDateTime(), file});
+        return record.recordVerifyPassed(
+            settings.server, settings.database, {QDateTime::currentDateTime(), file});
     });
     ping(true);
     return status;
@@ -109,7 +113,8 @@ void RunRecord::keep(const std::function<DatabaseState(const StateRecord&)>& cha
     try {
         state = change(m_record);
     } catch (const std::exception& error) {
-        tell(QStringLiteral("the outcome of this run was not recorded: %1").arg(QString::fromLocal8Bit(error.what())));
+        tell(QStringLiteral("the outcome of this run was not recorded: %1")
+                 .arg(QString::fromLocal8Bit(error.what())));
         return;
     }
     if (m_reporting.metricsFolder.isEmpty())
@@ -117,7 +122,8 @@ void RunRecord::keep(const std::function<DatabaseState(const StateRecord&)>& cha
     try {
         writeMetricsFile(m_reporting.metricsFolder, state);
     } catch (const std::exception& error) {
-        tell(QStringLiteral("the metrics file was not rewritten: %1").arg(QString::fromLocal8Bit(error.what())));
+        tell(QStringLiteral("the metrics file was not rewritten: %1")
+                 .arg(QString::fromLocal8Bit(error.what())));
     }
 }
 

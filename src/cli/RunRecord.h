@@ -20,7 +20,7 @@ struct Settings;
 // Where a run without a window tells others how it went, beside its own state record.
 struct RunReporting {
     QString metricsFolder; // --metrics-dir: empty for none
-    QString pingUrl;       // --ping: empty for none
+    QString pingUrl; // --ping: empty for none
 };
 
 // What one --backup or --verify run leaves for monitoring: its outcome in the state record of
@@ -31,8 +31,9 @@ struct RunReporting {
 class RunRecord {
 public:
     // The run begins now.
-    RunRecord(DatabaseState::Operation operation, const RunReporting& reporting, const Credentials& credentials,
-              ActivityJournal& journal, StateRecord record = StateRecord());
+    RunRecord(DatabaseState::Operation operation, const RunReporting& reporting,
+        const Credentials& credentials, ActivityJournal& journal,
+        StateRecord record = StateRecord());
     ~RunRecord();
 
     // The start's ping. Once the run's stops are taken (see RunStops.h): the network's threads
@@ -51,8 +52,10 @@ public:
     void saved(const Settings& settings, const QString& file, bool serverSeesLocalFiles);
     // The run succeeded with what it recorded so far (a backup that saved its file).
     int succeeded(int status);
-    // The verify of `file` ended with `outcome`: passed, failed, or stopped by the first of `stops`.
-    int verifyEnded(const Settings& settings, const QString& file, const VerifyOutcome& outcome, const RunStops& stops);
+    // The verify of `file` ended with `outcome`: passed, failed, or stopped by the first of
+    // `stops`.
+    int verifyEnded(const Settings& settings, const QString& file, const VerifyOutcome& outcome,
+        const RunStops& stops);
 
 private:
     void keep(const std::function<DatabaseState(const StateRecord&)>& change);

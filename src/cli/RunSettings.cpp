@@ -93,7 +93,8 @@ std::optional<QString> loadRunSettings(const QString& path, Settings& settings)
         return QString::fromLocal8Bit(error.what());
     }
     settings = reading.settings;
-    const QString doesNotRead = QStringLiteral("the settings in %1 do not read: ").arg(quoted(path));
+    const QString doesNotRead =
+        QStringLiteral("the settings in %1 do not read: ").arg(quoted(path));
     if (const auto reason = notSettings(reading))
         return doesNotRead + *reason;
     QStringList unusable;

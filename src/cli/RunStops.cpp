@@ -8,9 +8,8 @@
 
 #include <QDateTime>
 
-#include <unistd.h>
-
 #include <cstdio>
+#include <unistd.h>
 
 RunStops::RunStops(ActivityJournal& journal)
     : m_journal(journal)
@@ -30,7 +29,8 @@ int RunStops::exitStatus() const
 
 void RunStops::tell(const QString& text) const
 {
-    const QString line = regional::dateTimeText(QDateTime::currentDateTime(), regional::currentFormats())
+    const QString line =
+        regional::dateTimeText(QDateTime::currentDateTime(), regional::currentFormats())
         + QLatin1Char(' ') + text;
     printOut(line + QLatin1Char('\n'));
     m_journal.append(line);
@@ -40,14 +40,16 @@ void RunStops::tell(const QString& text) const
 void RunStops::heard(int signalNumber, int count) const
 {
     if (count == 1) {
-        tell(QStringLiteral("stop requested by %1: the run ends as soon as the server has finished its "
-                            "current step; a second signal ends it at once")
+        tell(QStringLiteral(
+            "stop requested by %1: the run ends as soon as the server has finished its "
+            "current step; a second signal ends it at once")
                  .arg(::signalName(signalNumber)));
         return;
     }
-    tell(QStringLiteral("ended at once by a second signal (%1): a step the server had under way goes on without "
-                        "this run; a backup file it writes may be cut short, and the scratch database of a trial "
-                        "restore stays beside the backup file (remove it by hand)")
+    tell(QStringLiteral(
+        "ended at once by a second signal (%1): a step the server had under way goes on without "
+        "this run; a backup file it writes may be cut short, and the scratch database of a trial "
+        "restore stays beside the backup file (remove it by hand)")
              .arg(::signalName(signalNumber)));
     // A file streamed here under its part name is never left to be taken for a backup.
     removePartFiles();

@@ -32,11 +32,11 @@ QJsonObject statusJson(const DatabaseState& state, const QDateTime& now)
         object.insert(key, part);
     };
     dated(QStringLiteral("last_attempt"),
-          state.lastAttempt ? std::optional<QDateTime>(state.lastAttempt->time) : std::nullopt);
+        state.lastAttempt ? std::optional<QDateTime>(state.lastAttempt->time) : std::nullopt);
     dated(QStringLiteral("last_success"),
-          state.lastSuccess ? std::optional<QDateTime>(state.lastSuccess->time) : std::nullopt);
+        state.lastSuccess ? std::optional<QDateTime>(state.lastSuccess->time) : std::nullopt);
     dated(QStringLiteral("last_verify"),
-          state.lastVerify ? std::optional<QDateTime>(state.lastVerify->time) : std::nullopt);
+        state.lastVerify ? std::optional<QDateTime>(state.lastVerify->time) : std::nullopt);
     return object;
 }
 
@@ -45,10 +45,9 @@ struct Row {
     QString failingLine;
 };
 
-const QStringList kHeadings{QStringLiteral("DATABASE"),      QStringLiteral("LAST GOOD BACKUP"),
-                            QStringLiteral("AGE"),           QStringLiteral("SIZE"),
-                            QStringLiteral("LAST ATTEMPT"),  QStringLiteral("OUTCOME"),
-                            QStringLiteral("LAST VERIFIED"), QStringLiteral("VERIFIED FILE")};
+const QStringList kHeadings{QStringLiteral("DATABASE"), QStringLiteral("LAST GOOD BACKUP"),
+    QStringLiteral("AGE"), QStringLiteral("SIZE"), QStringLiteral("LAST ATTEMPT"),
+    QStringLiteral("OUTCOME"), QStringLiteral("LAST VERIFIED"), QStringLiteral("VERIFIED FILE")};
 
 Row rowOf(const DatabaseState& state, const QDateTime& now)
 {
@@ -62,8 +61,9 @@ Row rowOf(const DatabaseState& state, const QDateTime& now)
     }
     if (const auto& attempt = state.lastAttempt) {
         row.cells << localTimeText(attempt->time) + u' ' + operationName(attempt->operation)
-                  << (attempt->succeeded ? QStringLiteral("succeeded")
-                                         : attempt->stopped ? QStringLiteral("stopped") : QStringLiteral("failed"));
+                  << (attempt->succeeded        ? QStringLiteral("succeeded")
+                             : attempt->stopped ? QStringLiteral("stopped")
+                                                : QStringLiteral("failed"));
         if (!attempt->succeeded)
             row.failingLine = attempt->failingLine;
     } else {
@@ -90,7 +90,8 @@ QString table(const QList<DatabaseState>& states, const QDateTime& now)
     for (const Row& row : rows) {
         QString line;
         for (int i = 0; i < row.cells.size(); ++i)
-            line += i + 1 < row.cells.size() ? row.cells[i].leftJustified(widths[i] + 2) : row.cells[i];
+            line +=
+                i + 1 < row.cells.size() ? row.cells[i].leftJustified(widths[i] + 2) : row.cells[i];
         text += line + u'\n';
         if (!row.failingLine.isEmpty())
             text += QStringLiteral("  ") + row.failingLine + u'\n';
@@ -134,11 +135,12 @@ int StatusCommand::run() const
         for (const DatabaseState& state : states)
             databases.append(statusJson(state, now));
         const QJsonObject document{{QStringLiteral("time"), isoTime(now)},
-                                   {QStringLiteral("databases"), databases},
-                                   {QStringLiteral("unreadable"), QJsonArray::fromStringList(unreadable)}};
+            {QStringLiteral("databases"), databases},
+            {QStringLiteral("unreadable"), QJsonArray::fromStringList(unreadable)}};
         printOut(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Indented)));
     } else if (states.isEmpty() && unreadable.isEmpty()) {
-        printOut(QStringLiteral("No run of any database is recorded yet in %1.\n").arg(m_record.databasesFolder()));
+        printOut(QStringLiteral("No run of any database is recorded yet in %1.\n")
+                     .arg(m_record.databasesFolder()));
     } else {
         printOut(table(states, now));
     }

@@ -27,9 +27,8 @@
 
 #include <utility>
 
-
-VerifyCommand::VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile, bool serverSeesLocalFiles,
-                             DrillOptions drill, RunReporting reporting)
+VerifyCommand::VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile,
+    bool serverSeesLocalFiles, DrillOptions drill, RunReporting reporting)
     : m_settingsPath(std::move(settingsPath))
     , m_credentials(std::move(credentials))
     , m_backupFile(std::move(backupFile))
@@ -48,20 +47,22 @@ int VerifyCommand::run()
     Settings settings;
     if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings))
         return record.notStarted(settings, *refusal,
-                                 refuseToStart(QStringLiteral("verify"), m_settingsPath, *refusal, journal));
+            refuseToStart(QStringLiteral("verify"), m_settingsPath, *refusal, journal));
     // Before the first call to the server: it starts the threads of the client library.
     const RunStops stops(journal);
     record.started();
     QString backupFile = m_backupFile;
     if (m_drill.latest) {
-        const std::optional<QString> latest = latestBackupFile(settings, settings.backupFolder, m_credentials, journal);
+        const std::optional<QString> latest =
+            latestBackupFile(settings, settings.backupFolder, m_credentials, journal);
         if (!latest)
-            return record.failed(settings, QStringLiteral("no backup of the database to verify"), kFailed);
+            return record.failed(
+                settings, QStringLiteral("no backup of the database to verify"), kFailed);
         backupFile = *latest;
     }
     journal.nameRun(ActivityJournal::runOn(settings.server, backupFile));
-    const VerifyOutcome outcome =
-        verifyBackupFile(settings, m_credentials, backupFile, journal, m_serverSeesLocalFiles, stops, m_drill);
+    const VerifyOutcome outcome = verifyBackupFile(
+        settings, m_credentials, backupFile, journal, m_serverSeesLocalFiles, stops, m_drill);
     if (m_drill.latest && !outcome.passed && !outcome.stopped)
         tellNewestBackupFailed(backupFile, journal);
     return record.verifyEnded(settings, backupFile, outcome, stops);
@@ -74,30 +75,32 @@ int exitStatusOf(const VerifyOutcome& outcome, const RunStops& stops)
     return outcome.stopped ? stops.exitStatus() : kFailed;
 }
 
-VerifyOutcome verifyBackupFile(const Settings& settings, const Credentials& credentials, const QString& backupFile,
-                               ActivityJournal& journal, bool serverSeesLocalFiles, const RunStops& stops,
-                               const DrillOptions& drill, bool fileIsHere)
+VerifyOutcome verifyBackupFile(const Settings& settings, const Credentials& credentials,
+    const QString& backupFile, ActivityJournal& journal, bool serverSeesLocalFiles,
+    const RunStops& stops, const DrillOptions& drill, bool fileIsHere)
 {
     fb::ServiceManager service(fb::kInterBaseClientName);
     ServerFiles files(settings.server, credentials.login, credentials.password,
-                      serverSeesLocalFiles ? ServerFiles::Sharing::Claimed : ServerFiles::Sharing::Unknown);
+        serverSeesLocalFiles ? ServerFiles::Sharing::Claimed : ServerFiles::Sharing::Unknown);
     ConsoleVerifyView view(journal, stops);
     const SystemClock clock;
     VerifyJob job(service, files, view, clock, QCoreApplication::applicationPid());
     ScratchDatabaseCheck scratchCheck(settings.server, credentials.login, credentials.password);
     job.addScratchCheck(scratchCheck);
     // The live database as the backup named it.
-    LiveCountCheck liveCounts(settings.server, databaseConnectionString(settings.server, settings.database),
-                              credentials.login, credentials.password, drill.tolerancePercent);
+    LiveCountCheck liveCounts(settings.server,
+        databaseConnectionString(settings.server, settings.database), credentials.login,
+        credentials.password, drill.tolerancePercent);
     if (drill.compareLive)
         job.addScratchCheck(liveCounts);
     const bool streamed = fileIsHere || streamsFromHere(settings.server, backupFile);
-    const VerifyOutcome outcome = job.run(
-        {settings.server, credentials.login, credentials.password, backupFile, streamed, settings.backupFolder});
+    const VerifyOutcome outcome = job.run({settings.server, credentials.login, credentials.password,
+        backupFile, streamed, settings.backupFolder});
     // The newest verified backup is one no keep policy removes.
     if (outcome.passed) {
         try {
-            BackupNameRecord().recordVerifyPassed(backupFile, settings.server, serverDatabasePath(settings.database));
+            BackupNameRecord().recordVerifyPassed(
+                backupFile, settings.server, serverDatabasePath(settings.database));
         } catch (const std::exception& error) {
             printError(errorLine(failureText(error)));
             journal.append(failureText(error));
@@ -105,6 +108,7 @@ VerifyOutcome verifyBackupFile(const Settings& settings, const Credentials& cred
     }
     // A stop is the user's own doing, not a failure to be told of.
     if (!outcome.passed && !outcome.stopped)
-        tellDesktopOfFailure(QStringLiteral("verify"), settings, credentials, outcome.failedLine, outcome.serverText);
+        tellDesktopOfFailure(QStringLiteral("verify"), settings, credentials, outcome.failedLine,
+            outcome.serverText);
     return outcome;
 }

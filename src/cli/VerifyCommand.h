@@ -19,8 +19,8 @@ public:
     // verify/ServerFiles.h).
     // With drill.latest, backupFile is empty: the file is the newest backup of the settings'
     // database (see LatestBackup.h).
-    VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile, bool serverSeesLocalFiles,
-                  DrillOptions drill = {}, RunReporting reporting = {});
+    VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile,
+        bool serverSeesLocalFiles, DrillOptions drill = {}, RunReporting reporting = {});
 
     // The exit status: 0 when every step passed, 1 when one failed, 2 when the settings file is
     // missing or does not read (nothing is sent to any server then), 128 plus the signal's
@@ -41,9 +41,9 @@ private:
 // restored rows are held against the settings' database (see verify/LiveCounts.h). With
 // fileIsHere (a file --backup --to wrote), or when the file is readable here and the server is
 // another machine (LocalVerify.h), its bytes are streamed to the server from here.
-VerifyOutcome verifyBackupFile(const Settings& settings, const Credentials& credentials, const QString& backupFile,
-                               ActivityJournal& journal, bool serverSeesLocalFiles, const RunStops& stops,
-                               const DrillOptions& drill = {}, bool fileIsHere = false);
+VerifyOutcome verifyBackupFile(const Settings& settings, const Credentials& credentials,
+    const QString& backupFile, ActivityJournal& journal, bool serverSeesLocalFiles,
+    const RunStops& stops, const DrillOptions& drill = {}, bool fileIsHere = false);
 
 // The exit status of a run that ended with this verify: 0, 1, or the stop's.
 int exitStatusOf(const VerifyOutcome& outcome, const RunStops& stops);

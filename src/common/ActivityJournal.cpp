@@ -9,14 +9,13 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,7 +33,9 @@ QString stamp()
     const int absolute = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
     return QLocale::c().toString(now, QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"))
         + (offsetMinutes < 0 ? u'-' : u'+')
-        + QStringLiteral("%1:%2 ").arg(absolute / 60, 2, 10, QLatin1Char('0')).arg(absolute % 60, 2, 10, QLatin1Char('0'));
+        + QStringLiteral("%1:%2 ")
+              .arg(absolute / 60, 2, 10, QLatin1Char('0'))
+              .arg(absolute % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString rotatedName(const QString& path, int number)
@@ -108,7 +109,8 @@ bool ActivityJournal::write(const QByteArray& bytes, QString& reason) const
         return false;
     // Plain system calls: each line reaches the file before append returns, so a crash keeps
     // it, and nothing but the one line of append ever goes to standard error.
-    const int file = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    const int file = ::open(
+        QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (file < 0) {
         reason = systemReason();
         return false;

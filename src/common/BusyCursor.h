@@ -12,7 +12,11 @@ public:
 // Shows the busy cursor for as long as it lives, so every way out of a run ends it.
 class BusyCursor {
 public:
-    explicit BusyCursor(BusyIndicator& indicator) : m_indicator(indicator) { m_indicator.beginBusy(); }
+    explicit BusyCursor(BusyIndicator& indicator)
+        : m_indicator(indicator)
+    {
+        m_indicator.beginBusy();
+    }
     ~BusyCursor() { m_indicator.endBusy(); }
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;

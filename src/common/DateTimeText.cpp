@@ -18,8 +18,8 @@ Formats neutralFormats()
 
 // Replaces every run of `letter` outside quoted literal text by what `replacement` gives for
 // the run's length.
-QString replaceFieldRuns(const QString& pattern, QChar letter,
-                         const std::function<QString(qsizetype run)>& replacement)
+QString replaceFieldRuns(
+    const QString& pattern, QChar letter, const std::function<QString(qsizetype run)>& replacement)
 {
     QString result;
     bool quoted = false;
@@ -58,12 +58,14 @@ QString trimFillers(QString pattern)
 
 QString withFourDigitYear(const QString& pattern)
 {
-    return replaceFieldRuns(pattern, QLatin1Char('y'), [](qsizetype) { return QStringLiteral("yyyy"); });
+    return replaceFieldRuns(
+        pattern, QLatin1Char('y'), [](qsizetype) { return QStringLiteral("yyyy"); });
 }
 
 QString withoutTimeZone(const QString& pattern)
 {
-    QString withoutZone = replaceFieldRuns(pattern, QLatin1Char('t'), [](qsizetype) { return QString(); });
+    QString withoutZone =
+        replaceFieldRuns(pattern, QLatin1Char('t'), [](qsizetype) { return QString(); });
     withoutZone.remove(QStringLiteral("()"));
     withoutZone.remove(QStringLiteral("[]"));
     return trimFillers(withoutZone);
@@ -74,7 +76,7 @@ Formats formatsOf(const QLocale& locale)
     if (locale == QLocale::c())
         return neutralFormats();
     return {withFourDigitYear(locale.dateFormat(QLocale::ShortFormat)),
-            withoutTimeZone(locale.timeFormat(QLocale::LongFormat))};
+        withoutTimeZone(locale.timeFormat(QLocale::LongFormat))};
 }
 
 QString localeNameFromEnvironment()
@@ -115,9 +117,10 @@ QString withPlainBlanks(QString text)
 // as a person writes them ("1.2.2020 9:05:00").
 QString withOneDigitFields(QString pattern)
 {
-    for (const QChar letter : {QLatin1Char('d'), QLatin1Char('M'), QLatin1Char('H'), QLatin1Char('h')})
+    for (const QChar letter :
+        {QLatin1Char('d'), QLatin1Char('M'), QLatin1Char('H'), QLatin1Char('h')})
         pattern = replaceFieldRuns(pattern, letter,
-                                   [letter](qsizetype run) { return run == 2 ? QString(letter) : QString(run, letter); });
+            [letter](qsizetype run) { return run == 2 ? QString(letter) : QString(run, letter); });
     return pattern;
 }
 
@@ -154,8 +157,8 @@ QStringList handWrittenTimes(const QString& longTime)
 const QStringList& wellKnownDates()
 {
     static const QStringList kDates = {QStringLiteral("dd.MM.yyyy"), QStringLiteral("yyyy-MM-dd"),
-                                       QStringLiteral("M/d/yyyy"),   QStringLiteral("dd/MM/yyyy"),
-                                       QStringLiteral("yyyy/MM/dd"), QStringLiteral("yyyy/M/d")};
+        QStringLiteral("M/d/yyyy"), QStringLiteral("dd/MM/yyyy"), QStringLiteral("yyyy/MM/dd"),
+        QStringLiteral("yyyy/M/d")};
     return kDates;
 }
 
@@ -188,8 +191,8 @@ const OtherLocaleForms& otherLocaleForms()
             appendNew(forms.dates, handWrittenDates(date));
         for (const QString& time : wellKnownTimes())
             appendNew(forms.times, handWrittenTimes(time));
-        for (const QLocale& locale :
-             QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        for (const QLocale& locale : QLocale::matchingLocales(
+                 QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
             const Formats formats = formatsOf(locale);
             appendNew(forms.dates, handWrittenDates(formats.shortDate));
             appendNew(forms.times, {withOneDigitFields(formats.longTime)});
@@ -217,18 +220,21 @@ auto readWith(const QString& text, const QStringList& patterns, Read read)
 
 std::optional<QDate> readDate(const QString& text, const QStringList& patterns)
 {
-    return readWith(text, patterns,
-                    [](const QLocale& locale, const QString& t, const QString& p) { return locale.toDate(t, p); });
+    return readWith(text, patterns, [](const QLocale& locale, const QString& t, const QString& p) {
+        return locale.toDate(t, p);
+    });
 }
 
 std::optional<QTime> readTime(const QString& text, const QStringList& patterns)
 {
-    return readWith(text, patterns,
-                    [](const QLocale& locale, const QString& t, const QString& p) { return locale.toTime(t, p); });
+    return readWith(text, patterns, [](const QLocale& locale, const QString& t, const QString& p) {
+        return locale.toTime(t, p);
+    });
 }
 
 // A date alone, a date, one blank and a time, or a time alone.
-std::optional<QDateTime> parseWithPatterns(const QString& text, const QStringList& dates, const QStringList& times)
+std::optional<QDateTime> parseWithPatterns(
+    const QString& text, const QStringList& dates, const QStringList& times)
 {
     if (text.isEmpty())
         return std::nullopt;
@@ -295,8 +301,8 @@ QString timeText(const QTime& time, const Formats& formats)
 std::optional<QDateTime> parseDateTimeText(const QString& text, const Formats& formats)
 {
     const QString trimmed = text.trimmed();
-    if (const auto value = parseWithPatterns(trimmed, handWrittenDates(formats.shortDate),
-                                             handWrittenTimes(formats.longTime)))
+    if (const auto value = parseWithPatterns(
+            trimmed, handWrittenDates(formats.shortDate), handWrittenTimes(formats.longTime)))
         return value;
 
     // Only when the regional formats of the moment fail: the file may come from another locale.

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QTime>
+
 #include <functional>
 #include <optional>
 
@@ -16,7 +17,7 @@ QDateTime wallClock(const QDate& date, const QTime& time);
 // Qt format patterns.
 struct Formats {
     QString shortDate; // always with a four-digit year
-    QString longTime;  // without a time-zone field
+    QString longTime; // without a time-zone field
 };
 
 // The formats of the process locale named by LC_ALL, else LC_TIME, else LANG, read anew at

@@ -11,7 +11,10 @@
 // (LC_ALL=C included); the system's texts under a UTF-8 locale arrive in it already.
 class Failure : public std::runtime_error {
 public:
-    explicit Failure(const QString& text) : std::runtime_error(text.toUtf8().toStdString()) {}
+    explicit Failure(const QString& text)
+        : std::runtime_error(text.toUtf8().toStdString())
+    {
+    }
 };
 
 // The text of any failure of the layers, fb::Error's included, for a log line, a box or

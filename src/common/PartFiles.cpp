@@ -1,9 +1,8 @@
 #include "common/PartFiles.h"
 
-#include <unistd.h>
-
 #include <mutex>
 #include <set>
+#include <unistd.h>
 
 namespace {
 

@@ -13,5 +13,5 @@ QString fromServerBytes(const std::string& bytes)
 std::vector<std::string> credentialLines(const QString& login, const QString& password)
 {
     return {toServerBytes(QStringLiteral("user_name=") + login),
-            toServerBytes(QStringLiteral("password=") + password)};
+        toServerBytes(QStringLiteral("password=") + password)};
 }

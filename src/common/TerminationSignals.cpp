@@ -2,16 +2,15 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <iterator>
 #include <poll.h>
 #include <signal.h>
+#include <stdexcept>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <iterator>
-#include <stdexcept>
 
 namespace {
 

@@ -2,10 +2,9 @@
 
 #include <QObject>
 
-#include <signal.h>
-
 #include <atomic>
 #include <functional>
+#include <signal.h>
 #include <thread>
 
 class QSocketNotifier;
@@ -62,7 +61,7 @@ private:
 
     Heard m_heard;
     sigset_t m_previousMask{};
-    struct sigaction m_previousActions[3] {}; // one for each of the three
+    struct sigaction m_previousActions[3]{}; // one for each of the three
     int m_signals = -1;
     int m_stop = -1;
     std::atomic<int> m_count{0};

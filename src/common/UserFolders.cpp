@@ -4,12 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -23,7 +22,7 @@ QString passwordDatabaseHome()
     passwd entry{};
     passwd* found = nullptr;
     while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE
-           && buffer.size() < kLargestEntry)
+        && buffer.size() < kLargestEntry)
         buffer.resize(buffer.size() * 2);
     return found != nullptr ? QFile::decodeName(found->pw_dir) : QString();
 }
@@ -44,12 +43,14 @@ QString userHome()
 
 QString programFolderIn(const QString& base, const QString& home, const QString& fallback)
 {
-    return (QDir::isAbsolutePath(base) ? base : home + u'/' + fallback) + QStringLiteral("/dbbackup");
+    return (QDir::isAbsolutePath(base) ? base : home + u'/' + fallback)
+        + QStringLiteral("/dbbackup");
 }
 
 QString userStateFolder()
 {
-    return programFolderIn(qEnvironmentVariable("XDG_STATE_HOME"), userHome(), QStringLiteral(".local/state"));
+    return programFolderIn(
+        qEnvironmentVariable("XDG_STATE_HOME"), userHome(), QStringLiteral(".local/state"));
 }
 
 QString userCoordinationFolder()
@@ -71,7 +72,8 @@ bool makeOwnerOnlyFolder(const QString& folder, QString& reason)
     // Another run may have made the same folder a moment before.
     if (error == EEXIST && QFileInfo(folder).isDir())
         return true;
-    reason = QStringLiteral("the folder %1 cannot be made: %2")
-                 .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(error)));
+    reason =
+        QStringLiteral("the folder %1 cannot be made: %2")
+            .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(error)));
     return false;
 }

@@ -35,8 +35,8 @@ private:
 
 } // namespace
 
-ServiceAttachment::ServiceAttachment(const ClientLibrary& library, const std::string& address,
-                                     const std::string& spb)
+ServiceAttachment::ServiceAttachment(
+    const ClientLibrary& library, const std::string& address, const std::string& spb)
     : m_library(library)
     , m_address(address)
     , m_spb(spb)
@@ -44,9 +44,9 @@ ServiceAttachment::ServiceAttachment(const ClientLibrary& library, const std::st
     const ProgramSignalActions kept;
     const AwaitedAnswer awaited;
     Status status;
-    m_library.serviceAttach(status.get(), lengthArgument<unsigned short>(address, "Service address"),
-                           address.data(), &m_handle,
-                           lengthArgument<unsigned short>(spb, "Service attach block"), spb.data());
+    m_library.serviceAttach(status.get(),
+        lengthArgument<unsigned short>(address, "Service address"), address.data(), &m_handle,
+        lengthArgument<unsigned short>(spb, "Service attach block"), spb.data());
     check(m_library, status, awaited);
 }
 
@@ -78,8 +78,8 @@ std::function<bool()> ServiceAttachment::freshAttachAnswers() const
             Status status;
             const char items[] = {isc_info_svc_server_version};
             char reply[256];
-            library.serviceQuery(status.get(), fresh.get(), nullptr, 0, nullptr, sizeof items, items,
-                                 sizeof reply, reply);
+            library.serviceQuery(status.get(), fresh.get(), nullptr, 0, nullptr, sizeof items,
+                items, sizeof reply, reply);
             return !status.failed();
         } catch (const Error&) {
             return false;
@@ -87,16 +87,16 @@ std::function<bool()> ServiceAttachment::freshAttachAnswers() const
     };
 }
 
-DatabaseAttachment::DatabaseAttachment(const ClientLibrary& library, const std::string& connectionString,
-                                       const std::string& dpb)
+DatabaseAttachment::DatabaseAttachment(
+    const ClientLibrary& library, const std::string& connectionString, const std::string& dpb)
     : m_library(library)
 {
     const ProgramSignalActions kept;
     const AwaitedAnswer awaited;
     Status status;
-    m_library.attachDatabase(status.get(), lengthArgument<short>(connectionString, "Connection string"),
-                            connectionString.data(), &m_handle,
-                            lengthArgument<short>(dpb, "Database parameter block"), dpb.data());
+    m_library.attachDatabase(status.get(),
+        lengthArgument<short>(connectionString, "Connection string"), connectionString.data(),
+        &m_handle, lengthArgument<short>(dpb, "Database parameter block"), dpb.data());
     check(m_library, status, awaited);
 }
 
@@ -127,7 +127,8 @@ void DatabaseAttachment::drop()
     m_handle = 0;
 }
 
-Transaction::Transaction(const ClientLibrary& library, isc_db_handle* database, const std::string& tpb)
+Transaction::Transaction(
+    const ClientLibrary& library, isc_db_handle* database, const std::string& tpb)
     : m_library(library)
 {
     // The variadic arguments are read back as int, hence no narrower type for the length.

@@ -13,7 +13,8 @@ namespace fb {
 
 class ServiceAttachment {
 public:
-    ServiceAttachment(const ClientLibrary& library, const std::string& address, const std::string& spb);
+    ServiceAttachment(
+        const ClientLibrary& library, const std::string& address, const std::string& spb);
     ~ServiceAttachment();
     ServiceAttachment(const ServiceAttachment&) = delete;
     ServiceAttachment& operator=(const ServiceAttachment&) = delete;
@@ -35,8 +36,8 @@ private:
 
 class DatabaseAttachment {
 public:
-    DatabaseAttachment(const ClientLibrary& library, const std::string& connectionString,
-                       const std::string& dpb);
+    DatabaseAttachment(
+        const ClientLibrary& library, const std::string& connectionString, const std::string& dpb);
     ~DatabaseAttachment();
     DatabaseAttachment(const DatabaseAttachment&) = delete;
     DatabaseAttachment& operator=(const DatabaseAttachment&) = delete;

@@ -4,9 +4,8 @@
 #include "firebird/Error.h"
 #include "firebird/ServerSilence.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
+#include <dlfcn.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -16,14 +15,12 @@ namespace {
 
 std::string lowerAscii(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    std::transform(text.begin(), text.end(), text.begin(),
+        [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
     return text;
 }
 
-template<typename Function>
-bool lookUp(void* handle, const char* name, Function& function)
+template <typename Function> bool lookUp(void* handle, const char* name, Function& function)
 {
     function = reinterpret_cast<Function>(dlsym(handle, name));
     return function != nullptr;
@@ -108,8 +105,7 @@ bool ClientLibrary::resolve(void* handle)
         && lookUp(handle, "isc_dsql_fetch", fetch)
         && lookUp(handle, "isc_dsql_free_statement", freeStatement)
         && lookUp(handle, "isc_dsql_execute_immediate", executeImmediate)
-        && lookUp(handle, "fb_interpret", interpret)
-        && lookUp(handle, "fb_shutdown", shutdown);
+        && lookUp(handle, "fb_interpret", interpret) && lookUp(handle, "fb_shutdown", shutdown);
 }
 
 std::string ClientLibrary::describe(const ISC_STATUS* status) const

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <ibase.h>
-
 #include <limits>
 #include <string>
 
@@ -74,8 +73,7 @@ void throwTooLong(const char* what);
 
 // The size of data as the length argument of a client call, whose type is narrower than
 // size_t; too long data is refused before the call rather than sent cut short.
-template<typename Length>
-Length lengthArgument(const std::string& data, const char* what)
+template <typename Length> Length lengthArgument(const std::string& data, const char* what)
 {
     if (data.size() > static_cast<std::size_t>(std::numeric_limits<Length>::max()))
         throwTooLong(what);

@@ -37,8 +37,8 @@ ClientSqlConnection::ClientSqlConnection(std::string libraryName)
 
 ClientSqlConnection::~ClientSqlConnection() = default;
 
-void ClientSqlConnection::connect(const std::string& connectionString,
-                                  const std::vector<std::string>& paramLines, int dialect)
+void ClientSqlConnection::connect(
+    const std::string& connectionString, const std::vector<std::string>& paramLines, int dialect)
 {
     if (m_database)
         throw Error("Cannot perform operation -- database is connected");
@@ -121,8 +121,8 @@ std::vector<std::string> ClientSqlConnection::selectTexts(const std::string& sql
     Status status;
     {
         const AwaitedAnswer awaited;
-        m_library->prepare(status.get(), m_transaction->get(), statement.get(), sqlLength, sql.data(),
-                          m_dialect, nullptr);
+        m_library->prepare(status.get(), m_transaction->get(), statement.get(), sqlLength,
+            sql.data(), m_dialect, nullptr);
         check(*m_library, status, awaited);
     }
 
@@ -147,13 +147,15 @@ std::vector<std::string> ClientSqlConnection::selectTexts(const std::string& sql
 
     {
         const AwaitedAnswer awaited;
-        m_library->executeStatement(status.get(), m_transaction->get(), statement.get(), SQLDA_VERSION1, nullptr);
+        m_library->executeStatement(
+            status.get(), m_transaction->get(), statement.get(), SQLDA_VERSION1, nullptr);
         check(*m_library, status, awaited);
     }
     std::vector<std::string> texts;
     for (;;) {
         const AwaitedAnswer awaited;
-        if (m_library->fetch(status.get(), statement.get(), SQLDA_VERSION1, &output) == kEndOfCursor)
+        if (m_library->fetch(status.get(), statement.get(), SQLDA_VERSION1, &output)
+            == kEndOfCursor)
             return texts;
         check(*m_library, status, awaited);
         texts.push_back(columnText(column, indicator));
@@ -166,8 +168,8 @@ void ClientSqlConnection::execute(const std::string& sql)
     const auto sqlLength = lengthArgument<unsigned short>(sql, "Statement");
     const AwaitedAnswer awaited;
     Status status;
-    m_library->executeImmediate(status.get(), m_database->get(), m_transaction->get(), sqlLength, sql.data(),
-                               m_dialect, nullptr);
+    m_library->executeImmediate(status.get(), m_database->get(), m_transaction->get(), sqlLength,
+        sql.data(), m_dialect, nullptr);
     check(*m_library, status, awaited);
 }
 

@@ -15,7 +15,8 @@ class Transaction;
 // An SQL connection through the Firebird client library.
 class ClientSqlConnection : public SqlConnection {
 public:
-    // libraryName: kInterBaseClientName, kFirebirdClientName or a library file; loaded at the first connect.
+    // libraryName: kInterBaseClientName, kFirebirdClientName or a library file; loaded at the first
+    // connect.
     explicit ClientSqlConnection(std::string libraryName);
     ~ClientSqlConnection() override;
     ClientSqlConnection(const ClientSqlConnection&) = delete;
@@ -23,7 +24,7 @@ public:
 
     // Throws Error("Cannot perform operation -- database is connected") when connected.
     void connect(const std::string& connectionString, const std::vector<std::string>& paramLines,
-                 int dialect) override;
+        int dialect) override;
     bool connected() const override;
     // Ends disconnected even when the server refuses the rollback or the detach; the first
     // refusal is thrown afterwards.

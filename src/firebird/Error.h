@@ -29,7 +29,10 @@ namespace fb {
 // description, a refusal of ours carries our text.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string& message) : std::runtime_error(message) {}
+    explicit Error(const std::string& message)
+        : std::runtime_error(message)
+    {
+    }
 };
 
 } // namespace fb

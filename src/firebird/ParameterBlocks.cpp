@@ -2,10 +2,9 @@
 
 #include "firebird/Error.h"
 
-#include <ibase.h>
-
 #include <algorithm>
 #include <cstdint>
+#include <ibase.h>
 #include <limits>
 #include <map>
 
@@ -58,8 +57,8 @@ char tagFor(const std::map<std::string, char>& tags, const ParamLine& line, cons
     return tag->second;
 }
 
-void appendByteString(std::string& block, char tag, const std::string& value, const std::string& what,
-                      std::size_t maxLength = kMaxByteLength)
+void appendByteString(std::string& block, char tag, const std::string& value,
+    const std::string& what, std::size_t maxLength = kMaxByteLength)
 {
     if (value.size() > maxLength)
         throw Error("Parameter too long: " + what);
@@ -68,8 +67,8 @@ void appendByteString(std::string& block, char tag, const std::string& value, co
     block += value;
 }
 
-void appendWordString(std::string& block, char tag, const std::string& value, const std::string& what,
-                      std::size_t maxLength = kMaxWordLength)
+void appendWordString(std::string& block, char tag, const std::string& value,
+    const std::string& what, std::size_t maxLength = kMaxWordLength)
 {
     if (value.size() > maxLength)
         throw Error("Parameter too long: " + what);
@@ -99,7 +98,8 @@ void appendConnectTimeout(std::string& block, char tag, std::chrono::seconds tim
         block += static_cast<char>((seconds >> shift) & 0xff);
 }
 
-void appendPathUnlessBlank(std::string& block, char tag, const std::string& path, const std::string& what)
+void appendPathUnlessBlank(
+    std::string& block, char tag, const std::string& path, const std::string& what)
 {
     const std::string value = trimmed(path);
     if (!value.empty())
@@ -125,7 +125,7 @@ std::string trimmed(const std::string& text)
 }
 
 std::string serviceAttach(const std::vector<std::string>& paramLines, bool loopbackProvider,
-                          std::chrono::seconds connectTimeout)
+    std::chrono::seconds connectTimeout)
 {
     static const std::map<std::string, char> kTags = {
         {"user_name", isc_spb_user_name},
@@ -134,8 +134,8 @@ std::string serviceAttach(const std::vector<std::string>& paramLines, bool loopb
     std::string block{isc_spb_version, isc_spb_current_version};
     for (const std::string& text : paramLines) {
         const ParamLine line = splitParamLine(text);
-        appendByteString(block, tagFor(kTags, line, "service"), line.value, line.name,
-                         maxValueLength(line));
+        appendByteString(
+            block, tagFor(kTags, line, "service"), line.value, line.name, maxValueLength(line));
     }
     if (loopbackProvider)
         appendByteString(block, isc_spb_config, "Providers=Loopback", "config");
@@ -146,8 +146,8 @@ std::string serviceAttach(const std::vector<std::string>& paramLines, bool loopb
 std::string backupRequest(const std::string& databaseName, const std::string& backupFile)
 {
     std::string block{isc_action_svc_backup};
-    appendWordString(block, isc_spb_dbname, databaseName, "database name",
-                     kMaxBackupDatabaseNameLength);
+    appendWordString(
+        block, isc_spb_dbname, databaseName, "database name", kMaxBackupDatabaseNameLength);
     appendInteger(block, isc_spb_options, 0);
     appendWordString(block, isc_spb_bkp_file, backupFile, "backup file");
     return block;
@@ -218,7 +218,9 @@ bool asksVerboseOutput(const std::string& request)
         case isc_spb_bkp_file:
             if (at + 2 > request.size())
                 return false;
-            at += 2 + (static_cast<unsigned char>(request[at]) | (static_cast<unsigned char>(request[at + 1]) << 8));
+            at += 2
+                + (static_cast<unsigned char>(request[at])
+                    | (static_cast<unsigned char>(request[at + 1]) << 8));
             break;
         default:
             return false;
@@ -235,7 +237,8 @@ std::string validationRequest(const std::string& databaseFile)
     return block;
 }
 
-std::string databaseAttach(const std::vector<std::string>& paramLines, std::chrono::seconds connectTimeout)
+std::string databaseAttach(
+    const std::vector<std::string>& paramLines, std::chrono::seconds connectTimeout)
 {
     static const std::map<std::string, char> kTags = {
         {"user_name", isc_dpb_user_name},
@@ -245,8 +248,8 @@ std::string databaseAttach(const std::vector<std::string>& paramLines, std::chro
     std::string block{isc_dpb_version1};
     for (const std::string& text : paramLines) {
         const ParamLine line = splitParamLine(trimmed(text));
-        appendByteString(block, tagFor(kTags, line, "connection"), line.value, line.name,
-                         maxValueLength(line));
+        appendByteString(
+            block, tagFor(kTags, line, "connection"), line.value, line.name, maxValueLength(line));
     }
     appendConnectTimeout(block, isc_dpb_connect_timeout, connectTimeout);
     return block;

@@ -19,7 +19,7 @@ namespace fb::blocks {
 // zero follows last as isc_spb_connect_timeout: the client library gives up a server that takes
 // the connection and does not answer it within that time (its own default is 180 s).
 std::string serviceAttach(const std::vector<std::string>& paramLines, bool loopbackProvider,
-                          std::chrono::seconds connectTimeout = {});
+    std::chrono::seconds connectTimeout = {});
 
 // isc_action_svc_backup, isc_spb_dbname, isc_spb_options 0, isc_spb_bkp_file.
 std::string backupRequest(const std::string& databaseName, const std::string& backupFile);
@@ -38,8 +38,8 @@ struct RestoreRequest {
     // isc_spb_res_create alone: the server refuses a target that exists, however it is spelled.
     unsigned options = 0x2000;
     bool verbose = false;
-    int pageSize = 4096;       // sent when > 0
-    int pageBuffers = 0;       // sent when > 0
+    int pageSize = 4096; // sent when > 0
+    int pageBuffers = 0; // sent when > 0
 };
 std::string restoreRequest(const RestoreRequest& request);
 
@@ -67,17 +67,18 @@ std::string streamedTrialRestoreRequest(const std::string& scratchDatabase);
 // line as soon as it has begun (a restore, once it has opened the backup file).
 bool asksVerboseOutput(const std::string& request);
 
-// isc_action_svc_repair, isc_spb_dbname, isc_spb_options isc_spb_rpr_validate_db | isc_spb_rpr_full:
-// the full validation, system tables, page inventory and record structures included, that gfix
-// -v -full makes. Unlike the online validation it needs the database to itself, which a scratch
-// database is.
+// isc_action_svc_repair, isc_spb_dbname, isc_spb_options isc_spb_rpr_validate_db |
+// isc_spb_rpr_full: the full validation, system tables, page inventory and record structures
+// included, that gfix -v -full makes. Unlike the online validation it needs the database to itself,
+// which a scratch database is.
 std::string validationRequest(const std::string& databaseFile);
 
 // isc_dpb_version1, then one item per line (user_name 28, password 29, lc_ctype 48), each line
 // trimmed of blanks and control characters at both ends, the value after the first "=". So the
 // blanks that end a login or password never reach the server, while those after "=" do.
 // A connect timeout above zero follows last, as isc_dpb_connect_timeout.
-std::string databaseAttach(const std::vector<std::string>& paramLines, std::chrono::seconds connectTimeout = {});
+std::string databaseAttach(
+    const std::vector<std::string>& paramLines, std::chrono::seconds connectTimeout = {});
 
 // isc_tpb_version3 followed by the items of "write", "nowait", "concurrency", ... in order; also
 // "read", "wait", "consistency", "read_committed", "rec_version", "no_rec_version".

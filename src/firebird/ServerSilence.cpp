@@ -1,11 +1,10 @@
 #include "firebird/ServerSilence.h"
 
-#include <dirent.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <dirent.h>
+#include <sys/socket.h>
 
 namespace fb {
 
@@ -147,7 +146,8 @@ AnswerWatch* programWatch()
     const long long seconds = g_limitSeconds.load();
     if (seconds <= 0)
         return nullptr;
-    static AnswerWatch* const watch = new AnswerWatch(std::chrono::seconds(seconds), cutTcpConnections);
+    static AnswerWatch* const watch =
+        new AnswerWatch(std::chrono::seconds(seconds), cutTcpConnections);
     return watch;
 }
 
@@ -180,12 +180,14 @@ std::string AwaitedAnswer::failure(const std::string& libraryText) const
 {
     if (!m_watch || !m_watch->silent(*m_wait))
         return libraryText;
-    return silenceText(std::chrono::duration_cast<std::chrono::seconds>(m_watch->limit())) + '\n' + libraryText;
+    return silenceText(std::chrono::duration_cast<std::chrono::seconds>(m_watch->limit())) + '\n'
+        + libraryText;
 }
 
 std::string silenceText(std::chrono::seconds limit)
 {
-    return "The server has not answered for " + std::to_string(limit.count()) + " s; the connection was closed.";
+    return "The server has not answered for " + std::to_string(limit.count())
+        + " s; the connection was closed.";
 }
 
 void cutTcpConnections()
@@ -202,9 +204,11 @@ void cutTcpConnections()
         socklen_t size = sizeof address;
         int type = 0;
         socklen_t typeSize = sizeof type;
-        if (descriptor == listing || ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &size) != 0
+        if (descriptor == listing
+            || ::getsockname(descriptor, reinterpret_cast<sockaddr*>(&address), &size) != 0
             || (address.ss_family != AF_INET && address.ss_family != AF_INET6)
-            || ::getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &typeSize) != 0 || type != SOCK_STREAM)
+            || ::getsockopt(descriptor, SOL_SOCKET, SO_TYPE, &type, &typeSize) != 0
+            || type != SOCK_STREAM)
             continue;
         ::shutdown(descriptor, SHUT_RDWR);
     }

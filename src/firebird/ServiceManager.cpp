@@ -64,9 +64,11 @@ void ServiceManager::attach()
     requireDetached();
     if (m_protocol == Protocol::TCP && m_serverName.empty())
         throw Error(kServerNameMissing);
-    const std::string spb = blocks::serviceAttach(m_params, m_protocol == Protocol::Local, serverSilenceLimit());
+    const std::string spb =
+        blocks::serviceAttach(m_params, m_protocol == Protocol::Local, serverSilenceLimit());
     const ClientLibrary& library = ClientLibrary::load(m_libraryName);
-    m_attachment = std::make_unique<ServiceAttachment>(library, serviceManagerAddress(m_protocol, m_serverName), spb);
+    m_attachment = std::make_unique<ServiceAttachment>(
+        library, serviceManagerAddress(m_protocol, m_serverName), spb);
 }
 
 void ServiceManager::start(const std::string& request)
@@ -78,8 +80,8 @@ void ServiceManager::start(const std::string& request)
     m_awaitingFirstVerboseLine = blocks::asksVerboseOutput(request);
     const AwaitedAnswer awaited(m_attachment->freshAttachAnswers());
     Status status;
-    m_attachment->library().serviceStart(status.get(), m_attachment->get(), nullptr, requestLength,
-                                        request.data());
+    m_attachment->library().serviceStart(
+        status.get(), m_attachment->get(), nullptr, requestLength, request.data());
     detachIfRefused(status, awaited);
 }
 
@@ -90,11 +92,12 @@ std::string ServiceManager::nextLine()
     requireAttached();
     const char items[] = {isc_info_svc_line};
     std::string reply(kReplyBufferSize, '\0');
-    const AwaitedAnswer awaited(m_awaitingFirstVerboseLine ? AnswerWatch::Probe() : m_attachment->freshAttachAnswers());
+    const AwaitedAnswer awaited(
+        m_awaitingFirstVerboseLine ? AnswerWatch::Probe() : m_attachment->freshAttachAnswers());
     m_awaitingFirstVerboseLine = false;
     Status status;
     m_attachment->library().serviceQuery(status.get(), m_attachment->get(), nullptr, 0, nullptr,
-                                        sizeof items, items, kReplyBufferSize, reply.data());
+        sizeof items, items, kReplyBufferSize, reply.data());
     detachIfRefused(status, awaited);
     OutputLine line = parseLineReply(reply);
     m_endOfOutput = line.endOfOutput;

@@ -26,7 +26,8 @@ std::string serviceManagerAddress(Protocol protocol, const std::string& serverNa
 // file (a FIFO nobody writes, a hung mount) is given up as a silent server is.
 class ServiceManager : public StreamingService {
 public:
-    // libraryName: kInterBaseClientName, kFirebirdClientName or a library file; loaded at the first attach.
+    // libraryName: kInterBaseClientName, kFirebirdClientName or a library file; loaded at the first
+    // attach.
     explicit ServiceManager(std::string libraryName);
     ~ServiceManager() override;
     ServiceManager(const ServiceManager&) = delete;
@@ -57,7 +58,8 @@ private:
     // A refused call ends the attachment before the refusal is thrown.
     void detachIfRefused(const Status& status, const AwaitedAnswer& awaited);
     // One isc_service_query of a stream into reply, whose size is the buffer's length.
-    void queryStream(const std::string& sendItems, const std::string& receiveItems, std::string& reply);
+    void queryStream(
+        const std::string& sendItems, const std::string& receiveItems, std::string& reply);
     // The send block with the bytes the restore asked for, taken from source; empty when none
     // were asked for.
     std::string takeAskedBytes(const BackupSource& source);
@@ -73,8 +75,8 @@ private:
         // The server had nothing to send at the last read, as it may not at the first: the next
         // read then asks with one item, so a quiet server holds it for one timeout, not 64.
         bool quiet = true;
-        std::uint32_t asked = 0;    // bytes the restore asked for and has not had yet
-        bool sourceEnded = false;   // the restore's source has given its last byte
+        std::uint32_t asked = 0; // bytes the restore asked for and has not had yet
+        bool sourceEnded = false; // the restore's source has given its last byte
     } m_stream;
     bool m_awaitingFirstVerboseLine = false;
 };

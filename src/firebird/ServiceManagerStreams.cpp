@@ -1,9 +1,8 @@
 // The streams of ServiceManager: a backup's bytes to this machine, a restore's bytes from it.
-#include "firebird/ServiceManager.h"
-
 #include "firebird/ClientHandles.h"
 #include "firebird/Error.h"
 #include "firebird/ServerSilence.h"
+#include "firebird/ServiceManager.h"
 #include "firebird/StreamQuery.h"
 
 #include <algorithm>
@@ -18,7 +17,8 @@ bool ServiceManager::readBackupChunk(std::string& chunk)
         return false;
     requireAttached();
     static const std::string kSendItems = stream::timeoutItems(stream::kQuietSeconds);
-    const std::string receiveItems = stream::backupDataItems(m_stream.quiet ? 1 : stream::kBackupItemsPerRead);
+    const std::string receiveItems =
+        stream::backupDataItems(m_stream.quiet ? 1 : stream::kBackupItemsPerRead);
     std::string reply(stream::kLargestReply, '\0');
     queryStream(kSendItems, receiveItems, reply);
     const stream::DataReply read = stream::parseDataReply(reply, chunk);
@@ -47,7 +47,8 @@ std::string ServiceManager::nextLineFeeding(const BackupSource& source)
     }
 }
 
-void ServiceManager::queryStream(const std::string& sendItems, const std::string& receiveItems, std::string& reply)
+void ServiceManager::queryStream(
+    const std::string& sendItems, const std::string& receiveItems, std::string& reply)
 {
     const auto sendLength = lengthArgument<unsigned short>(sendItems, "Service query");
     const auto receiveLength = lengthArgument<unsigned short>(receiveItems, "Service query items");
@@ -57,8 +58,8 @@ void ServiceManager::queryStream(const std::string& sendItems, const std::string
     const AwaitedAnswer awaited(m_attachment->freshAttachAnswers());
     Status status;
     m_attachment->library().serviceQuery(status.get(), m_attachment->get(), nullptr, sendLength,
-                                        sendLength == 0 ? nullptr : sendItems.data(), receiveLength,
-                                        receiveItems.data(), replyLength, reply.data());
+        sendLength == 0 ? nullptr : sendItems.data(), receiveLength, receiveItems.data(),
+        replyLength, reply.data());
     detachIfRefused(status, awaited);
 }
 

@@ -16,7 +16,10 @@ class SqlConnection;
 // when it is not attached (Service::detach).
 class ServiceSession {
 public:
-    explicit ServiceSession(Service& service) : m_service(service) {}
+    explicit ServiceSession(Service& service)
+        : m_service(service)
+    {
+    }
     // A detach refused here is dropped: the failure that left the scope, if there is one, is the
     // one worth reporting, and the service gives its handle up all the same.
     ~ServiceSession();
@@ -35,7 +38,10 @@ private:
 // transaction rolled back first), so that the next run is not refused at its connect.
 class SqlSession {
 public:
-    explicit SqlSession(SqlConnection& connection) : m_connection(connection) {}
+    explicit SqlSession(SqlConnection& connection)
+        : m_connection(connection)
+    {
+    }
     // A refused disconnect is dropped here, as a refused detach is above.
     ~SqlSession();
     SqlSession(const SqlSession&) = delete;

@@ -15,7 +15,7 @@ public:
     // control characters, the value is the text after the first "=". No login dialog.
     // Throws Error when already connected.
     virtual void connect(const std::string& connectionString,
-                         const std::vector<std::string>& paramLines, int dialect) = 0;
+        const std::vector<std::string>& paramLines, int dialect) = 0;
     virtual bool connected() const = 0;
     // Rolls back an active transaction first; does nothing when not connected.
     virtual void disconnect() = 0;

@@ -17,7 +17,10 @@ void appendLittleEndian(std::string& block, std::uint32_t value, int count)
 // Walks a reply item by item; every step that would run past the reply is refused.
 class ReplyReader {
 public:
-    explicit ReplyReader(std::string_view reply) : m_reply(reply) {}
+    explicit ReplyReader(std::string_view reply)
+        : m_reply(reply)
+    {
+    }
 
     bool atEnd() const { return m_at >= m_reply.size(); }
     unsigned char peek() const { return byteAt(m_at); }
@@ -54,7 +57,10 @@ public:
     }
 
 private:
-    unsigned char byteAt(std::size_t index) const { return static_cast<unsigned char>(m_reply[index]); }
+    unsigned char byteAt(std::size_t index) const
+    {
+        return static_cast<unsigned char>(m_reply[index]);
+    }
     void require(std::size_t count) const
     {
         if (m_reply.size() - m_at < count)

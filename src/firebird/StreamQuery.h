@@ -55,9 +55,9 @@ struct DataReply {
 DataReply parseDataReply(std::string_view reply, std::string& data);
 
 struct RestoreReply {
-    std::string line;           // empty while the server has no whole line to give
-    std::uint32_t asked = 0;    // bytes the restore asks for next
-    bool endOfOutput = false;   // the restore has ended
+    std::string line; // empty while the server has no whole line to give
+    std::uint32_t asked = 0; // bytes the restore asks for next
+    bool endOfOutput = false; // the restore has ended
 };
 
 // Reads the reply to restoreItems: isc_info_svc_line with its text and maybe

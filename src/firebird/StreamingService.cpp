@@ -4,7 +4,8 @@
 
 namespace fb {
 
-void readBackupStream(StreamingService& service, const std::function<void(std::string_view chunk)>& sink)
+void readBackupStream(
+    StreamingService& service, const std::function<void(std::string_view chunk)>& sink)
 {
     std::string chunk;
     while (service.readBackupChunk(chunk)) {

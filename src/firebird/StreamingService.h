@@ -14,7 +14,8 @@ namespace fb {
 using BackupSource = std::function<std::size_t(char* buffer, std::size_t capacity)>;
 
 // The refusal of a source that puts more bytes than it was given room for.
-inline constexpr char kSourceOverfilled[] = "The backup's source gave more bytes than the server asked for";
+inline constexpr char kSourceOverfilled[] =
+    "The backup's source gave more bytes than the server asked for";
 
 // A service manager component that also carries a backup's bytes between the server and this
 // machine: a backup started with the file "stdout" sends them here, a restore started with the
@@ -45,6 +46,7 @@ public:
 // Reads a started backup stream to its end, each chunk given to sink as it comes, an empty one
 // now and then while the server is quiet. When sink throws, the service is detached, ending the
 // server's backup, and the exception goes on.
-void readBackupStream(StreamingService& service, const std::function<void(std::string_view chunk)>& sink);
+void readBackupStream(
+    StreamingService& service, const std::function<void(std::string_view chunk)>& sink);
 
 } // namespace fb

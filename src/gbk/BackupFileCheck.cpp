@@ -36,7 +36,10 @@ std::string at(std::uint64_t offset)
 // src/burp/restore.epp, restore and the get_ functions it calls).
 class BackupWalk {
 public:
-    explicit BackupWalk(BackupReader& reader) : m_in(reader) {}
+    explicit BackupWalk(BackupReader& reader)
+        : m_in(reader)
+    {
+    }
 
     int format() const { return m_format; }
     // What the records read so far name.
@@ -69,38 +72,62 @@ private:
         long volume = 1;
         for (std::uint8_t attribute = m_in.byte(); attribute != kAttEnd; attribute = m_in.byte()) {
             switch (attribute) {
-            case kAttBackupFormat: m_format = static_cast<int>(headerNumber()); break;
-            case kAttBackupCompress: m_compressed = headerNumber() != 0; break;
-            case kAttBackupTransportable: m_transportable = headerNumber() != 0; break;
-            case kAttBackupVolume: volume = headerNumber(); break;
-            case kAttBackupZip: zipped = headerNumber() != 0; break;
+            case kAttBackupFormat:
+                m_format = static_cast<int>(headerNumber());
+                break;
+            case kAttBackupCompress:
+                m_compressed = headerNumber() != 0;
+                break;
+            case kAttBackupTransportable:
+                m_transportable = headerNumber() != 0;
+                break;
+            case kAttBackupVolume:
+                volume = headerNumber();
+                break;
+            case kAttBackupZip:
+                zipped = headerNumber() != 0;
+                break;
             case kAttBackupKeyname:
             case kAttBackupHash:
             case kAttBackupCrypt:
                 encrypted = true;
                 text();
                 break;
-            default: text(); break;
+            default:
+                text();
+                break;
             }
         }
         if (m_format < kOldestFormat || m_format > kNewestFormat)
-            throw Unjudgeable{"backup format " + std::to_string(m_format) + " is not one this check reads"};
+            throw Unjudgeable{
+                "backup format " + std::to_string(m_format) + " is not one this check reads"};
         if (zipped)
             throw Unjudgeable{"the backup is compressed (gbak -zip)"};
         if (encrypted)
             throw Unjudgeable{"the backup is encrypted (gbak -crypt)"};
         if (volume != 1)
-            throw Unjudgeable{"the file is volume " + std::to_string(volume) + " of a multi-volume backup"};
+            throw Unjudgeable{
+                "the file is volume " + std::to_string(volume) + " of a multi-volume backup"};
     }
 
     void topLevelRecord(std::uint8_t record)
     {
         switch (record) {
-        case kRecRelation: relation(); break;
-        case kRecRelationData: relationData(); break;
-        case kRecFunction: owningRecord(kRecFunction, kRecFunctionArg, kRecFunctionEnd); break;
-        case kRecProcedure: owningRecord(kRecProcedure, kRecProcedurePrm, kRecProcedureEnd); break;
-        case kRecException: exception(); break;
+        case kRecRelation:
+            relation();
+            break;
+        case kRecRelationData:
+            relationData();
+            break;
+        case kRecFunction:
+            owningRecord(kRecFunction, kRecFunctionArg, kRecFunctionEnd);
+            break;
+        case kRecProcedure:
+            owningRecord(kRecProcedure, kRecProcedurePrm, kRecProcedureEnd);
+            break;
+        case kRecException:
+            exception();
+            break;
         case kRecGlobalField:
         case kRecFieldDimensions:
         case kRecCharset:
@@ -125,7 +152,8 @@ private:
         case kRecPubTable:
             attributes(record);
             break;
-        default: throw Damage{"unknown record type " + std::to_string(record) + at(m_in.offset() - 1)};
+        default:
+            throw Damage{"unknown record type " + std::to_string(record) + at(m_in.offset() - 1)};
         }
     }
 
@@ -145,16 +173,21 @@ private:
         for (;;) {
             const std::uint8_t record = m_in.byte();
             switch (record) {
-            case kRecRelationEnd: return;
-            case kRecField: attributes(kRecField); break;
-            case kRecView: attributes(kRecView); break;
+            case kRecRelationEnd:
+                return;
+            case kRecField:
+                attributes(kRecField);
+                break;
+            case kRecView:
+                attributes(kRecView);
+                break;
             case kRecData:
                 // What follows the data is read and dropped, as a restore does.
                 data();
                 return;
             default:
                 throw Damage{"record type " + std::to_string(record) + " inside a table definition"
-                             + at(m_in.offset() - 1)};
+                    + at(m_in.offset() - 1)};
             }
         }
     }
@@ -172,14 +205,23 @@ private:
         std::uint8_t record = m_in.byte();
         for (;;) {
             switch (record) {
-            case kRecRelationEnd: return;
-            case kRecData: record = data(); continue;
-            case kRecGenId: number(); break;
-            case kRecIndex: index(table); break;
-            case kRecTrigger: attributes(kOldTriggerSet); break;
+            case kRecRelationEnd:
+                return;
+            case kRecData:
+                record = data();
+                continue;
+            case kRecGenId:
+                number();
+                break;
+            case kRecIndex:
+                index(table);
+                break;
+            case kRecTrigger:
+                attributes(kOldTriggerSet);
+                break;
             default:
                 throw Damage{"record type " + std::to_string(record) + " inside a table's data"
-                             + at(m_in.offset() - 1)};
+                    + at(m_in.offset() - 1)};
             }
             record = m_in.byte();
         }
@@ -209,8 +251,10 @@ private:
         while ((record = m_in.byte()) == part)
             attributes(part);
         if (record != end)
-            throw Damage{"record type " + std::to_string(record) + " where the end of a function or "
-                         "procedure belongs" + at(m_in.offset() - 1)};
+            throw Damage{"record type " + std::to_string(record)
+                + " where the end of a function or "
+                  "procedure belongs"
+                + at(m_in.offset() - 1)};
     }
 
     void exception()
@@ -219,7 +263,7 @@ private:
         for (std::uint8_t attribute = m_in.byte(); attribute != kAttEnd; attribute = m_in.byte()) {
             if (guessedMessages && !exceptionAttributeKnown(attribute))
                 throw Unjudgeable{"an exception message of a format " + std::to_string(m_format)
-                                  + " backup that a restore repairs by guessing" + at(m_in.offset() - 1)};
+                    + " backup that a restore repairs by guessing" + at(m_in.offset() - 1)};
             value(kRecException, attribute);
         }
     }
@@ -274,7 +318,8 @@ private:
     void blob()
     {
         std::uint32_t segments = 0;
-        for (std::uint8_t attribute = m_in.byte(); attribute != kAttBlobData; attribute = m_in.byte()) {
+        for (std::uint8_t attribute = m_in.byte(); attribute != kAttBlobData;
+             attribute = m_in.byte()) {
             if (attribute == kAttBlobNumberSegments)
                 segments = static_cast<std::uint32_t>(number());
             else
@@ -286,7 +331,8 @@ private:
 
     void array()
     {
-        for (std::uint8_t attribute = m_in.byte(); attribute != kAttBlobData; attribute = m_in.byte())
+        for (std::uint8_t attribute = m_in.byte(); attribute != kAttBlobData;
+             attribute = m_in.byte())
             text();
         std::uint64_t length = littleEndian(4);
         if (m_transportable) {
@@ -303,8 +349,7 @@ private:
 
     // The same, handing each attribute first to `take`, which reads the value of one it wants
     // and says so; the value of any other is read past.
-    template <typename Take>
-    void attributes(int attributeSet, Take take)
+    template <typename Take> void attributes(int attributeSet, Take take)
     {
         for (std::uint8_t attribute = m_in.byte(); attribute != kAttEnd; attribute = m_in.byte()) {
             if (!take(attribute))
@@ -315,11 +360,21 @@ private:
     void value(int attributeSet, std::uint8_t attribute)
     {
         switch (valueOf(attributeSet, attribute)) {
-        case Value::Text: text(); break;
-        case Value::Blob: m_in.skip(static_cast<std::uint32_t>(number())); break;
-        case Value::SourceBlob: sourceBlob(); break;
-        case Value::LongText: m_in.skip(littleEndian(2)); break;
-        case Value::Flag: m_in.byte(); break;
+        case Value::Text:
+            text();
+            break;
+        case Value::Blob:
+            m_in.skip(static_cast<std::uint32_t>(number()));
+            break;
+        case Value::SourceBlob:
+            sourceBlob();
+            break;
+        case Value::LongText:
+            m_in.skip(littleEndian(2));
+            break;
+        case Value::Flag:
+            m_in.byte();
+            break;
         }
     }
 
@@ -350,7 +405,8 @@ private:
     {
         const std::uint8_t length = m_in.byte();
         if (length > 7)
-            throw Damage{"a number of " + std::to_string(length) + " bytes" + at(m_in.offset() - 1)};
+            throw Damage{
+                "a number of " + std::to_string(length) + " bytes" + at(m_in.offset() - 1)};
         return vaxInteger(length);
     }
 
@@ -359,7 +415,8 @@ private:
     {
         const std::uint8_t length = m_in.byte();
         if (length > 8)
-            throw Damage{"a header number of " + std::to_string(length) + " bytes" + at(m_in.offset() - 1)};
+            throw Damage{
+                "a header number of " + std::to_string(length) + " bytes" + at(m_in.offset() - 1)};
         return vaxInteger(length);
     }
 
@@ -433,10 +490,13 @@ BackupFileVerdict checkBackup(QIODevice& device)
         result = verdict(Kind::Whole, {}, walk.format());
         result.recordsEnd = end;
     } catch (const BackupReader::EndOfFile&) {
-        result = verdict(Kind::Cut, "the file ends after " + std::to_string(reader.size()) + " bytes, before its end record",
-                         walk.format());
+        result = verdict(Kind::Cut,
+            "the file ends after " + std::to_string(reader.size())
+                + " bytes, before its end record",
+            walk.format());
     } catch (const BackupReader::ReadFailed&) {
-        result = verdict(Kind::CannotJudge, "reading failed: " + device.errorString().toStdString(), walk.format());
+        result = verdict(Kind::CannotJudge, "reading failed: " + device.errorString().toStdString(),
+            walk.format());
     } catch (const Damage& damage) {
         result = verdict(Kind::Damaged, damage.what(), walk.format());
     } catch (const Unjudgeable& unjudgeable) {
@@ -450,6 +510,7 @@ BackupFileVerdict checkBackupFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return verdict(BackupFileVerdict::Kind::CannotJudge, "cannot open the file: " + file.errorString().toStdString(), 0);
+        return verdict(BackupFileVerdict::Kind::CannotJudge,
+            "cannot open the file: " + file.errorString().toStdString(), 0);
     return checkBackup(file);
 }

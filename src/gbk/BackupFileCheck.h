@@ -19,17 +19,17 @@ class QIODevice;
 // records name, so that what a restore brought back can be held against the backup.
 struct BackupFileVerdict {
     enum class Kind {
-        Whole,       // the records reach the end record
-        Cut,         // the file ends before that: part of the backup is missing
-        Damaged,     // a record or attribute no backup of this format holds
+        Whole, // the records reach the end record
+        Cut, // the file ends before that: part of the backup is missing
+        Damaged, // a record or attribute no backup of this format holds
         CannotJudge, // a file this check does not read; the server may still restore it
     };
 
     Kind kind = Kind::CannotJudge;
-    std::string reason;            // why, in English, for every kind but Whole
-    int format = 0;                // the header's format number, 0 when there is none
-    std::uint64_t recordsEnd = 0;  // Whole: the bytes up to and including the end record
-    BackupContents contents;       // what the records read name; all of it only when Whole
+    std::string reason; // why, in English, for every kind but Whole
+    int format = 0; // the header's format number, 0 when there is none
+    std::uint64_t recordsEnd = 0; // Whole: the bytes up to and including the end record
+    BackupContents contents; // what the records read name; all of it only when Whole
 };
 
 // Formats 2 to 11 (Firebird 1.0 to 5.0), plain or transportable, run-length compressed or not.

@@ -35,7 +35,8 @@ constexpr Special kSpecials[] = {
     {kRecGlobalField, 39, Value::SourceBlob},
     {kRecGlobalField, 40, Value::SourceBlob},
 
-    // A table's own columns: query header, default value, description, description2, default source.
+    // A table's own columns: query header, default value, description, description2, default
+    // source.
     {kRecField, 6, Value::SourceBlob},
     {kRecField, 15, Value::Blob},
     {kRecField, 16, Value::Blob},

@@ -92,11 +92,11 @@ enum DataAttribute : std::uint8_t {
 
 // How a restore reads an attribute's value.
 enum class Value {
-    Text,       // a one-byte length, then that many bytes (numbers too); unknown codes as well
-    Blob,       // a number (as Text) giving a length, then that many bytes
+    Text, // a one-byte length, then that many bytes (numbers too); unknown codes as well
+    Blob, // a number (as Text) giving a length, then that many bytes
     SourceBlob, // a number giving a length, then zero-terminated segments that fill it
-    LongText,   // a two-byte length, then that many bytes
-    Flag,       // one byte and no length: sql security as the first Firebird 4 builds wrote it
+    LongText, // a two-byte length, then that many bytes
+    Flag, // one byte and no length: sql security as the first Firebird 4 builds wrote it
 };
 
 // The attribute set a record's attributes belong to. Records are named by their code, except

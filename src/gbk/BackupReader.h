@@ -16,11 +16,17 @@ class BackupReader {
 public:
     class EndOfFile : public std::runtime_error {
     public:
-        EndOfFile() : std::runtime_error("the file ends") {}
+        EndOfFile()
+            : std::runtime_error("the file ends")
+        {
+        }
     };
     class ReadFailed : public std::runtime_error {
     public:
-        explicit ReadFailed(const QString& reason) : std::runtime_error(reason.toUtf8().toStdString()) {}
+        explicit ReadFailed(const QString& reason)
+            : std::runtime_error(reason.toUtf8().toStdString())
+        {
+        }
     };
 
     explicit BackupReader(QIODevice& device);

@@ -33,7 +33,8 @@ IndexSwitch::IndexSwitch(fb::SqlConnection& connection, IndexView& view)
 
 void IndexSwitch::run(const Connection& connection)
 {
-    const QString connectionString = databaseConnectionString(connection.server, connection.database);
+    const QString connectionString =
+        databaseConnectionString(connection.server, connection.database);
     std::vector<std::string> paramLines = credentialLines(connection.login, connection.password);
     paramLines.push_back("lc_ctype=WIN1251");
     m_connection.connect(toServerBytes(connectionString), paramLines, kSqlDialect);
@@ -51,7 +52,8 @@ void IndexSwitch::run(const Connection& connection)
 void IndexSwitch::runStep(const char* listing, const QString& successText)
 {
     if (!m_connection.transactionActive())
-        m_connection.startTransaction(fb::blocks::transactionBlock({"write", "nowait", "concurrency"}));
+        m_connection.startTransaction(
+            fb::blocks::transactionBlock({"write", "nowait", "concurrency"}));
     const std::string listingText = toServerBytes(QString::fromLatin1(listing));
 
     // The statements of one step succeed or fail together: the server goes on after refusing one,

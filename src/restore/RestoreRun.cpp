@@ -74,7 +74,11 @@ QString summaryText(const QString& source, const QString& target)
 // ends.
 class RestoreButtonOff {
 public:
-    explicit RestoreButtonOff(RestoreView& view) : m_view(view) { m_view.setRestoreEnabled(false); }
+    explicit RestoreButtonOff(RestoreView& view)
+        : m_view(view)
+    {
+        m_view.setRestoreEnabled(false);
+    }
     ~RestoreButtonOff() { end(); }
     RestoreButtonOff(const RestoreButtonOff&) = delete;
     RestoreButtonOff& operator=(const RestoreButtonOff&) = delete;

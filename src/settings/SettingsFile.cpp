@@ -7,10 +7,9 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace {
 
@@ -73,7 +72,8 @@ SettingsPathKind settingsPathKind(const QString& path)
 {
     struct stat status {};
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? SettingsPathKind::Nothing : SettingsPathKind::Unknown;
+        return errno == ENOENT || errno == ENOTDIR ? SettingsPathKind::Nothing
+                                                   : SettingsPathKind::Unknown;
     if (S_ISREG(status.st_mode))
         return SettingsPathKind::RegularFile;
     if (S_ISDIR(status.st_mode))

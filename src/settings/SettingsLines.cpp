@@ -3,8 +3,7 @@
 namespace {
 
 // QString and QByteArray alike: the breaks are the same characters in the text and in its bytes.
-template <typename Text>
-QList<Text> splitLinesOf(const Text& text)
+template <typename Text> QList<Text> splitLinesOf(const Text& text)
 {
     QList<Text> lines;
     qsizetype start = 0;
@@ -26,8 +25,7 @@ QList<Text> splitLinesOf(const Text& text)
     return lines;
 }
 
-template <typename Text>
-Text lineAtOf(const QList<Text>& lines, int number)
+template <typename Text> Text lineAtOf(const QList<Text>& lines, int number)
 {
     return number >= 1 && number <= lines.size() ? lines.at(number - 1) : Text();
 }

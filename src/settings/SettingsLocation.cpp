@@ -9,8 +9,8 @@
 
 #include <unistd.h>
 
-QString settingsFolder(const QString& programFolder, bool fileBesideProgram, bool programFolderWritable,
-                       const QString& xdgConfigHome, const QString& home)
+QString settingsFolder(const QString& programFolder, bool fileBesideProgram,
+    bool programFolderWritable, const QString& xdgConfigHome, const QString& home)
 {
     if (fileBesideProgram || programFolderWritable)
         return programFolder;
@@ -22,8 +22,8 @@ QString settingsLocationForThisProgram()
     const QString programFolder = QCoreApplication::applicationDirPath();
     const bool fileBeside = QFileInfo(settingsFilePath(programFolder)).isFile();
     const bool writable = ::access(QFile::encodeName(programFolder).constData(), W_OK) == 0;
-    const QString folder = settingsFolder(programFolder, fileBeside, writable,
-                                          qEnvironmentVariable("XDG_CONFIG_HOME"), userHome());
+    const QString folder = settingsFolder(
+        programFolder, fileBeside, writable, qEnvironmentVariable("XDG_CONFIG_HOME"), userHome());
     // A folder that cannot be made shows when the file is written.
     QString unused;
     if (folder != programFolder)

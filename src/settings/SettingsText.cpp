@@ -34,7 +34,9 @@ bool decodes(const QByteArray& line)
 class LineReader {
 public:
     LineReader(const QStringList& lines, const QList<QByteArray>& bytes, SettingsReading& reading)
-        : m_lines(lines), m_bytes(bytes), m_reading(reading)
+        : m_lines(lines)
+        , m_bytes(bytes)
+        , m_reading(reading)
     {
     }
 
@@ -45,7 +47,8 @@ public:
     {
         if (!isText(number))
             return;
-        const QString line = blanks == Blanks::Trimmed ? lineAt(m_lines, number).trimmed() : lineAt(m_lines, number);
+        const QString line =
+            blanks == Blanks::Trimmed ? lineAt(m_lines, number).trimmed() : lineAt(m_lines, number);
         if (line.size() > kLongestSettingsText) {
             m_reading.lines.append({number, LineFault::NotHeld});
             return;

@@ -23,17 +23,20 @@ struct SettingsReading {
     enum class FileFault {
         None,
         TooLarge, // over kLargestSettingsFile
-        Utf16,    // the bytes of UTF-16 text, which reads as no line of settings
+        Utf16, // the bytes of UTF-16 text, which reads as no line of settings
     };
     enum class LineFault {
-        NotText,     // bytes that do not decode as UTF-8
+        NotText, // bytes that do not decode as UTF-8
         NotDateTime, // a time line that is no date-time text, an empty or missing one included
-        NotHeld,     // longer than kLongestSettingsText
+        NotHeld, // longer than kLongestSettingsText
     };
     struct Line {
         int number;
         LineFault fault;
-        bool operator==(const Line& other) const { return number == other.number && fault == other.fault; }
+        bool operator==(const Line& other) const
+        {
+            return number == other.number && fault == other.fault;
+        }
     };
 
     Settings settings;

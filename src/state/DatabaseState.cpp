@@ -51,8 +51,8 @@ QString readablePart(const QString& text)
 
 std::optional<DatabaseState::Operation> operationNamed(const QString& name)
 {
-    for (const auto operation :
-         {DatabaseState::Operation::Backup, DatabaseState::Operation::Verify, DatabaseState::Operation::Prune}) {
+    for (const auto operation : {DatabaseState::Operation::Backup, DatabaseState::Operation::Verify,
+             DatabaseState::Operation::Prune}) {
         if (operationName(operation) == name)
             return operation;
     }
@@ -123,21 +123,21 @@ QJsonObject stateToJson(const DatabaseState& state)
     object.insert(kLastVerify, QJsonValue::Null);
     if (const auto& attempt = state.lastAttempt) {
         object.insert(kLastAttempt,
-                      QJsonObject{{kTime, isoTime(attempt->time)},
-                                  {kOperation, operationName(attempt->operation)},
-                                  {kOutcome, outcomeName(*attempt)},
-                                  {kFailingLine, orNull(attempt->failingLine, !attempt->succeeded)}});
+            QJsonObject{{kTime, isoTime(attempt->time)},
+                {kOperation, operationName(attempt->operation)}, {kOutcome, outcomeName(*attempt)},
+                {kFailingLine, orNull(attempt->failingLine, !attempt->succeeded)}});
     }
     if (const auto& success = state.lastSuccess) {
         object.insert(kLastSuccess,
-                      QJsonObject{{kTime, isoTime(success->time)},
-                                  {kFile, success->file},
-                                  {kSizeBytes, success->sizeBytes ? QJsonValue(double(*success->sizeBytes))
-                                                                  : QJsonValue(QJsonValue::Null)},
-                                  {kDurationSeconds, success->durationSeconds}});
+            QJsonObject{{kTime, isoTime(success->time)}, {kFile, success->file},
+                {kSizeBytes,
+                    success->sizeBytes ? QJsonValue(double(*success->sizeBytes))
+                                       : QJsonValue(QJsonValue::Null)},
+                {kDurationSeconds, success->durationSeconds}});
     }
     if (const auto& verify = state.lastVerify)
-        object.insert(kLastVerify, QJsonObject{{kTime, isoTime(verify->time)}, {kFile, verify->file}});
+        object.insert(
+            kLastVerify, QJsonObject{{kTime, isoTime(verify->time)}, {kFile, verify->file}});
     return object;
 }
 
@@ -158,19 +158,18 @@ std::optional<DatabaseState> stateFromJson(const QJsonObject& object)
         const auto time = timeOf(attempt.object);
         const auto operation = operationNamed(attempt.object.value(kOperation).toString());
         const QString outcome = attempt.object.value(kOutcome).toString();
-        if (!time || !operation || (outcome != kSucceeded && outcome != kFailed && outcome != kStopped))
+        if (!time || !operation
+            || (outcome != kSucceeded && outcome != kFailed && outcome != kStopped))
             return std::nullopt;
         state.lastAttempt = DatabaseState::Attempt{*time, *operation, outcome == kSucceeded,
-                                                   attempt.object.value(kFailingLine).toString(),
-                                                   outcome == kStopped};
+            attempt.object.value(kFailingLine).toString(), outcome == kStopped};
     }
     if (success.present()) {
         const auto time = timeOf(success.object);
         const QJsonValue size = success.object.value(kSizeBytes);
         if (!time || !success.object.value(kFile).isString() || !(size.isNull() || size.isDouble()))
             return std::nullopt;
-        state.lastSuccess = DatabaseState::Success{
-            *time, success.object.value(kFile).toString(),
+        state.lastSuccess = DatabaseState::Success{*time, success.object.value(kFile).toString(),
             size.isDouble() ? std::optional<qint64>(qint64(size.toDouble())) : std::nullopt,
             success.object.value(kDurationSeconds).toDouble()};
     }
@@ -178,7 +177,8 @@ std::optional<DatabaseState> stateFromJson(const QJsonObject& object)
         const auto time = timeOf(verify.object);
         if (!time || !verify.object.value(kFile).isString())
             return std::nullopt;
-        state.lastVerify = DatabaseState::PassedVerify{*time, verify.object.value(kFile).toString()};
+        state.lastVerify =
+            DatabaseState::PassedVerify{*time, verify.object.value(kFile).toString()};
     }
     return state;
 }

@@ -21,7 +21,7 @@ struct DatabaseState {
     };
     struct Success {
         QDateTime time; // when the backup began
-        QString file;   // the backup file, as the server names it
+        QString file; // the backup file, as the server names it
         std::optional<qint64> sizeBytes; // nothing where this machine cannot see the file
         double durationSeconds = 0;
     };

@@ -11,11 +11,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <stdexcept>
-#include <utility>
-
 #include <fcntl.h>
+#include <stdexcept>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -47,8 +46,9 @@ Reading readRecord(const QString& path, DatabaseState& state, QString& reason)
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     const auto read = document.isObject() ? stateFromJson(document.object()) : std::nullopt;
     if (!read) {
-        reason = error.error != QJsonParseError::NoError ? error.errorString()
-                                                         : QStringLiteral("not a record of this program");
+        reason = error.error != QJsonParseError::NoError
+            ? error.errorString()
+            : QStringLiteral("not a record of this program");
         return Reading::Unreadable;
     }
     state = *read;
@@ -57,7 +57,8 @@ Reading readRecord(const QString& path, DatabaseState& state, QString& reason)
 
 QString doesNotRead(const QString& path, const QString& reason)
 {
-    return QStringLiteral("the state record %1 does not read: %2").arg(QDir::toNativeSeparators(path), reason);
+    return QStringLiteral("the state record %1 does not read: %2")
+        .arg(QDir::toNativeSeparators(path), reason);
 }
 
 } // namespace
@@ -77,32 +78,34 @@ QString StateRecord::fileFor(const QString& server, const QString& database) con
     return databasesFolder() + u'/' + databaseStateId(server, database) + kRecordEnding;
 }
 
-DatabaseState StateRecord::recordAttempt(const QString& server, const QString& database,
-                                         const DatabaseState::Attempt& attempt) const
+DatabaseState StateRecord::recordAttempt(
+    const QString& server, const QString& database, const DatabaseState::Attempt& attempt) const
 {
     return update(server, database, [&](DatabaseState& state) { state.lastAttempt = attempt; });
 }
 
-DatabaseState StateRecord::recordSuccess(const QString& server, const QString& database,
-                                         const DatabaseState::Success& success) const
+DatabaseState StateRecord::recordSuccess(
+    const QString& server, const QString& database, const DatabaseState::Success& success) const
 {
     return update(server, database, [&](DatabaseState& state) {
         state.lastSuccess = success;
-        state.lastAttempt = DatabaseState::Attempt{success.time, DatabaseState::Operation::Backup, true, {}};
+        state.lastAttempt =
+            DatabaseState::Attempt{success.time, DatabaseState::Operation::Backup, true, {}};
     });
 }
 
-DatabaseState StateRecord::recordVerifyPassed(const QString& server, const QString& database,
-                                              const DatabaseState::PassedVerify& verify) const
+DatabaseState StateRecord::recordVerifyPassed(
+    const QString& server, const QString& database, const DatabaseState::PassedVerify& verify) const
 {
     return update(server, database, [&](DatabaseState& state) {
         state.lastVerify = verify;
-        state.lastAttempt = DatabaseState::Attempt{verify.time, DatabaseState::Operation::Verify, true, {}};
+        state.lastAttempt =
+            DatabaseState::Attempt{verify.time, DatabaseState::Operation::Verify, true, {}};
     });
 }
 
 DatabaseState StateRecord::update(const QString& server, const QString& database,
-                                  const std::function<void(DatabaseState&)>& change) const
+    const std::function<void(DatabaseState&)>& change) const
 {
     // The records name the user's databases and where their backups lie: for this user's eyes.
     QString reason;
@@ -120,7 +123,7 @@ DatabaseState StateRecord::update(const QString& server, const QString& database
     state.database = database;
     change(state);
     replaceWholeFile(path, QJsonDocument(stateToJson(state)).toJson(QJsonDocument::Indented),
-                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return state;
 }
 
@@ -128,7 +131,8 @@ QList<DatabaseState> StateRecord::readAll(QStringList* unreadable) const
 {
     QList<DatabaseState> states;
     const QStringList names =
-        QDir(databasesFolder()).entryList({QLatin1Char('*') + kRecordEnding}, QDir::Files, QDir::Name);
+        QDir(databasesFolder())
+            .entryList({QLatin1Char('*') + kRecordEnding}, QDir::Files, QDir::Name);
     for (const QString& name : names) {
         DatabaseState state;
         QString reason;

@@ -29,11 +29,11 @@ public:
     explicit StateRecord(QString folder = userCoordinationFolder());
 
     DatabaseState recordAttempt(const QString& server, const QString& database,
-                                const DatabaseState::Attempt& attempt) const;
+        const DatabaseState::Attempt& attempt) const;
     DatabaseState recordSuccess(const QString& server, const QString& database,
-                                const DatabaseState::Success& success) const;
+        const DatabaseState::Success& success) const;
     DatabaseState recordVerifyPassed(const QString& server, const QString& database,
-                                     const DatabaseState::PassedVerify& verify) const;
+        const DatabaseState::PassedVerify& verify) const;
 
     // Every database with a record, in the order of their server and database texts. Files
     // that do not read are left out, each told in one line in `unreadable` when given.
@@ -48,7 +48,7 @@ public:
 
 private:
     DatabaseState update(const QString& server, const QString& database,
-                         const std::function<void(DatabaseState&)>& change) const;
+        const std::function<void(DatabaseState&)>& change) const;
 
     QString m_folder;
 };

@@ -4,14 +4,18 @@
 
 #include <stdexcept>
 
-void replaceWholeFile(const QString& path, const QByteArray& content, QFileDevice::Permissions permissions)
+void replaceWholeFile(
+    const QString& path, const QByteArray& content, QFileDevice::Permissions permissions)
 {
     QSaveFile file(path);
     // Unbuffered, so that a write the disk refuses fails here rather than unnoticed in commit(),
     // which flushes the file to the disk before the rename.
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.setPermissions(permissions)
-        && file.write(content) == content.size() && file.commit();
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        && file.setPermissions(permissions) && file.write(content) == content.size()
+        && file.commit();
     if (!written)
         throw std::runtime_error(
-            ("Cannot write " + path + QStringLiteral(": ") + file.errorString()).toLocal8Bit().toStdString());
+            ("Cannot write " + path + QStringLiteral(": ") + file.errorString())
+                .toLocal8Bit()
+                .toStdString());
 }

@@ -9,4 +9,5 @@
 // flushed to the disk, given `permissions`, then renamed over whatever stood there. A reader
 // sees the old file or the new one, never part of one. Throws std::runtime_error naming the
 // file and the system's reason; the old file is untouched then.
-void replaceWholeFile(const QString& path, const QByteArray& content, QFileDevice::Permissions permissions);
+void replaceWholeFile(
+    const QString& path, const QByteArray& content, QFileDevice::Permissions permissions);

@@ -31,8 +31,8 @@ TableCounts counted(ReadOnlyDatabase& database)
 
 } // namespace
 
-QVector<ScratchCheck::Finding> compareCounts(const TableCounts& restored, const TableCounts& live,
-                                             double tolerancePercent)
+QVector<ScratchCheck::Finding> compareCounts(
+    const TableCounts& restored, const TableCounts& live, double tolerancePercent)
 {
     // A table absent from one side has no count there.
     std::map<std::string, std::pair<long long, long long>> tables;
@@ -51,34 +51,42 @@ QVector<ScratchCheck::Finding> compareCounts(const TableCounts& restored, const 
         const auto [restoredRows, liveRows] = rows;
         const QString name = fromUtf8(table);
         if (liveRows < 0) {
-            findings.append(
-                {QStringLiteral("table %1: %2 rows restored, not in the live database").arg(name).arg(restoredRows),
-                 true, {}});
+            findings.append({QStringLiteral("table %1: %2 rows restored, not in the live database")
+                                 .arg(name)
+                                 .arg(restoredRows),
+                true, {}});
             continue;
         }
         if (restoredRows < 0) {
-            findings.append(
-                {QStringLiteral("table %1: %2 rows live, not in the backup").arg(name).arg(liveRows), true, {}});
+            findings.append({QStringLiteral("table %1: %2 rows live, not in the backup")
+                                 .arg(name)
+                                 .arg(liveRows),
+                true, {}});
             continue;
         }
         const long long larger = std::max(restoredRows, liveRows);
-        const double apart =
-            larger == 0 ? 0.0 : 100.0 * static_cast<double>(std::llabs(restoredRows - liveRows)) / larger;
-        const QString counts =
-            QStringLiteral("table %1: %2 rows restored, %3 live").arg(name).arg(restoredRows).arg(liveRows);
+        const double apart = larger == 0
+            ? 0.0
+            : 100.0 * static_cast<double>(std::llabs(restoredRows - liveRows)) / larger;
+        const QString counts = QStringLiteral("table %1: %2 rows restored, %3 live")
+                                   .arg(name)
+                                   .arg(restoredRows)
+                                   .arg(liveRows);
         if (apart > tolerancePercent) {
-            findings.append({counts + QStringLiteral(": %1 apart, more than the tolerance of %2 %")
-                                          .arg(percent(apart), QString::number(tolerancePercent)),
-                             true, {}});
+            findings.append({counts
+                    + QStringLiteral(": %1 apart, more than the tolerance of %2 %")
+                          .arg(percent(apart), QString::number(tolerancePercent)),
+                true, {}});
         } else {
-            findings.append({counts + QStringLiteral(" (%1 apart)").arg(percent(apart)), false, {}});
+            findings.append(
+                {counts + QStringLiteral(" (%1 apart)").arg(percent(apart)), false, {}});
         }
     }
     return findings;
 }
 
-LiveCountCheck::LiveCountCheck(QString serverName, QString liveDatabase, QString login, QString password,
-                               double tolerancePercent)
+LiveCountCheck::LiveCountCheck(QString serverName, QString liveDatabase, QString login,
+    QString password, double tolerancePercent)
     : m_serverName(std::move(serverName))
     , m_liveDatabase(std::move(liveDatabase))
     , m_login(std::move(login))
@@ -87,7 +95,8 @@ LiveCountCheck::LiveCountCheck(QString serverName, QString liveDatabase, QString
 {
 }
 
-QVector<ScratchCheck::Finding> LiveCountCheck::check(const QString& scratch, const std::optional<BackupFileVerdict>&)
+QVector<ScratchCheck::Finding> LiveCountCheck::check(
+    const QString& scratch, const std::optional<BackupFileVerdict>&)
 {
     TableCounts restored;
     try {
@@ -95,8 +104,9 @@ QVector<ScratchCheck::Finding> LiveCountCheck::check(const QString& scratch, con
         restored = counted(database);
     } catch (const std::exception& error) {
         const QString text = QString::fromLocal8Bit(error.what());
-        return {{QStringLiteral("rows of scratch database %1 not counted: %2").arg(scratch, oneLine(text)), true,
-                 text}};
+        return {{QStringLiteral("rows of scratch database %1 not counted: %2")
+                     .arg(scratch, oneLine(text)),
+            true, text}};
     }
     TableCounts live;
     try {
@@ -104,8 +114,9 @@ QVector<ScratchCheck::Finding> LiveCountCheck::check(const QString& scratch, con
         live = counted(database);
     } catch (const std::exception& error) {
         const QString text = QString::fromLocal8Bit(error.what());
-        return {{QStringLiteral("rows of live database %1 not counted: %2").arg(m_liveDatabase, oneLine(text)), true,
-                 text}};
+        return {{QStringLiteral("rows of live database %1 not counted: %2")
+                     .arg(m_liveDatabase, oneLine(text)),
+            true, text}};
     }
     return compareCounts(restored, live, m_tolerancePercent);
 }

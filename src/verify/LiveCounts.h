@@ -16,8 +16,8 @@ using TableCounts = std::vector<std::pair<std::string, long long>>;
 // against the larger of the two, so 0 and 0 agree and 0 and 5 are 100 % apart) fail, with both
 // numbers; so does a table that only one of the two has: one dropped from the live database
 // since the backup, or made since.
-QVector<ScratchCheck::Finding> compareCounts(const TableCounts& restored, const TableCounts& live,
-                                             double tolerancePercent);
+QVector<ScratchCheck::Finding> compareCounts(
+    const TableCounts& restored, const TableCounts& live, double tolerancePercent);
 
 // --compare-live: the tables of the scratch database counted, then those of the live database
 // (the one the backup was made of, on the same server, with the same credentials), all of them
@@ -26,9 +26,11 @@ QVector<ScratchCheck::Finding> compareCounts(const TableCounts& restored, const 
 class LiveCountCheck : public ScratchCheck {
 public:
     // liveDatabase: "<server>:<path>", as a client names the live database.
-    LiveCountCheck(QString serverName, QString liveDatabase, QString login, QString password, double tolerancePercent);
+    LiveCountCheck(QString serverName, QString liveDatabase, QString login, QString password,
+        double tolerancePercent);
 
-    QVector<Finding> check(const QString& scratch, const std::optional<BackupFileVerdict>& structure) override;
+    QVector<Finding> check(
+        const QString& scratch, const std::optional<BackupFileVerdict>& structure) override;
 
 private:
     QString m_serverName;

@@ -12,13 +12,15 @@ constexpr int kDialect = 3;
 
 } // namespace
 
-ReadOnlyDatabase::ReadOnlyDatabase(const QString& connection, const QString& login, const QString& password)
+ReadOnlyDatabase::ReadOnlyDatabase(
+    const QString& connection, const QString& login, const QString& password)
     : m_connection(fb::kInterBaseClientName)
 {
     std::vector<std::string> lines = credentialLines(login, password);
     lines.push_back("lc_ctype=UTF8");
     m_connection.connect(toServerBytes(connection), lines, kDialect);
-    m_connection.startTransaction(fb::blocks::transactionBlock({"read", "read_committed", "rec_version", "nowait"}));
+    m_connection.startTransaction(
+        fb::blocks::transactionBlock({"read", "read_committed", "rec_version", "nowait"}));
 }
 
 std::vector<std::string> ReadOnlyDatabase::texts(const std::string& sql)
@@ -33,13 +35,15 @@ std::vector<std::string> ReadOnlyDatabase::texts(const std::string& sql)
 
 std::vector<std::string> ReadOnlyDatabase::tables()
 {
-    return texts("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) <> 1 "
-                 "AND RDB$VIEW_BLR IS NULL AND RDB$EXTERNAL_FILE IS NULL ORDER BY RDB$RELATION_NAME");
+    return texts(
+        "SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) <> 1 "
+        "AND RDB$VIEW_BLR IS NULL AND RDB$EXTERNAL_FILE IS NULL ORDER BY RDB$RELATION_NAME");
 }
 
 long long ReadOnlyDatabase::rowCount(const std::string& table)
 {
-    const std::vector<std::string> count = texts("SELECT CAST(COUNT(*) AS VARCHAR(20)) FROM " + quotedName(table));
+    const std::vector<std::string> count =
+        texts("SELECT CAST(COUNT(*) AS VARCHAR(20)) FROM " + quotedName(table));
     if (count.size() != 1)
         throw fb::Error("No row count of table " + table);
     return std::stoll(count.front());

@@ -23,5 +23,6 @@ public:
 
     // `structure` is the structure check's verdict on the backup file, with what its records
     // name; nothing when this machine could not read the file.
-    virtual QVector<Finding> check(const QString& scratch, const std::optional<BackupFileVerdict>& structure) = 0;
+    virtual QVector<Finding> check(
+        const QString& scratch, const std::optional<BackupFileVerdict>& structure) = 0;
 };

@@ -16,9 +16,12 @@ QString fromUtf8(const std::string& name)
 QString shutdownModeName(int mode)
 {
     switch (mode) {
-    case 1: return QStringLiteral("multi-user");
-    case 2: return QStringLiteral("single-user");
-    case 3: return QStringLiteral("full");
+    case 1:
+        return QStringLiteral("multi-user");
+    case 2:
+        return QStringLiteral("single-user");
+    case 3:
+        return QStringLiteral("full");
     }
     return QStringLiteral("unknown");
 }
@@ -30,10 +33,11 @@ ScratchCheck::Finding failure(QString text, QString serverText = {})
 
 ScratchCheck::Finding notOnline(const QString& scratch, int shutdownMode)
 {
-    return failure(QStringLiteral("scratch database %1 is not online: the server keeps it shut down (%2, "
-                                  "MON$SHUTDOWN_MODE %3)")
-                       .arg(scratch, shutdownModeName(shutdownMode))
-                       .arg(shutdownMode));
+    return failure(
+        QStringLiteral("scratch database %1 is not online: the server keeps it shut down (%2, "
+                       "MON$SHUTDOWN_MODE %3)")
+            .arg(scratch, shutdownModeName(shutdownMode))
+            .arg(shutdownMode));
 }
 
 // "1 NAME", the inactive flag first: a name may hold blanks of its own.
@@ -49,8 +53,9 @@ RestoredDatabase read(ReadOnlyDatabase& database)
     const std::vector<std::string> mode =
         database.texts("SELECT CAST(MON$SHUTDOWN_MODE AS VARCHAR(6)) FROM MON$DATABASE");
     restored.shutdownMode = mode.size() == 1 ? std::stoi(mode.front()) : -1;
-    for (const std::string& row : database.texts("SELECT CAST(COALESCE(RDB$INDEX_INACTIVE, 0) AS VARCHAR(6)) || ' ' "
-                                                 "|| RDB$INDEX_NAME FROM RDB$INDICES"))
+    for (const std::string& row :
+        database.texts("SELECT CAST(COALESCE(RDB$INDEX_INACTIVE, 0) AS VARCHAR(6)) || ' ' "
+                       "|| RDB$INDEX_NAME FROM RDB$INDICES"))
         restored.indexActive.insert(indexRow(row));
     for (std::string& relation : database.texts("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS"))
         restored.relations.insert(std::move(relation));
@@ -59,18 +64,20 @@ RestoredDatabase read(ReadOnlyDatabase& database)
 
 } // namespace
 
-QVector<ScratchCheck::Finding> judgeRestored(const QString& scratch, const RestoredDatabase& restored,
-                                             const BackupContents* backup, const QString& unknown)
+QVector<ScratchCheck::Finding> judgeRestored(const QString& scratch,
+    const RestoredDatabase& restored, const BackupContents* backup, const QString& unknown)
 {
     QVector<ScratchCheck::Finding> faults;
     if (backup == nullptr) {
         if (restored.shutdownMode != 0)
             faults.append(notOnline(scratch, restored.shutdownMode));
         else
-            faults.append({QStringLiteral("scratch database %1 checked: online; its tables, views and indexes not "
-                                          "held against the backup: %2")
-                               .arg(scratch, unknown),
-                           false, QString()});
+            faults.append(
+                {QStringLiteral(
+                     "scratch database %1 checked: online; its tables, views and indexes not "
+                     "held against the backup: %2")
+                        .arg(scratch, unknown),
+                    false, QString()});
         return faults;
     }
 
@@ -79,9 +86,10 @@ QVector<ScratchCheck::Finding> judgeRestored(const QString& scratch, const Resto
     for (const BackupRelation& relation : backup->relations) {
         ++(relation.view ? views : tables);
         if (restored.relations.count(relation.name) == 0) {
-            faults.append(failure(QStringLiteral("%1 %2 of the backup is missing after the restore")
-                                      .arg(relation.view ? QStringLiteral("view") : QStringLiteral("table"),
-                                           fromUtf8(relation.name))));
+            faults.append(
+                failure(QStringLiteral("%1 %2 of the backup is missing after the restore")
+                            .arg(relation.view ? QStringLiteral("view") : QStringLiteral("table"),
+                                fromUtf8(relation.name))));
         }
     }
     int active = 0;
@@ -94,12 +102,14 @@ QVector<ScratchCheck::Finding> judgeRestored(const QString& scratch, const Resto
         ++active;
         const auto found = restored.indexActive.find(index.name);
         if (found == restored.indexActive.end()) {
-            faults.append(failure(QStringLiteral("index %1 of table %2 is missing after the restore")
-                                      .arg(fromUtf8(index.name), fromUtf8(index.table))));
+            faults.append(
+                failure(QStringLiteral("index %1 of table %2 is missing after the restore")
+                            .arg(fromUtf8(index.name), fromUtf8(index.table))));
         } else if (!found->second) {
-            faults.append(failure(QStringLiteral("index %1 of table %2 is inactive after the restore, though active "
-                                                 "in the backup")
-                                      .arg(fromUtf8(index.name), fromUtf8(index.table))));
+            faults.append(failure(
+                QStringLiteral("index %1 of table %2 is inactive after the restore, though active "
+                               "in the backup")
+                    .arg(fromUtf8(index.name), fromUtf8(index.table))));
         }
     }
     // A restore that could not build an index leaves the database shut down: the index's own
@@ -107,15 +117,17 @@ QVector<ScratchCheck::Finding> judgeRestored(const QString& scratch, const Resto
     if (restored.shutdownMode != 0)
         faults.append(notOnline(scratch, restored.shutdownMode));
     if (faults.isEmpty()) {
-        faults.append({QStringLiteral("scratch database %1 checked: online; every table, view and active index of "
-                                      "the backup is there (tables: %2, views: %3, active indexes: %4, indexes backed "
-                                      "up inactive: %5)")
-                           .arg(scratch)
-                           .arg(tables)
-                           .arg(views)
-                           .arg(active)
-                           .arg(inactive),
-                       false, QString()});
+        faults.append(
+            {QStringLiteral(
+                 "scratch database %1 checked: online; every table, view and active index of "
+                 "the backup is there (tables: %2, views: %3, active indexes: %4, indexes backed "
+                 "up inactive: %5)")
+                    .arg(scratch)
+                    .arg(tables)
+                    .arg(views)
+                    .arg(active)
+                    .arg(inactive),
+                false, QString()});
     }
     return faults;
 }
@@ -127,8 +139,8 @@ ScratchDatabaseCheck::ScratchDatabaseCheck(QString serverName, QString login, QS
 {
 }
 
-QVector<ScratchCheck::Finding> ScratchDatabaseCheck::check(const QString& scratch,
-                                                           const std::optional<BackupFileVerdict>& structure)
+QVector<ScratchCheck::Finding> ScratchDatabaseCheck::check(
+    const QString& scratch, const std::optional<BackupFileVerdict>& structure)
 {
     RestoredDatabase restored;
     try {
@@ -136,12 +148,14 @@ QVector<ScratchCheck::Finding> ScratchDatabaseCheck::check(const QString& scratc
         restored = read(database);
     } catch (const std::exception& error) {
         const QString text = QString::fromLocal8Bit(error.what());
-        return {failure(QStringLiteral("scratch database %1 cannot be read as a client reads it: %2")
-                            .arg(scratch, oneLine(text)),
-                        text)};
+        return {
+            failure(QStringLiteral("scratch database %1 cannot be read as a client reads it: %2")
+                        .arg(scratch, oneLine(text)),
+                text)};
     }
     if (!structure)
-        return judgeRestored(scratch, restored, nullptr, QStringLiteral("the file cannot be read from this machine"));
+        return judgeRestored(scratch, restored, nullptr,
+            QStringLiteral("the file cannot be read from this machine"));
     if (structure->kind != BackupFileVerdict::Kind::Whole)
         return judgeRestored(scratch, restored, nullptr, QString::fromStdString(structure->reason));
     return judgeRestored(scratch, restored, &structure->contents, {});

@@ -25,8 +25,8 @@ struct RestoredDatabase {
 // the backup is there. One line when all is well; a line of its own for each fault, naming the
 // index or table. Without the backup's contents (the file could not be read here: `unknown`
 // says why) only whether it is online is judged.
-QVector<ScratchCheck::Finding> judgeRestored(const QString& scratch, const RestoredDatabase& restored,
-                                             const BackupContents* backup, const QString& unknown);
+QVector<ScratchCheck::Finding> judgeRestored(const QString& scratch,
+    const RestoredDatabase& restored, const BackupContents* backup, const QString& unknown);
 
 // The check of every verify: it attaches to the scratch database on the server of the verify as
 // any client does, over TCP with the verify's credentials, and reads what judgeRestored judges in
@@ -36,7 +36,8 @@ class ScratchDatabaseCheck : public ScratchCheck {
 public:
     ScratchDatabaseCheck(QString serverName, QString login, QString password);
 
-    QVector<Finding> check(const QString& scratch, const std::optional<BackupFileVerdict>& structure) override;
+    QVector<Finding> check(
+        const QString& scratch, const std::optional<BackupFileVerdict>& structure) override;
 
 private:
     QString m_serverName;

@@ -12,4 +12,4 @@
 // "/b/back_up1.verify-20261230-100203-4242.fdb". A name `taken` says is in use gets "-2", "-3"...
 // The folder ends at the last "/" or "\", so a Windows server's path works alike.
 QString scratchDatabaseName(const QString& backupFile, const QDateTime& now, qint64 processId,
-                            const std::function<bool(const QString&)>& taken);
+    const std::function<bool(const QString&)>& taken);

@@ -12,11 +12,10 @@
 #include <QFileInfo>
 #include <QSysInfo>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -26,7 +25,8 @@ constexpr int kDropDialect = 3;
 
 QString doubtBecause(const QString& missing)
 {
-    return QStringLiteral("nothing shows that the server sees this machine's files (%1)").arg(missing);
+    return QStringLiteral("nothing shows that the server sees this machine's files (%1)")
+        .arg(missing);
 }
 
 } // namespace
@@ -79,7 +79,8 @@ std::optional<bool> ServerFiles::exists(const QString& path)
 std::optional<qint64> ServerFiles::sizeOf(const QString& path)
 {
     struct stat status {};
-    if (!filesAreHere() || ::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+    if (!filesAreHere() || ::stat(QFile::encodeName(path).constData(), &status) != 0
+        || !S_ISREG(status.st_mode))
         return std::nullopt;
     return static_cast<qint64>(status.st_size);
 }
@@ -88,7 +89,7 @@ void ServerFiles::drop(const QString& database)
 {
     fb::ClientSqlConnection connection(fb::kInterBaseClientName);
     connection.connect(toServerBytes(m_serverName + QLatin1Char(':') + database),
-                       credentialLines(m_login, m_password), kDropDialect);
+        credentialLines(m_login, m_password), kDropDialect);
     connection.dropDatabase();
 }
 
@@ -125,7 +126,7 @@ void ServerFiles::lookForEvidence()
     const std::set<std::uint64_t> after = socketsOfThisProcess();
     std::set<std::uint64_t> connection;
     std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
-                        std::inserter(connection, connection.end()));
+        std::inserter(connection, connection.end()));
     const ServerEvidence evidence = serverBehind(connection);
     session.end();
     m_filesAreHere = evidence.seesThisMachinesFiles;

@@ -20,7 +20,8 @@ public:
         Claimed, // the user said the server sees this machine's files
     };
 
-    ServerFiles(QString serverName, QString login, QString password, Sharing sharing = Sharing::Unknown);
+    ServerFiles(
+        QString serverName, QString login, QString password, Sharing sharing = Sharing::Unknown);
 
     std::optional<BackupFileVerdict> checkStructure(const QString& backupFile) override;
     std::optional<bool> exists(const QString& path) override;

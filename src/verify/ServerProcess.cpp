@@ -4,14 +4,11 @@
 #include <QList>
 #include <QStringList>
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <unistd.h>
-
-#include <optional>
-
 #include <cstring>
+#include <dirent.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,7 +17,7 @@ constexpr int kEstablished = 1;
 // The programs that serve Firebird's network connections: 3.0 and later in every server mode,
 // 2.x SuperServer, SuperClassic and Classic.
 const QStringList kServerPrograms{QStringLiteral("firebird"), QStringLiteral("fbserver"),
-                                  QStringLiteral("fb_smp_server"), QStringLiteral("fb_inet_server")};
+    QStringLiteral("fb_smp_server"), QStringLiteral("fb_inet_server")};
 
 // The kernel prints each 32-bit word of an address as a number in this machine's byte order.
 bool readAddress(const QByteArray& hex, QByteArray& address)
@@ -164,7 +161,8 @@ QVector<TcpSocket> parseTcpTable(const QByteArray& table)
         socket.state = fields[3].toInt(&stateRead, 16);
         socket.inode = fields[9].toULongLong(&inodeRead);
         if (readEndpoint(fields[1], socket.localAddress, socket.localPort)
-            && readEndpoint(fields[2], socket.remoteAddress, socket.remotePort) && stateRead && inodeRead)
+            && readEndpoint(fields[2], socket.remoteAddress, socket.remotePort) && stateRead
+            && inodeRead)
             sockets.append(socket);
     }
     return sockets;
@@ -173,7 +171,8 @@ QVector<TcpSocket> parseTcpTable(const QByteArray& table)
 std::set<std::uint64_t> socketsOfThisProcess()
 {
     std::set<std::uint64_t> sockets;
-    for (const QByteArray& descriptor : entriesOf("/proc/self/fd").value_or(QVector<QByteArray>())) {
+    for (const QByteArray& descriptor :
+        entriesOf("/proc/self/fd").value_or(QVector<QByteArray>())) {
         const QByteArray target = readLink("/proc/self/fd/" + descriptor);
         if (target.startsWith("socket:[") && target.endsWith(']'))
             sockets.insert(target.mid(8, target.size() - 9).toULongLong());
@@ -191,9 +190,9 @@ ServerEvidence serverBehind(const std::set<std::uint64_t>& connectionSockets)
             continue;
         connectionSeen = true;
         for (const TcpSocket& far : sockets) {
-            if (far.state == kEstablished && far.inode != 0 && far.localAddress == ours.remoteAddress
-                && far.localPort == ours.remotePort && far.remoteAddress == ours.localAddress
-                && far.remotePort == ours.localPort)
+            if (far.state == kEstablished && far.inode != 0
+                && far.localAddress == ours.remoteAddress && far.localPort == ours.remotePort
+                && far.remoteAddress == ours.localAddress && far.remotePort == ours.localPort)
                 serverEnds.insert(far.inode);
         }
     }
@@ -206,14 +205,16 @@ ServerEvidence serverBehind(const std::set<std::uint64_t>& connectionSockets)
     for (const std::uint64_t end : serverEnds) {
         const Holders holders = holdersOf(end);
         if (holders.pids.isEmpty()) {
-            return {false, holders.someHidden
-                               ? QStringLiteral("the process at its end of the connection cannot be looked at by this user")
-                               : QStringLiteral("no process holds its end of the connection")};
+            return {false,
+                holders.someHidden ? QStringLiteral(
+                    "the process at its end of the connection cannot be looked at by this user")
+                                   : QStringLiteral("no process holds its end of the connection")};
         }
         for (const qint64 pid : holders.pids) {
             const QString objection = objectionTo(pid);
             if (!objection.isEmpty())
-                return {false, QStringLiteral("the process at its end of the connection, ") + objection};
+                return {false,
+                    QStringLiteral("the process at its end of the connection, ") + objection};
         }
     }
     return {true, {}};

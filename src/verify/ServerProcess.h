@@ -16,11 +16,11 @@
 
 // One line of /proc/net/tcp or /proc/net/tcp6.
 struct TcpSocket {
-    QByteArray localAddress;  // 16 bytes in network order; an IPv4 address as ::ffff:a.b.c.d
+    QByteArray localAddress; // 16 bytes in network order; an IPv4 address as ::ffff:a.b.c.d
     std::uint16_t localPort = 0;
     QByteArray remoteAddress;
     std::uint16_t remotePort = 0;
-    int state = 0;            // 1: established, 10: listening
+    int state = 0; // 1: established, 10: listening
     std::uint64_t inode = 0;
 };
 
@@ -32,7 +32,8 @@ std::set<std::uint64_t> socketsOfThisProcess();
 
 struct ServerEvidence {
     bool seesThisMachinesFiles = false;
-    QString reason; // what is missing, in English ("its end of the connection is in ..."); empty when it does
+    QString reason; // what is missing, in English ("its end of the connection is in ..."); empty
+                    // when it does
 };
 
 // Judges the processes at the far end of the given sockets of this process (those of a

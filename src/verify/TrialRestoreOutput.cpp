@@ -15,8 +15,9 @@ const QRegularExpression kViewLine(QStringLiteral("^\\s+table (.+) is a view$"))
 const QRegularExpression kRowsLine(QStringLiteral("^\\s+(\\d+) records restored$"));
 // Firebird 3's messages for what a restore skips and goes on without; "WARNING:" also covers
 // the warnings it passes on from the engine ("gbak: WARNING:...").
-const QRegularExpression kWarningLine(QStringLiteral("WARNING:|^warning -- |-- continuing$|^\\s*\\d+ records ignored$"
-                                                     "|^skipped \\d+ bytes |^Skipped bad security class entry"));
+const QRegularExpression kWarningLine(
+    QStringLiteral("WARNING:|^warning -- |-- continuing$|^\\s*\\d+ records ignored$"
+                   "|^skipped \\d+ bytes |^Skipped bad security class entry"));
 
 // A name never ends in blanks (the server cuts them off); the line's own last blank goes too.
 QString withoutTrailingBlanks(const QString& text)

@@ -25,7 +25,7 @@ const QString kLinePrefix = QStringLiteral(" verify: ");
 } // namespace
 
 VerifyJob::VerifyJob(fb::Service& service, VerifyFiles& files, VerifyView& view, const Clock& clock,
-                     qint64 processId, regional::FormatsSource formats)
+    qint64 processId, regional::FormatsSource formats)
     : m_service(service)
     , m_files(files)
     , m_view(view)
@@ -35,9 +35,10 @@ VerifyJob::VerifyJob(fb::Service& service, VerifyFiles& files, VerifyView& view,
 {
 }
 
-VerifyJob::VerifyJob(fb::StreamingService& service, VerifyFiles& files, VerifyView& view, const Clock& clock,
-                     qint64 processId, regional::FormatsSource formats)
-    : VerifyJob(static_cast<fb::Service&>(service), files, view, clock, processId, std::move(formats))
+VerifyJob::VerifyJob(fb::StreamingService& service, VerifyFiles& files, VerifyView& view,
+    const Clock& clock, qint64 processId, regional::FormatsSource formats)
+    : VerifyJob(
+        static_cast<fb::Service&>(service), files, view, clock, processId, std::move(formats))
 {
     m_streaming = &service;
 }
@@ -65,7 +66,8 @@ VerifyOutcome VerifyJob::run(const VerifyTarget& target)
     }
 
     if (m_failure) {
-        append((stopped() ? QStringLiteral("verify of %1 stopped") : QStringLiteral("verify of %1 failed"))
+        append((stopped() ? QStringLiteral("verify of %1 stopped")
+                          : QStringLiteral("verify of %1 failed"))
                    .arg(m_target.backupFile));
         return *m_failure;
     }
@@ -82,13 +84,17 @@ bool VerifyJob::checkStructure()
     const std::optional<BackupFileVerdict> verdict = structureVerdict();
     m_structure = verdict;
     if (!verdict) {
-        append(QStringLiteral("structure of %1 not checked: the file cannot be read from this machine").arg(file));
+        append(
+            QStringLiteral("structure of %1 not checked: the file cannot be read from this machine")
+                .arg(file));
         return true;
     }
     const QString reason = QString::fromStdString(verdict->reason);
     switch (verdict->kind) {
     case BackupFileVerdict::Kind::Whole:
-        append(QStringLiteral("structure of %1 checked: whole, backup format %2").arg(file).arg(verdict->format));
+        append(QStringLiteral("structure of %1 checked: whole, backup format %2")
+                   .arg(file)
+                   .arg(verdict->format));
         return true;
     case BackupFileVerdict::Kind::CannotJudge:
         append(QStringLiteral("structure of %1 not checked: %2").arg(file, reason));
@@ -118,17 +124,20 @@ QString VerifyJob::scratchBase() const
         return m_target.backupFile;
     QString folder = m_target.scratchFolder;
     if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
-        folder += folder.contains(QLatin1Char('\\')) && !folder.contains(QLatin1Char('/')) ? QLatin1Char('\\')
-                                                                                            : QLatin1Char('/');
+        folder += folder.contains(QLatin1Char('\\')) && !folder.contains(QLatin1Char('/'))
+            ? QLatin1Char('\\')
+            : QLatin1Char('/');
     return folder + QFileInfo(m_target.backupFile).fileName();
 }
 
 std::string VerifyJob::restoreRequest() const
 {
     if (!m_target.streamedFromHere)
-        return fb::blocks::trialRestoreRequest(toServerBytes(m_target.backupFile), toServerBytes(m_scratch));
+        return fb::blocks::trialRestoreRequest(
+            toServerBytes(m_target.backupFile), toServerBytes(m_scratch));
     if (m_target.scratchFolder.trimmed().isEmpty())
-        throw Failure(QStringLiteral("the settings name no backup folder on the server for the scratch database"));
+        throw Failure(QStringLiteral(
+            "the settings name no backup folder on the server for the scratch database"));
     if (!m_streaming)
         throw Failure(QStringLiteral("this service cannot send a file from this machine"));
     return fb::blocks::streamedTrialRestoreRequest(toServerBytes(m_scratch));
@@ -137,22 +146,25 @@ std::string VerifyJob::restoreRequest() const
 bool VerifyJob::restore()
 {
     m_scratch = scratchDatabaseName(scratchBase(), m_clock.now(), m_processId,
-                                    [this](const QString& name) { return m_files.exists(name).value_or(false); });
+        [this](const QString& name) { return m_files.exists(name).value_or(false); });
     m_scratchExistedBefore = m_files.exists(m_scratch);
 
     std::string request;
     try {
         request = restoreRequest();
     } catch (const std::exception& error) {
-        return fail(restoreLine(QStringLiteral("not sent: ") + oneLine(failureText(error))), failureText(error));
+        return fail(restoreLine(QStringLiteral("not sent: ") + oneLine(failureText(error))),
+            failureText(error));
     }
     QFile file(m_target.backupFile);
     if (m_target.streamedFromHere && !file.open(QIODevice::ReadOnly))
-        return fail(restoreLine(QStringLiteral("not sent: ") + file.errorString()), file.errorString());
+        return fail(
+            restoreLine(QStringLiteral("not sent: ") + file.errorString()), file.errorString());
     const fb::BackupSource source = [&file](char* buffer, std::size_t capacity) {
         const qint64 read = file.read(buffer, static_cast<qint64>(capacity));
         if (read < 0)
-            throw Failure(QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+            throw Failure(
+                QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
         return static_cast<std::size_t>(read);
     };
     bool stopNoted = false;
@@ -161,19 +173,21 @@ bool VerifyJob::restore()
         [this](const std::string& line) { m_output.take(fromServerBytes(line)); },
         m_target.streamedFromHere ? &source : nullptr);
     if (failure) {
-        const QString result = failure->atStart ? QStringLiteral("refused: ") : QStringLiteral("failed: ");
+        const QString result =
+            failure->atStart ? QStringLiteral("refused: ") : QStringLiteral("failed: ");
         return fail(restoreLine(result + oneLine(failure->text)), failure->text);
     }
     if (m_view.stopRequests() > 0)
         return stop(restoreLine(QStringLiteral("stopped by a signal")));
     if (!m_output.warnings().isEmpty()) {
         return fail(restoreLine(QStringLiteral("the server skipped parts of the backup: ")
-                                + m_output.warnings().join(QStringLiteral("; "))),
-                    m_output.warnings().join(QLatin1Char('\n')));
+                        + m_output.warnings().join(QStringLiteral("; "))),
+            m_output.warnings().join(QLatin1Char('\n')));
     }
     // A file cut short restores without an error: only the missing last step shows it.
     if (!m_output.reachedEnd())
-        return fail(restoreLine(QStringLiteral("ended before its last step: part of the backup is missing")));
+        return fail(restoreLine(
+            QStringLiteral("ended before its last step: part of the backup is missing")));
     append(restoreLine(QStringLiteral("done")));
     return true;
 }
@@ -182,9 +196,8 @@ bool VerifyJob::restore()
 // session ends with this function, so the service is detached before the step's line is
 // written, whatever ended the request.
 std::optional<VerifyJob::RequestFailure> VerifyJob::sendRequest(const std::string& request,
-                                                                 const std::function<bool()>& readOn,
-                                                                 const std::function<void(const std::string&)>& takeLine,
-                                                                 const fb::BackupSource* source)
+    const std::function<bool()>& readOn, const std::function<void(const std::string&)>& takeLine,
+    const fb::BackupSource* source)
 {
     fb::ServiceSession session(m_service);
     try {
@@ -214,9 +227,10 @@ bool VerifyJob::readOnAfterStops(bool& stopNoted)
     if (stops > 1)
         return false;
     if (stops == 1 && !stopNoted) {
-        append(restoreLine(QStringLiteral("stop requested: waiting for the server to end the restore, so "
-                                          "that the scratch database can be dropped (a second signal "
-                                          "leaves it behind)")));
+        append(restoreLine(
+            QStringLiteral("stop requested: waiting for the server to end the restore, so "
+                           "that the scratch database can be dropped (a second signal "
+                           "leaves it behind)")));
         stopNoted = true;
     }
     return true;
@@ -232,7 +246,8 @@ bool VerifyJob::validate()
     try {
         request = fb::blocks::validationRequest(toServerBytes(m_scratch));
     } catch (const std::exception& error) {
-        return fail(validationLine(QStringLiteral("not sent: ") + oneLine(failureText(error))), failureText(error));
+        return fail(validationLine(QStringLiteral("not sent: ") + oneLine(failureText(error))),
+            failureText(error));
     }
     QStringList findings;
     const std::optional<RequestFailure> failure = sendRequest(
@@ -243,7 +258,8 @@ bool VerifyJob::validate()
                 findings.append(text);
         });
     if (failure && failure->atStart)
-        return fail(validationLine(QStringLiteral("refused: ") + oneLine(failure->text)), failure->text);
+        return fail(
+            validationLine(QStringLiteral("refused: ") + oneLine(failure->text)), failure->text);
     if (failure)
         findings.append(failure->text);
     if (!findings.isEmpty()) {
@@ -290,8 +306,9 @@ void VerifyJob::dropScratch()
             append(scratchLine(QStringLiteral("is not there any more")));
             return;
         }
-        fail(scratchLine(QStringLiteral("left behind on the server, remove it by hand: ") + oneLine(failureText(error))),
-             failureText(error));
+        fail(scratchLine(QStringLiteral("left behind on the server, remove it by hand: ")
+                 + oneLine(failureText(error))),
+            failureText(error));
     }
 }
 
@@ -308,7 +325,8 @@ bool VerifyJob::scratchIsOurs()
 
 QString VerifyJob::restoreLine(const QString& result) const
 {
-    return QStringLiteral("trial restore of %1 into %2: %3").arg(m_target.backupFile, m_scratch, result);
+    return QStringLiteral("trial restore of %1 into %2: %3")
+        .arg(m_target.backupFile, m_scratch, result);
 }
 
 QString VerifyJob::validationLine(const QString& result) const

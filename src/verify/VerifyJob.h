@@ -2,8 +2,8 @@
 
 #include "common/Clock.h"
 #include "common/DateTimeText.h"
-#include "gbk/BackupFileCheck.h"
 #include "firebird/StreamingService.h"
+#include "gbk/BackupFileCheck.h"
 #include "verify/TrialRestoreOutput.h"
 
 #include <QString>
@@ -45,11 +45,12 @@ struct VerifyOutcome {
 class VerifyJob {
 public:
     VerifyJob(fb::Service& service, VerifyFiles& files, VerifyView& view, const Clock& clock,
-              qint64 processId, regional::FormatsSource formats = regional::currentFormats);
+        qint64 processId, regional::FormatsSource formats = regional::currentFormats);
     // The same with a service that can also take a file's bytes from here, for the targets
     // streamed from this machine; a plain service refuses those at the restore.
-    VerifyJob(fb::StreamingService& service, VerifyFiles& files, VerifyView& view, const Clock& clock,
-              qint64 processId, regional::FormatsSource formats = regional::currentFormats);
+    VerifyJob(fb::StreamingService& service, VerifyFiles& files, VerifyView& view,
+        const Clock& clock, qint64 processId,
+        regional::FormatsSource formats = regional::currentFormats);
 
     // A check of the scratch database, made in this order after a validation that passed and
     // before the drop (see ScratchCheck.h).
@@ -69,9 +70,10 @@ private:
     // Attaches with the target's settings, starts the request, then hands each output line to
     // takeLine until the output ends or readOn() says to leave it.
     // With source, the server's asks for the backup's bytes are answered from it on the way.
-    std::optional<RequestFailure> sendRequest(const std::string& request, const std::function<bool()>& readOn,
-                                              const std::function<void(const std::string&)>& takeLine,
-                                              const fb::BackupSource* source = nullptr);
+    std::optional<RequestFailure> sendRequest(const std::string& request,
+        const std::function<bool()>& readOn,
+        const std::function<void(const std::string&)>& takeLine,
+        const fb::BackupSource* source = nullptr);
     std::optional<BackupFileVerdict> structureVerdict();
     QString scratchBase() const;
     std::string restoreRequest() const;

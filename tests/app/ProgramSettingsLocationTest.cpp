@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -15,8 +14,8 @@ namespace {
 
 // Written by hand; only a window that read it writes it back in its own form.
 const QByteArray kHandWritten = "srv/3050\n/data/base.fdb\n 1.2.2020 9:05 \n0:10\nALL\n/backups/\n";
-const QByteArray kAsTheWindowHeldIt =
-    "srv/3050\r\n/data/base.fdb\r\n01.02.2020 09:05:00\r\n30.12.1899 00:10:00\r\nALL\r\n/backups/\r\n";
+const QByteArray kAsTheWindowHeldIt = "srv/3050\r\n/data/base.fdb\r\n01.02.2020 "
+                                      "09:05:00\r\n30.12.1899 00:10:00\r\nALL\r\n/backups/\r\n";
 
 enum class Written { Beside, InTheUsersFolder, Refused };
 
@@ -28,7 +27,10 @@ struct Place {
     Written written;
 };
 
-void PrintTo(const Place& place, std::ostream* out) { *out << place.name; }
+void PrintTo(const Place& place, std::ostream* out)
+{
+    *out << place.name;
+}
 
 class ProgramSettingsLocationTest : public ::testing::TestWithParam<Place> {};
 
@@ -60,7 +62,8 @@ TEST_P(ProgramSettingsLocationTest, TheFileBesideTheProgramIsItsSettingsFileWher
     case Written::Beside:
         ASSERT_TRUE(program.waitForEnd(10000));
         EXPECT_TRUE(program.endedWithStatusZero()) << program.output().toStdString();
-        EXPECT_EQ(contentOf(program.settingsBeside()), place.fileBeside ? kAsTheWindowHeldIt : kDesignSettingsFile);
+        EXPECT_EQ(contentOf(program.settingsBeside()),
+            place.fileBeside ? kAsTheWindowHeldIt : kDesignSettingsFile);
         if (!place.fileBeside) {
             EXPECT_EQ(contentOf(program.userSettings()), kHandWritten);
         }
@@ -73,27 +76,28 @@ TEST_P(ProgramSettingsLocationTest, TheFileBesideTheProgramIsItsSettingsFileWher
         break;
     case Written::Refused:
         // The box of the general error handler; its text reaches the journal. The window stays.
-        EXPECT_TRUE(program.waitForJournal(
-            kCannotWriteSettings + QStringLiteral(" \"%1\": Permission denied").arg(program.settingsBeside()), 10000))
+        EXPECT_TRUE(program.waitForJournal(kCannotWriteSettings
+                + QStringLiteral(" \"%1\": Permission denied").arg(program.settingsBeside()),
+            10000))
             << program.output().toStdString();
         EXPECT_TRUE(program.running());
         EXPECT_EQ(contentOf(program.settingsBeside()), kHandWritten);
         break;
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("setings")),
-              place.fileBeside || place.written == Written::Beside ? QStringList{QStringLiteral("setings.ini")}
-                                                                   : QStringList());
+        place.fileBeside || place.written == Written::Beside
+            ? QStringList{QStringLiteral("setings.ini")}
+            : QStringList());
     ProgramUnderTest::setWritableByRunner(folder, true);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Places, ProgramSettingsLocationTest,
+INSTANTIATE_TEST_SUITE_P(Places, ProgramSettingsLocationTest,
     ::testing::Values(Place{"BesideInAWritableFolder", true, true, true, Written::Beside},
-                      Place{"BesideInAReadOnlyFolder", true, false, true, Written::Beside},
-                      Place{"ReadOnlyFileInAReadOnlyFolder", true, false, false, Written::Refused},
-                      Place{"ReadOnlyFileInAWritableFolder", true, true, false, Written::Refused},
-                      Place{"NoneInAWritableFolder", false, true, true, Written::Beside},
-                      Place{"NoneInAReadOnlyFolder", false, false, true, Written::InTheUsersFolder}),
+        Place{"BesideInAReadOnlyFolder", true, false, true, Written::Beside},
+        Place{"ReadOnlyFileInAReadOnlyFolder", true, false, false, Written::Refused},
+        Place{"ReadOnlyFileInAWritableFolder", true, true, false, Written::Refused},
+        Place{"NoneInAWritableFolder", false, true, true, Written::Beside},
+        Place{"NoneInAReadOnlyFolder", false, false, true, Written::InTheUsersFolder}),
     [](const ::testing::TestParamInfo<Place>& row) { return std::string(row.param.name); });
 
 } // namespace

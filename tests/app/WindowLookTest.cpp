@@ -7,18 +7,19 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
 
 // The families the window was designed with, first to last.
-const QStringList kDesignedFamilies = {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                                       QStringLiteral("Arial"), QStringLiteral("DejaVu Sans Condensed")};
+const QStringList kDesignedFamilies = {QStringLiteral("MS Sans Serif"),
+    QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+    QStringLiteral("DejaVu Sans Condensed")};
 
 // The window's Russian and Latin texts, then characters few sans-serif faces have (Armenian,
 // Georgian, box drawing, Braille, arrows, mathematics): those come from whichever face stands in.
-const QString kSample = QStringLiteral("Резервировать BASE.GDB 22:00:00 ԱԲԳ աբգ ანი ╬═╗ ⠿⠇ ⇄⇶ ∀∂∮ ≈≠");
+const QString kSample =
+    QStringLiteral("Резервировать BASE.GDB 22:00:00 ԱԲԳ աբգ ანი ╬═╗ ⠿⠇ ⇄⇶ ∀∂∮ ≈≠");
 
 QImage drawn(const QFont& font)
 {

@@ -24,10 +24,9 @@
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTemporaryDir>
-#include <QTextDocument>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -54,7 +53,8 @@ protected:
     }
 
     // The window as the program makes it, not yet shown, its timer running.
-    std::unique_ptr<TF_Backup> makeWindow(TF_Backup::Components components = scriptedClockComponents())
+    std::unique_ptr<TF_Backup> makeWindow(
+        TF_Backup::Components components = scriptedClockComponents())
     {
         return std::make_unique<TF_Backup>(dialogs, settingsPath(), std::move(components));
     }
@@ -132,8 +132,10 @@ TEST_F(WindowTest, ControlTreeHasTheDesignedNamesParentsBoundsAndTexts)
             EXPECT_EQ(textOf(widget), row.text);
         }
     }
-    EXPECT_EQ(dailyTimePicker(*window)->value(), regional::wallClock(QDate(2009, 4, 23), QTime(22, 0)));
-    EXPECT_EQ(intervalPicker(*window)->value(), regional::wallClock(QDate(2009, 4, 23), QTime(12, 0)));
+    EXPECT_EQ(
+        dailyTimePicker(*window)->value(), regional::wallClock(QDate(2009, 4, 23), QTime(22, 0)));
+    EXPECT_EQ(
+        intervalPicker(*window)->value(), regional::wallClock(QDate(2009, 4, 23), QTime(12, 0)));
     EXPECT_EQ(dailyTimePicker(*window)->text(), "22:00:00");
     EXPECT_TRUE(dailyRadio(*window)->isChecked());
     EXPECT_FALSE(intervalRadio(*window)->isChecked());
@@ -169,9 +171,9 @@ TEST_F(WindowTest, HintPasswordAndLabelsAreAsDesigned)
 {
     auto window = makeWindow();
     EXPECT_EQ(backupFolderEdit(*window)->toolTip(),
-              "напишите путь на серваке для копии базы\r\n"
-              "пример \"d:\\backup\\\" фаил сохранится \r\n"
-              "\"d:\\backup\\back_up27-10-2011_18-28.gbk\"");
+        "напишите путь на серваке для копии базы\r\n"
+        "пример \"d:\\backup\\\" фаил сохранится \r\n"
+        "\"d:\\backup\\back_up27-10-2011_18-28.gbk\"");
     for (QWidget* other : window->findChildren<QWidget*>())
         if (other != backupFolderEdit(*window)) {
             EXPECT_TRUE(other->toolTip().isEmpty()) << other->objectName().toStdString();
@@ -180,8 +182,9 @@ TEST_F(WindowTest, HintPasswordAndLabelsAreAsDesigned)
     LabeledEdit* password = passwordEdit(*window);
     LabeledEdit* login = loginEdit(*window);
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
-    EXPECT_EQ(password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password),
-              '*');
+    EXPECT_EQ(
+        password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password),
+        '*');
     EXPECT_EQ(password->editLabel()->text(), "Пароль");
     EXPECT_EQ(login->editLabel()->text(), "Логин");
     // The captions sit to the left of their fields.
@@ -193,11 +196,11 @@ TEST_F(WindowTest, TabOrderStartsAtTheCloseButtonAndPutsThePasswordBeforeTheLogi
 {
     auto window = makeWindow();
     const TF_Backup& w = *window;
-    const QList<QWidget*> expected = {
-        closeButton(w), dailyRadio(w), intervalRadio(w), dailyTimePicker(w), intervalPicker(w),
-        serverEdit(w), databaseEdit(w), backupButton(w), backupFolderEdit(w), logView(w),
-        restoreButton(w), sourceEdit(w), targetEdit(w), sourceBrowseButton(w), targetBrowseButton(w),
-        indexSwitchButton(w), passwordEdit(w), loginEdit(w)};
+    const QList<QWidget*> expected = {closeButton(w), dailyRadio(w), intervalRadio(w),
+        dailyTimePicker(w), intervalPicker(w), serverEdit(w), databaseEdit(w), backupButton(w),
+        backupFolderEdit(w), logView(w), restoreButton(w), sourceEdit(w), targetEdit(w),
+        sourceBrowseButton(w), targetBrowseButton(w), indexSwitchButton(w), passwordEdit(w),
+        loginEdit(w)};
     QList<QWidget*> chain;
     QWidget* widget = closeButton(w);
     do {
@@ -427,20 +430,19 @@ TEST_F(WindowTest, TabAndShiftTabLeaveTheLogAndTheTimePickersInTheDesignedOrder)
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     TF_Backup& w = *window;
     // The designed order; of the two radio buttons only the selected one is a stop.
-    const QList<QWidget*> fromLog = {
-        restoreButton(w), sourceEdit(w), targetEdit(w), sourceBrowseButton(w), targetBrowseButton(w),
-        indexSwitchButton(w), passwordEdit(w), loginEdit(w), closeButton(w), dailyRadio(w),
-        dailyTimePicker(w), intervalPicker(w), serverEdit(w), databaseEdit(w), backupButton(w),
-        backupFolderEdit(w), logView(w)};
+    const QList<QWidget*> fromLog = {restoreButton(w), sourceEdit(w), targetEdit(w),
+        sourceBrowseButton(w), targetBrowseButton(w), indexSwitchButton(w), passwordEdit(w),
+        loginEdit(w), closeButton(w), dailyRadio(w), dailyTimePicker(w), intervalPicker(w),
+        serverEdit(w), databaseEdit(w), backupButton(w), backupFolderEdit(w), logView(w)};
     EXPECT_EQ(focusChain(logView(w), Qt::Key_Tab, fromLog.size()), fromLog);
     EXPECT_EQ(focusChain(dailyTimePicker(w), Qt::Key_Tab, 3),
-              (QList<QWidget*>{intervalPicker(w), serverEdit(w), databaseEdit(w)}));
+        (QList<QWidget*>{intervalPicker(w), serverEdit(w), databaseEdit(w)}));
 
     QList<QWidget*> backwards(fromLog.rbegin() + 1, fromLog.rend());
     backwards << logView(w);
     EXPECT_EQ(focusChain(logView(w), Qt::Key_Backtab, backwards.size()), backwards);
     EXPECT_EQ(focusChain(intervalPicker(w), Qt::Key_Backtab, 3),
-              (QList<QWidget*>{dailyTimePicker(w), dailyRadio(w), closeButton(w)}));
+        (QList<QWidget*>{dailyTimePicker(w), dailyRadio(w), closeButton(w)}));
 
     EXPECT_EQ(w.logText(), QString());
     EXPECT_EQ(dailyTimePicker(w)->time(), QTime(22, 0));
@@ -481,7 +483,8 @@ TEST_F(WindowTest, ArrowKeysMoveBetweenHoursMinutesAndSecondsOfATimePickerAndCha
 }
 
 // One window's day: a backup, a restore, a backup whose server fails while it writes, one whose
-// start the server refuses, text typed into the log, and the close. What the user saw is kept for comparison.
+// start the server refuses, text typed into the log, and the close. What the user saw is kept for
+// comparison.
 struct Day {
     QString log;
     QStringList boxes;
@@ -489,7 +492,7 @@ struct Day {
 };
 
 Day liveADay(std::unique_ptr<ActivityJournal> journal, ScriptedDialogs& dialogs,
-             const QString& settingsPath, const QString& folder)
+    const QString& settingsPath, const QString& folder)
 {
     TF_Backup::Components components = TF_Backup::defaultComponents();
     auto backup = std::make_unique<ScriptedService>();
@@ -499,7 +502,8 @@ Day liveADay(std::unique_ptr<ActivityJournal> journal, ScriptedDialogs& dialogs,
     restore->outputLines = {"gbak: restoring data\r\nfor table T"};
     components.backupService = std::move(backup);
     components.restoreService = std::move(restore);
-    components.clock = std::make_unique<ScriptedClock>(regional::wallClock(QDate(2020, 2, 1), QTime(3, 4, 5)));
+    components.clock =
+        std::make_unique<ScriptedClock>(regional::wallClock(QDate(2020, 2, 1), QTime(3, 4, 5)));
     components.journal = std::move(journal);
     const QString source = folder + QStringLiteral("/source.gbk");
     // Whole, so the restore goes to its server; that makes no database, which a box then says.
@@ -542,7 +546,8 @@ QStringList journalLines(const QString& path, const QString& settingsPath)
 TEST_F(WindowTest, TheJournalKeepsTheRunsLinesAndTheErrorBoxesTextsAndNothingElse)
 {
     const QString journal = dir.filePath(QStringLiteral("state/activity.log"));
-    const Day day = liveADay(std::make_unique<ActivityJournal>(journal), dialogs, settingsPath(), dir.path());
+    const Day day =
+        liveADay(std::make_unique<ActivityJournal>(journal), dialogs, settingsPath(), dir.path());
 
     const QString stamp = QStringLiteral("01.02.2020 03:04:05");
     const QStringList expected = {
@@ -565,7 +570,8 @@ TEST_F(WindowTest, TheJournalKeepsTheRunsLinesAndTheErrorBoxesTextsAndNothingEls
     EXPECT_EQ(journalLines(journal, settingsPath()), expected);
     // The log shows the same lines, after what the user typed; the settings lines of the close
     // and the typed text are no activity.
-    EXPECT_TRUE(day.log.startsWith(QStringLiteral("typed by hand ") + expected[0] + QStringLiteral("\r\n")));
+    EXPECT_TRUE(day.log.startsWith(
+        QStringLiteral("typed by hand ") + expected[0] + QStringLiteral("\r\n")));
     EXPECT_EQ(day.boxes.last(), QStringLiteral("connection lost"));
     EXPECT_FALSE(contentOf(journal).contains("localhost"));
 }
@@ -579,7 +585,8 @@ TEST_F(WindowTest, AJournalThatCannotBeWrittenChangesNothingTheWindowDoesOrShows
 
     CapturedOutput output;
     const QString unwritable = dir.filePath(QStringLiteral("a file/dbbackup/activity.log"));
-    const Day with = liveADay(std::make_unique<ActivityJournal>(unwritable), dialogs, settingsPath(), dir.path());
+    const Day with = liveADay(
+        std::make_unique<ActivityJournal>(unwritable), dialogs, settingsPath(), dir.path());
     const QByteArray told = output.finish();
 
     EXPECT_EQ(with.log, without.log);

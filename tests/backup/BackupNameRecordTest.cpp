@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -60,7 +59,8 @@ class BackupNameSequenceTest : public BackupNameRecordTest,
 TEST_P(BackupNameSequenceTest, AnotherDatabaseNeverGetsAUsedName)
 {
     for (const NamedRun& run : GetParam().runs) {
-        EXPECT_EQ(record.reserve(run.designedFile, run.server, run.database).fileName(), run.expectedFile)
+        EXPECT_EQ(
+            record.reserve(run.designedFile, run.server, run.database).fileName(), run.expectedFile)
             << run.database.toStdString();
     }
 }
@@ -71,29 +71,33 @@ const QString kHost = QStringLiteral("db-host/3050");
 
 const NamesCase kNamesCases[] = {
     {"SameDatabaseKeepsTheDesignedName",
-     {{kDesigned, kHost, kBase, kDesigned}, {kDesigned, kHost, kBase, kDesigned}}},
+        {{kDesigned, kHost, kBase, kDesigned}, {kDesigned, kHost, kBase, kDesigned}}},
     {"AnotherDatabaseTakesTheNextSuffix",
-     {{kDesigned, kHost, kBase, kDesigned},
-      {kDesigned, kHost, kStock, "/srv/copies/back_up27-10-2011_18-28_2.gbk"},
-      {kDesigned, kHost, "/data/third.fdb", "/srv/copies/back_up27-10-2011_18-28_3.gbk"},
-      {kDesigned, kHost, kStock, "/srv/copies/back_up27-10-2011_18-28_2.gbk"},
-      {kDesigned, kHost, kBase, kDesigned}}},
+        {{kDesigned, kHost, kBase, kDesigned},
+            {kDesigned, kHost, kStock, "/srv/copies/back_up27-10-2011_18-28_2.gbk"},
+            {kDesigned, kHost, "/data/third.fdb", "/srv/copies/back_up27-10-2011_18-28_3.gbk"},
+            {kDesigned, kHost, kStock, "/srv/copies/back_up27-10-2011_18-28_2.gbk"},
+            {kDesigned, kHost, kBase, kDesigned}}},
     {"TheSameDatabaseTextOnAnotherServerIsAnotherDatabase",
-     {{kDesigned, kHost, kBase, kDesigned},
-      {kDesigned, "localhost", kBase, "/srv/copies/back_up27-10-2011_18-28_2.gbk"}}},
+        {{kDesigned, kHost, kBase, kDesigned},
+            {kDesigned, "localhost", kBase, "/srv/copies/back_up27-10-2011_18-28_2.gbk"}}},
     {"AnotherMinuteIsAnotherName",
-     {{kDesigned, kHost, kBase, kDesigned},
-      {"/srv/copies/back_up27-10-2011_18-29.gbk", kHost, kStock, "/srv/copies/back_up27-10-2011_18-29.gbk"}}},
+        {{kDesigned, kHost, kBase, kDesigned},
+            {"/srv/copies/back_up27-10-2011_18-29.gbk", kHost, kStock,
+                "/srv/copies/back_up27-10-2011_18-29.gbk"}}},
     {"AnotherFolderIsAnotherName",
-     {{kDesigned, kHost, kBase, kDesigned},
-      {"/srv/other/back_up27-10-2011_18-28.gbk", kHost, kStock, "/srv/other/back_up27-10-2011_18-28.gbk"}}},
+        {{kDesigned, kHost, kBase, kDesigned},
+            {"/srv/other/back_up27-10-2011_18-28.gbk", kHost, kStock,
+                "/srv/other/back_up27-10-2011_18-28.gbk"}}},
     {"SpellingsOfOneFolderCountAsOne",
-     {{"c:\\Copies\\back_up27-10-2011_18-28.gbk", kHost, kBase, "c:\\Copies\\back_up27-10-2011_18-28.gbk"},
-      {"C:/copies//./back_up27-10-2011_18-28.gbk", kHost, kStock, "C:/copies//./back_up27-10-2011_18-28_2.gbk"}}},
+        {{"c:\\Copies\\back_up27-10-2011_18-28.gbk", kHost, kBase,
+             "c:\\Copies\\back_up27-10-2011_18-28.gbk"},
+            {"C:/copies//./back_up27-10-2011_18-28.gbk", kHost, kStock,
+                "C:/copies//./back_up27-10-2011_18-28_2.gbk"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupNameSequenceTest, ::testing::ValuesIn(kNamesCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Two runs at once: another database gets its own name at once; the same database waits until
 // the run writing that file has ended, then writes it again.
@@ -101,12 +105,15 @@ TEST_F(BackupNameRecordTest, OnlyARunOfTheSameDatabaseWaitsForTheNameInUse)
 {
     std::optional<BackupNameReservation> first = record.reserve(kDesigned, kHost, kBase);
 
-    auto other = std::async(std::launch::async, [this] { return record.reserve(kDesigned, kHost, kStock).fileName(); });
+    auto other = std::async(
+        std::launch::async, [this] { return record.reserve(kDesigned, kHost, kStock).fileName(); });
     ASSERT_EQ(other.wait_for(30s), std::future_status::ready);
     EXPECT_EQ(other.get(), "/srv/copies/back_up27-10-2011_18-28_2.gbk");
 
-    auto same = std::async(std::launch::async, [this] { return record.reserve(kDesigned, kHost, kBase).fileName(); });
-    EXPECT_EQ(same.wait_for(300ms), std::future_status::timeout) << "wrote the file while another run did";
+    auto same = std::async(
+        std::launch::async, [this] { return record.reserve(kDesigned, kHost, kBase).fileName(); });
+    EXPECT_EQ(same.wait_for(300ms), std::future_status::timeout)
+        << "wrote the file while another run did";
     first.reset();
     ASSERT_EQ(same.wait_for(30s), std::future_status::ready);
     EXPECT_EQ(same.get(), kDesigned);
@@ -120,13 +127,15 @@ TEST_F(BackupNameRecordTest, ANameTheServerNeverWroteIsGivenBackOnlyByItsFirstAn
     EXPECT_EQ(record.reserve(kDesigned, kHost, kBase).fileName(), kDesigned);
 
     record.reserve(kDesigned, kHost, kBase).forgetUnused();
-    EXPECT_EQ(record.reserve(kDesigned, kHost, kStock).fileName(), "/srv/copies/back_up27-10-2011_18-28_2.gbk");
+    EXPECT_EQ(record.reserve(kDesigned, kHost, kStock).fileName(),
+        "/srv/copies/back_up27-10-2011_18-28_2.gbk");
 }
 
 TEST_F(BackupNameRecordTest, ANameTakenByAnotherRunWhileTheRefusedOneHeldItStays)
 {
     std::optional<BackupNameReservation> refused = record.reserve(kDesigned, kHost, kBase);
-    auto waiting = std::async(std::launch::async, [this] { return record.reserve(kDesigned, kHost, kBase).fileName(); });
+    auto waiting = std::async(
+        std::launch::async, [this] { return record.reserve(kDesigned, kHost, kBase).fileName(); });
     QFile recordFile(runtime.filePath(QStringLiteral("backup-names/") + records().front()));
     const auto deadline = std::chrono::steady_clock::now() + 30s;
     const auto takenTwice = [&] {
@@ -143,7 +152,8 @@ TEST_F(BackupNameRecordTest, ANameTakenByAnotherRunWhileTheRefusedOneHeldItStays
     refused->forgetUnused();
     refused.reset();
     EXPECT_EQ(waiting.get(), kDesigned);
-    EXPECT_EQ(record.reserve(kDesigned, kHost, kStock).fileName(), "/srv/copies/back_up27-10-2011_18-28_2.gbk");
+    EXPECT_EQ(record.reserve(kDesigned, kHost, kStock).fileName(),
+        "/srv/copies/back_up27-10-2011_18-28_2.gbk");
 }
 
 // Names last used more than 31 days ago are forgotten, and only those.
@@ -155,7 +165,8 @@ TEST_F(BackupNameRecordTest, OldNamesAreForgotten)
     ASSERT_EQ(both.size(), 2);
     QFile old(runtime.filePath(QStringLiteral("backup-names/") + both.front()));
     ASSERT_TRUE(old.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTimeUtc().addDays(-32), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(old.setFileTime(
+        QDateTime::currentDateTimeUtc().addDays(-32), QFileDevice::FileModificationTime));
     old.close();
 
     record.reserve(QStringLiteral("/srv/copies/back_up27-10-2011_18-30.gbk"), kHost, kBase);
@@ -184,7 +195,8 @@ TEST_F(BackupNameRecordTest, ANameOfAFileHereIsKeptWhileItsFileIsThere)
     for (const QString& name : records()) {
         QFile old(runtime.filePath(QStringLiteral("backup-names/") + name));
         ASSERT_TRUE(old.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(old.setFileTime(QDateTime::currentDateTimeUtc().addDays(-32), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(old.setFileTime(
+            QDateTime::currentDateTimeUtc().addDays(-32), QFileDevice::FileModificationTime));
     }
 
     record.reserve(QStringLiteral("/srv/copies/back_up27-10-2011_18-31.gbk"), kHost, kBase);
@@ -212,12 +224,14 @@ TEST_F(BackupNameRecordTest, APassedVerifyIsReadBackWithTheNamesTimeOfUse)
     record.recordVerifyPassed(kDesigned, kHost, kBase);
     record.recordVerifyPassed(stockFile, kHost, kBase); // another database's name
 
-    const QVector<RecordedBackupName> base = record.namesUsedIn(QStringLiteral("/srv/copies"), kHost, kBase);
+    const QVector<RecordedBackupName> base =
+        record.namesUsedIn(QStringLiteral("/srv/copies"), kHost, kBase);
     ASSERT_EQ(base.size(), 1);
     EXPECT_TRUE(base[0].verifyPassed.isValid());
     EXPECT_LE(qAbs(base[0].verifyPassed.secsTo(QDateTime::currentDateTimeUtc())), 60);
     EXPECT_EQ(base[0].lastUse.toSecsSinceEpoch(), used.toSecsSinceEpoch());
-    const QVector<RecordedBackupName> stock = record.namesUsedIn(QStringLiteral("/srv/copies"), kHost, kStock);
+    const QVector<RecordedBackupName> stock =
+        record.namesUsedIn(QStringLiteral("/srv/copies"), kHost, kStock);
     ASSERT_EQ(stock.size(), 1);
     EXPECT_FALSE(stock[0].verifyPassed.isValid());
 
@@ -236,7 +250,8 @@ TEST_F(BackupNameRecordTest, AnUnreadableRecordKeepsItsNameFromEveryDatabase)
     ASSERT_TRUE(cut.resize(cut.size() / 2));
     cut.close();
 
-    EXPECT_EQ(record.reserve(kDesigned, kHost, kBase).fileName(), "/srv/copies/back_up27-10-2011_18-28_2.gbk");
+    EXPECT_EQ(record.reserve(kDesigned, kHost, kBase).fileName(),
+        "/srv/copies/back_up27-10-2011_18-28_2.gbk");
 }
 
 TEST_F(BackupNameRecordTest, ARecordThatCannotBeKeptIsAnError)
@@ -250,7 +265,8 @@ TEST_F(BackupNameRecordTest, ARecordThatCannotBeKeptIsAnError)
         blocked.reserve(kDesigned, kHost, kBase);
         ADD_FAILURE() << "reserved a name without a record";
     } catch (const std::runtime_error& error) {
-        EXPECT_TRUE(QString::fromLocal8Bit(error.what()).contains(blocker.fileName())) << error.what();
+        EXPECT_TRUE(QString::fromLocal8Bit(error.what()).contains(blocker.fileName()))
+            << error.what();
     }
 }
 
@@ -280,16 +296,21 @@ TEST(BackupNameFolderTest, RunsInEveryEnvironmentOfOneUserShareOneRecord)
     for (const auto& environment : environments) {
         const ScopedVariable runtimeVariable("XDG_RUNTIME_DIR", environment.runtimeDir);
         const ScopedVariable stateVariable("XDG_STATE_HOME", environment.stateHome);
-        held.push_back(BackupNameRecord().reserve(kDesigned, kHost, QStringLiteral("/data/%1.fdb").arg(QLatin1String(environment.name))));
+        held.push_back(BackupNameRecord().reserve(
+            kDesigned, kHost, QStringLiteral("/data/%1.fdb").arg(QLatin1String(environment.name))));
         names << held.back().fileName();
     }
 
-    EXPECT_EQ(names, (QStringList{kDesigned, "/srv/copies/back_up27-10-2011_18-28_2.gbk",
-                                  "/srv/copies/back_up27-10-2011_18-28_3.gbk", "/srv/copies/back_up27-10-2011_18-28_4.gbk"}));
-    EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_EQ(names,
+        (QStringList{kDesigned, "/srv/copies/back_up27-10-2011_18-28_2.gbk",
+            "/srv/copies/back_up27-10-2011_18-28_3.gbk",
+            "/srv/copies/back_up27-10-2011_18-28_4.gbk"}));
+    EXPECT_EQ(
+        QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
         | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
-    for (const char* made : {".local", ".local/state", ".local/state/dbbackup", ".local/state/dbbackup/backup-names"})
+    for (const char* made :
+        {".local", ".local/state", ".local/state/dbbackup", ".local/state/dbbackup/backup-names"})
         EXPECT_EQ(QFileInfo(home.filePath(QLatin1String(made))).permissions(), ownerOnly) << made;
 }
 

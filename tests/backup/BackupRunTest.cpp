@@ -1,3 +1,5 @@
+#include "backup/BackupRun.h"
+
 #include "RecordingBackupView.h"
 
 #include "support/ExpectedTexts.h"
@@ -5,11 +7,9 @@
 #include "support/ScriptedClock.h"
 #include "support/ScriptedService.h"
 
-#include "backup/BackupRun.h"
 #include "firebird/Error.h"
 
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -34,12 +34,14 @@ std::string stringItem(char tag, const std::string& text)
 
 struct BackupRunTest : ::testing::Test {
     QStringList journal;
-    ScriptedService service{[this](const std::string& call) { journal << QString::fromStdString(call); }};
+    ScriptedService service{
+        [this](const std::string& call) { journal << QString::fromStdString(call); }};
     BackupFields fields;
     RecordingBackupView view{journal};
     ScriptedClock clock{eveningOfTheExample()};
     QTemporaryDir runtime; // this test's own record of names
-    BackupRun backup{service, view, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())};
+    BackupRun backup{
+        service, view, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())};
 
     bool runBackup() { return backup.run(fields.connection, fields.folder); }
 
@@ -64,7 +66,8 @@ TEST_F(BackupRunTest, GoodRunSetsUpTheServiceThenLogsBannersAndTheFile)
         QStringLiteral("server db-host/3051"),
         QStringLiteral("caption /BASE.GDB  db-host/3051"),
         QStringLiteral("protocol TCP"),
-        QStringLiteral("params user_name=SYSDBA|password=") + QString::fromLocal8Bit(kDefaultPassword),
+        QStringLiteral("params user_name=SYSDBA|password=")
+            + QString::fromLocal8Bit(kDefaultPassword),
         QStringLiteral("attach"),
         QStringLiteral("start"),
         QStringLiteral("log 27.10.2011 18:28:00") + kBackupBegins,
@@ -72,11 +75,14 @@ TEST_F(BackupRunTest, GoodRunSetsUpTheServiceThenLogsBannersAndTheFile)
         QStringLiteral("log 27.10.2011 18:28:00"),
         QStringLiteral("detach"),
         QStringLiteral("log 27.10.2011 18:28:00") + kBackupEnds,
-        QStringLiteral("log 27.10.2011 18:28:00") + kBackupSaved + QStringLiteral("d:\\backup\\back_up27-10-2011_18-28.gbk\r\n"),
+        QStringLiteral("log 27.10.2011 18:28:00") + kBackupSaved
+            + QStringLiteral("d:\\backup\\back_up27-10-2011_18-28.gbk\r\n"),
         QStringLiteral("busy off"),
     };
     EXPECT_EQ(journal, expected);
-    EXPECT_EQ(service.params, (std::vector<std::string>{"user_name=SYSDBA", std::string("password=") + kDefaultPassword}));
+    EXPECT_EQ(service.params,
+        (std::vector<std::string>{
+            "user_name=SYSDBA", std::string("password=") + kDefaultPassword}));
     EXPECT_FALSE(service.active());
 }
 
@@ -96,8 +102,8 @@ TEST_F(BackupRunTest, RequestNamesTheDatabaseAndTheWholeFileName)
     ASSERT_EQ(service.requests.size(), 1u);
     EXPECT_EQ(service.requests.front(), expected);
     EXPECT_EQ(view.log.last(),
-              QStringLiteral("27.10.2011 18:28:00") + kBackupSaved + QString::fromStdString(file)
-                  + QStringLiteral("\r\n"));
+        QStringLiteral("27.10.2011 18:28:00") + kBackupSaved + QString::fromStdString(file)
+            + QStringLiteral("\r\n"));
     // What a verify after the backup takes up.
     EXPECT_EQ(backup.backupFile(), QString::fromStdString(file));
 }
@@ -116,7 +122,8 @@ TEST_F(BackupRunTest, OutputLinesCarryTheTimeTheirReadBegan)
         QStringLiteral("27.10.2011 18:28:07gbak:creating file "),
         QStringLiteral("27.10.2011 18:28:14"),
         QStringLiteral("27.10.2011 18:28:21") + kBackupEnds,
-        QStringLiteral("27.10.2011 18:28:21") + kBackupSaved + QStringLiteral("c:\\back_up27-10-2011_18-28.gbk\r\n"),
+        QStringLiteral("27.10.2011 18:28:21") + kBackupSaved
+            + QStringLiteral("c:\\back_up27-10-2011_18-28.gbk\r\n"),
     };
     EXPECT_EQ(view.log, expected);
 }
@@ -175,7 +182,8 @@ TEST_P(BackupStartFailureTest, LogsOnlyTheErrorLineAndLeavesNothingAttached)
     }
     EXPECT_FALSE(view.refusals.front().isEmpty());
     const qsizetype refused = journal.indexOf(QStringLiteral("refused ") + view.refusals.front());
-    EXPECT_EQ(journal.at(refused + 1), QStringLiteral("log 27.10.2011 18:28:00") + kBackupStartFailed);
+    EXPECT_EQ(
+        journal.at(refused + 1), QStringLiteral("log 27.10.2011 18:28:00") + kBackupStartFailed);
     EXPECT_EQ(view.caption, QStringLiteral("/BASE.GDB  ") + fields.connection.server);
     EXPECT_FALSE(service.active());
     EXPECT_EQ(journal.contains(QStringLiteral("attach")), GetParam().reachesTheServer);
@@ -187,44 +195,47 @@ TEST_P(BackupStartFailureTest, LogsOnlyTheErrorLineAndLeavesNothingAttached)
     service.startRefusal.reset();
     RecordingBackupView good{journal};
     const BackupFields design;
-    BackupRun{service, good, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())}.run(design.connection,
-                                                                                                 design.folder);
+    BackupRun{service, good, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())}.run(
+        design.connection, design.folder);
     ASSERT_EQ(good.log.size(), 4);
     EXPECT_TRUE(good.log.first().endsWith(kBackupBegins));
 }
 
 const StartFailure kStartFailures[] = {
     {"WrongPassword",
-     [](ScriptedService& s, BackupFields&) {
-         s.attachRefusal = "Your user name and password are not defined.";
-     },
-     true, "Your user name and password are not defined."},
-    {"EmptyServerName", [](ScriptedService&, BackupFields& v) { v.connection.server.clear(); }, true},
+        [](ScriptedService& s, BackupFields&) {
+            s.attachRefusal = "Your user name and password are not defined.";
+        },
+        true, "Your user name and password are not defined."},
+    {"EmptyServerName", [](ScriptedService&, BackupFields& v) { v.connection.server.clear(); },
+        true},
     {"UnreachableServer",
-     [](ScriptedService& s, BackupFields&) {
-         s.attachRefusal = "Unable to complete network request to host \"localhost\".";
-     },
-     true},
+        [](ScriptedService& s, BackupFields&) {
+            s.attachRefusal = "Unable to complete network request to host \"localhost\".";
+        },
+        true},
     {"RequestRefused",
-     [](ScriptedService& s, BackupFields&) { s.startRefusal = "request refused"; }, true,
-     "request refused"},
+        [](ScriptedService& s, BackupFields&) { s.startRefusal = "request refused"; }, true,
+        "request refused"},
     {"LoginTooLongForItsByte",
-     [](ScriptedService&, BackupFields& v) { v.connection.login = QString(256, QLatin1Char('u')); },
-     true},
+        [](ScriptedService&, BackupFields& v) {
+            v.connection.login = QString(256, QLatin1Char('u'));
+        },
+        true},
     {"PasswordTooLongForItsByte",
-     [](ScriptedService&, BackupFields& v) {
-         v.connection.password = QString(128, QChar(0x0436)); // 256 bytes in UTF-8
-     },
-     true},
+        [](ScriptedService&, BackupFields& v) {
+            v.connection.password = QString(128, QChar(0x0436)); // 256 bytes in UTF-8
+        },
+        true},
     {"FolderTooLongForItsTwoBytes",
-     [](ScriptedService&, BackupFields& v) {
-         v.folder = QStringLiteral("/") + QString(65535, QLatin1Char('f')) + QStringLiteral("/");
-     },
-     false},
+        [](ScriptedService&, BackupFields& v) {
+            v.folder = QStringLiteral("/") + QString(65535, QLatin1Char('f')) + QStringLiteral("/");
+        },
+        false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupStartFailureTest, ::testing::ValuesIn(kStartFailures),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct ReadFailureCase {
     const char* name;
@@ -256,7 +267,7 @@ TEST_P(BackupReadFailureTest, ErrorEscapesAfterDetachAndCursorOff)
     EXPECT_EQ(logWithoutStamps(), expectedLog);
     EXPECT_FALSE(service.active());
     EXPECT_EQ(journal.mid(journal.size() - 2),
-              (QStringList{QStringLiteral("detach"), QStringLiteral("busy off")}));
+        (QStringList{QStringLiteral("detach"), QStringLiteral("busy off")}));
     EXPECT_EQ(view.busyDepth, 0);
 
     service.failingRead.reset();
@@ -275,7 +286,7 @@ const ReadFailureCase kReadFailures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupReadFailureTest, ::testing::ValuesIn(kReadFailures),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Without a record of names no file is named: nothing is sent, and the reason goes on to the
 // general error handler.
@@ -284,7 +295,8 @@ TEST_F(BackupRunTest, RecordThatCannotBeKeptStopsTheRunBeforeTheServer)
     QFile blocker(runtime.filePath(QStringLiteral("not-a-folder")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    BackupRun blocked{service, view, clock, [] { return kRussian; }, BackupNameRecord(blocker.fileName())};
+    BackupRun blocked{
+        service, view, clock, [] { return kRussian; }, BackupNameRecord(blocker.fileName())};
 
     EXPECT_THROW(blocked.run(fields.connection, fields.folder), std::runtime_error);
 
@@ -306,8 +318,8 @@ TEST_F(BackupRunTest, NameUsedByAnotherDatabaseIsSentAndLoggedWithItsSuffix)
     ASSERT_EQ(service.requests.size(), 1u);
     EXPECT_EQ(service.requests.front().substr(service.requests.front().size() - file.size()), file);
     EXPECT_EQ(view.log.last(),
-              QStringLiteral("27.10.2011 18:28:00") + kBackupSaved + QString::fromStdString(file)
-                  + QStringLiteral("\r\n"));
+        QStringLiteral("27.10.2011 18:28:00") + kBackupSaved + QString::fromStdString(file)
+            + QStringLiteral("\r\n"));
 }
 
 // A stop requested before the service is attached (while the name waited for another run of the
@@ -328,8 +340,9 @@ TEST_F(BackupRunTest, AStopRequestedBeforeTheStartSendsNothingAndGivesTheNameBac
     fields.connection.database = QStringLiteral("STOCK.GDB");
     EXPECT_TRUE(runBackup());
     EXPECT_FALSE(backup.stoppedBeforeStart());
-    EXPECT_EQ(view.log.last(), QStringLiteral("27.10.2011 18:28:00") + kBackupSaved
-                                   + QStringLiteral("c:\\back_up27-10-2011_18-28.gbk\r\n"));
+    EXPECT_EQ(view.log.last(),
+        QStringLiteral("27.10.2011 18:28:00") + kBackupSaved
+            + QStringLiteral("c:\\back_up27-10-2011_18-28.gbk\r\n"));
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <future>
@@ -51,7 +50,8 @@ protected:
     ScriptedClock clock{regional::wallClock(QDate(2011, 10, 27), QTime(18, 28))};
     fb::ServiceManager service{"gds32.dll"};
     QTemporaryDir runtime; // this test's own record of names
-    BackupRun backup{service, view, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())};
+    BackupRun backup{
+        service, view, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())};
 
     bool runBackup() { return backup.run(fields.connection, fields.folder); }
 };
@@ -72,7 +72,8 @@ TEST_F(BackupServerTest, BackupFileRestoresWithTheSameRows)
         kBackupSaved + file + QStringLiteral("\r\n"),
     };
     EXPECT_EQ(logWithoutStamps(), expected);
-    EXPECT_EQ(view.caption, QStringLiteral("/") + database + QStringLiteral("  ") + testServer.server());
+    EXPECT_EQ(
+        view.caption, QStringLiteral("/") + database + QStringLiteral("  ") + testServer.server());
     EXPECT_FALSE(service.active());
     ASSERT_TRUE(QFileInfo(file).isFile());
 
@@ -106,7 +107,8 @@ protected:
     {
         BackupServerTest::SetUp();
         createDatabase(stock);
-        testServer.createStockDatabase(other, QStringLiteral("insert into stock (id, title) values (7, 'other');\n"));
+        testServer.createStockDatabase(
+            other, QStringLiteral("insert into stock (id, title) values (7, 'other');\n"));
     }
 
     // One backup of the database through a service and a view of its own, as a second window
@@ -118,8 +120,9 @@ protected:
         BackupFields ownFields = fields;
         ownFields.connection.database = database;
         fb::ServiceManager ownService{"gds32.dll"};
-        BackupRun{ownService, ownView, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())}.run(
-            ownFields.connection, ownFields.folder);
+        BackupRun{
+            ownService, ownView, clock, [] { return kRussian; }, BackupNameRecord(runtime.path())}
+            .run(ownFields.connection, ownFields.folder);
         return ownView.log.last();
     }
 
@@ -170,7 +173,8 @@ TEST_F(TwoDatabasesTest, AtTheSameTimeEachWritesAFileOfItsOwn)
     EXPECT_EQ(own.backupFiles(), (QStringList{designed, suffixed}));
     // Whichever run chose first kept the designed name.
     const bool stockFirst = stockSaved.endsWith(path(designed) + QStringLiteral("\r\n"));
-    EXPECT_TRUE(otherSaved.endsWith(path(stockFirst ? suffixed : designed) + QStringLiteral("\r\n")))
+    EXPECT_TRUE(
+        otherSaved.endsWith(path(stockFirst ? suffixed : designed) + QStringLiteral("\r\n")))
         << otherSaved.toStdString();
     if (stockFirst)
         expectEachRestoresItsOwnRows(designed, suffixed);
@@ -191,7 +195,8 @@ void PrintTo(const RefusedRun& c, std::ostream* out)
     *out << c.name;
 }
 
-class BackupRefusedRunTest : public BackupServerTest, public ::testing::WithParamInterface<RefusedRun> {};
+class BackupRefusedRunTest : public BackupServerTest,
+                             public ::testing::WithParamInterface<RefusedRun> {};
 
 // What the server (or our own attach block) refuses at the attach is the one error line. What
 // the server refuses once it has the request comes at the start (the error line alone) or at
@@ -214,7 +219,8 @@ TEST_P(BackupRefusedRunTest, NothingClaimsAFileAndTheNextRunWorks)
     } catch (const fb::Error& error) {
         readFailed = true;
         ASSERT_NE(c.serverText, nullptr) << "an attach refusal escaped: " << error.what();
-        EXPECT_TRUE(QString::fromLocal8Bit(error.what()).contains(QLatin1String(c.serverText))) << error.what();
+        EXPECT_TRUE(QString::fromLocal8Bit(error.what()).contains(QLatin1String(c.serverText)))
+            << error.what();
     }
 
     if (c.serverText) {
@@ -233,23 +239,29 @@ TEST_P(BackupRefusedRunTest, NothingClaimsAFileAndTheNextRunWorks)
     // A run whose backup began keeps the name it chose for this minute, refused or not: the next
     // run, of another database, takes the next name.
     const bool nameKept = readFailed && !sameDatabase;
-    EXPECT_EQ(own.backupFiles(), QStringList{nameKept ? QStringLiteral("back_up27-10-2011_18-28_2.gbk")
-                                                      : QStringLiteral("back_up27-10-2011_18-28.gbk")});
+    EXPECT_EQ(own.backupFiles(),
+        QStringList{nameKept ? QStringLiteral("back_up27-10-2011_18-28_2.gbk")
+                             : QStringLiteral("back_up27-10-2011_18-28.gbk")});
 }
 
 const RefusedRun kRefusedRuns[] = {
-    {"WrongPassword", [](BackupFields& v) { v.connection.password += QStringLiteral("-wrong"); }, nullptr},
-    {"UnknownUser", [](BackupFields& v) { v.connection.login = QStringLiteral("NOBODY_HERE"); }, nullptr},
+    {"WrongPassword", [](BackupFields& v) { v.connection.password += QStringLiteral("-wrong"); },
+        nullptr},
+    {"UnknownUser", [](BackupFields& v) { v.connection.login = QStringLiteral("NOBODY_HERE"); },
+        nullptr},
     {"EmptyServer", [](BackupFields& v) { v.connection.server.clear(); }, nullptr},
-    {"NothingListening", [](BackupFields& v) { v.connection.server = QStringLiteral("localhost/1"); }, nullptr},
-    {"LoginTooLong", [](BackupFields& v) { v.connection.login = QString(300, QLatin1Char('U')); }, nullptr},
+    {"NothingListening",
+        [](BackupFields& v) { v.connection.server = QStringLiteral("localhost/1"); }, nullptr},
+    {"LoginTooLong", [](BackupFields& v) { v.connection.login = QString(300, QLatin1Char('U')); },
+        nullptr},
     {"MissingFolder", [](BackupFields& v) { v.folder += QStringLiteral("no-such-folder/"); },
-     "cannot open backup file"},
-    {"MissingDatabase", [](BackupFields& v) { v.connection.database = v.folder + QStringLiteral("MISSING.GDB"); },
-     "I/O error during \"open\" operation"},
+        "cannot open backup file"},
+    {"MissingDatabase",
+        [](BackupFields& v) { v.connection.database = v.folder + QStringLiteral("MISSING.GDB"); },
+        "I/O error during \"open\" operation"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupRefusedRunTest, ::testing::ValuesIn(kRefusedRuns),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

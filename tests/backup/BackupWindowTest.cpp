@@ -14,7 +14,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -82,14 +81,15 @@ protected:
     void createDatabase() const { testServer.createStockDatabase(database); }
 
     void openWindow(TF_Backup::Components components = TF_Backup::defaultComponents(),
-                    const QDateTime& clockStart = kClockStart)
+        const QDateTime& clockStart = kClockStart)
     {
         auto clock = std::make_unique<ScriptedClock>(clockStart);
         wallClock = clock.get();
         components.clock = std::move(clock);
-        window = std::make_unique<WindowUnderTest>(programDir.filePath(QStringLiteral("setings.ini")),
-                                                   std::move(components));
-        window->fillConnection(testServer.server(), database, testServer.user(), testServer.password());
+        window = std::make_unique<WindowUnderTest>(
+            programDir.filePath(QStringLiteral("setings.ini")), std::move(components));
+        window->fillConnection(
+            testServer.server(), database, testServer.user(), testServer.password());
         backupFolderEdit(*window->form)->setText(folder());
         window->clear();
     }
@@ -122,18 +122,20 @@ TEST_F(BackupWindowTest, ClickOnTheBackupButtonLogsTheBannersAndMakesTheFile)
     createDatabase();
     std::vector<bool> busyAtServerCalls;
     TF_Backup::Components components = TF_Backup::defaultComponents();
-    components.backupService =
-        std::make_unique<WatchedService>([&](const char*) { busyAtServerCalls.push_back(busyCursorShown()); });
+    components.backupService = std::make_unique<WatchedService>(
+        [&](const char*) { busyAtServerCalls.push_back(busyCursorShown()); });
     openWindow(std::move(components));
 
     QTest::mouseClick(backupButton(*window->form), Qt::LeftButton);
 
     const QString file = own.filePath(QStringLiteral("back_up27-10-2011_9-5.gbk"));
     const QString stamp = QStringLiteral("27.10.2011 09:05:07");
-    EXPECT_EQ(window->form->logText(), stamp + kBackupBegins + QStringLiteral("\r\n") + stamp
-                                           + QStringLiteral("\r\n") + stamp + kBackupEnds + QStringLiteral("\r\n")
-                                           + stamp + kBackupSaved + file + QStringLiteral("\r\n\r\n"));
-    EXPECT_EQ(window->form->windowTitle(), QLatin1Char('/') + database + QStringLiteral("  ") + testServer.server());
+    EXPECT_EQ(window->form->logText(),
+        stamp + kBackupBegins + QStringLiteral("\r\n") + stamp + QStringLiteral("\r\n") + stamp
+            + kBackupEnds + QStringLiteral("\r\n") + stamp + kBackupSaved + file
+            + QStringLiteral("\r\n\r\n"));
+    EXPECT_EQ(window->form->windowTitle(),
+        QLatin1Char('/') + database + QStringLiteral("  ") + testServer.server());
     EXPECT_TRUE(QFileInfo(file).size() > 0);
     EXPECT_EQ(busyAtServerCalls, std::vector<bool>(3, true)); // attach, start, the one read
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -156,7 +158,8 @@ TEST_F(BackupWindowTest, AButtonBackupLeavesItsFileInTheStateRecord)
     QTest::mouseClick(backupButton(*window->form), Qt::LeftButton);
 
     const QString file = own.filePath(QStringLiteral("back_up27-10-2011_9-5.gbk"));
-    ASSERT_TRUE(window->form->logText().contains(kBackupSaved + file)) << window->form->logText().toStdString();
+    ASSERT_TRUE(window->form->logText().contains(kBackupSaved + file))
+        << window->form->logText().toStdString();
     const DatabaseState saved = record.readFor(testServer.server(), database);
     ASSERT_TRUE(saved.lastSuccess);
     EXPECT_EQ(saved.lastSuccess->file, file);
@@ -183,13 +186,14 @@ TEST_F(BackupWindowTest, AnEmptyFolderIsRefusedAndOneWithoutItsSlashGetsIt)
     createDatabase();
     QStringList serverCalls;
     TF_Backup::Components components = TF_Backup::defaultComponents();
-    components.backupService =
-        std::make_unique<WatchedService>([&](const char* call) { serverCalls << QString::fromLatin1(call); });
+    components.backupService = std::make_unique<WatchedService>(
+        [&](const char* call) { serverCalls << QString::fromLatin1(call); });
     openWindow(std::move(components));
 
     window->clickBackup(QString());
 
-    EXPECT_EQ(window->logLines(), QStringList{QStringLiteral("27.10.2011 09:05:07") + kBackupNoFolder});
+    EXPECT_EQ(
+        window->logLines(), QStringList{QStringLiteral("27.10.2011 09:05:07") + kBackupNoFolder});
     EXPECT_EQ(serverCalls, QStringList());
     EXPECT_EQ(backupFolderEdit(*window->form)->text(), QString());
     EXPECT_TRUE(window->dialogs.shown.empty());
@@ -286,7 +290,8 @@ TEST_F(BackupWindowTest, RefusedBackupLeavesTheWindowAndItsTimerGoingOn)
     }
     // Each second tick runs, which puts the database into the title, is refused, and the count
     // starts again.
-    const QString runCaption = QLatin1Char('/') + database + QStringLiteral("  ") + testServer.server();
+    const QString runCaption =
+        QLatin1Char('/') + database + QStringLiteral("  ") + testServer.server();
     EXPECT_EQ(titles, (QStringList{"1//1", runCaption, "1//1", runCaption}));
     const int refusedAtTheReads = int(window->errors().size());
     EXPECT_EQ(refusedAtTheReads + window->form->logText().count(kBackupStartFailed), 3);
@@ -325,8 +330,9 @@ TEST_F(BackupWindowTest, DailyRunStartsAfterARunHeldTheThreadThroughItsTime)
     }
 
     EXPECT_EQ(starts, 2);
-    EXPECT_EQ(own.backupFiles(), (QStringList{QStringLiteral("back_up27-10-2011_21-59.gbk"),
-                                              QStringLiteral("back_up27-10-2011_22-4.gbk")}));
+    EXPECT_EQ(own.backupFiles(),
+        (QStringList{QStringLiteral("back_up27-10-2011_21-59.gbk"),
+            QStringLiteral("back_up27-10-2011_22-4.gbk")}));
     EXPECT_TRUE(window->dialogs.shown.empty());
 }
 
@@ -356,8 +362,8 @@ TEST_F(BackupWindowTest, TicksAndRunsGoOnWhileAFailureBoxWaitsForOk)
         }
         const int startsWhenOpened = starts;
         EXPECT_TRUE(QTest::qWaitFor([&] { return starts >= startsWhenOpened + 3; }, kPatience));
-        EXPECT_TRUE(QTest::qWaitFor([this] { return window->form->windowTitle() == QStringLiteral("2//2"); },
-                                    kPatience))
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return window->form->windowTitle() == QStringLiteral("2//2"); }, kPatience))
             << window->form->windowTitle().toStdString();
         backupFolderEdit(*window->form)->setText(otherFolder);
         EXPECT_TRUE(QTest::qWaitFor([&] { return starts >= startsWhenOpened + 5; }, kPatience));
@@ -367,7 +373,8 @@ TEST_F(BackupWindowTest, TicksAndRunsGoOnWhileAFailureBoxWaitsForOk)
     window->tickEvery(10);
 
     const auto startRefusals = [this] { return window->form->logText().count(kBackupStartFailed); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->errors().size() == 2 || startRefusals() >= 6; }, kPatience));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->errors().size() == 2 || startRefusals() >= 6; }, kPatience));
     EXPECT_EQ(testServer.unexpectedMoment(LateRefusal::Backup, window->errors().isEmpty()), "");
     if (window->errors().isEmpty()) {
         tickTimer(*window->form)->stop();
@@ -378,7 +385,8 @@ TEST_F(BackupWindowTest, TicksAndRunsGoOnWhileAFailureBoxWaitsForOk)
         return;
     }
     const int ticksAfterTheBoxes = tickCount(*window->form);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tickCount(*window->form) >= ticksAfterTheBoxes + 10; }, kPatience));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return tickCount(*window->form) >= ticksAfterTheBoxes + 10; }, kPatience));
     tickTimer(*window->form)->stop();
 
     const QStringList errors = window->errors();

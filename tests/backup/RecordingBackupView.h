@@ -8,15 +8,18 @@
 
 // The window's fields as a backup run is given them, with the design values.
 struct BackupFields {
-    Connection connection{QStringLiteral("localhost"), QStringLiteral("BASE.GDB"), QStringLiteral("SYSDBA"),
-                          QString::fromLocal8Bit(kDefaultPassword)};
+    Connection connection{QStringLiteral("localhost"), QStringLiteral("BASE.GDB"),
+        QStringLiteral("SYSDBA"), QString::fromLocal8Bit(kDefaultPassword)};
     QString folder = QStringLiteral("c:\\");
 };
 
 // A journal of what a backup run did to the window.
 class RecordingBackupView : public BackupView {
 public:
-    explicit RecordingBackupView(QStringList& journal) : m_journal(journal) {}
+    explicit RecordingBackupView(QStringList& journal)
+        : m_journal(journal)
+    {
+    }
 
     QString caption;
     QStringList log;

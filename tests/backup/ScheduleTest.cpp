@@ -1,11 +1,10 @@
+#include "backup/Schedule.h"
+
 #include "support/QtPrinters.h"
 #include "support/ScriptedClock.h"
 
-#include "backup/Schedule.h"
-
-#include <gtest/gtest.h>
-
 #include <QTimeZone>
+#include <gtest/gtest.h>
 
 #include <numeric>
 #include <stdexcept>
@@ -79,7 +78,8 @@ void PrintTo(const IntervalCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class ScheduleIntervalTest : public ScheduleTest, public ::testing::WithParamInterface<IntervalCase> {};
+class ScheduleIntervalTest : public ScheduleTest,
+                             public ::testing::WithParamInterface<IntervalCase> {};
 
 TEST_P(ScheduleIntervalTest, RunsStartOnTheTicksThatExceedTheInterval)
 {
@@ -103,7 +103,7 @@ const IntervalCase kIntervalCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScheduleIntervalTest, ::testing::ValuesIn(kIntervalCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ScheduleTest, ZeroIntervalShowsOneAtEveryTickOfItsRuns)
 {
@@ -111,7 +111,8 @@ TEST_F(ScheduleTest, ZeroIntervalShowsOneAtEveryTickOfItsRuns)
     view.every = true;
     view.intervalValue = pickerValue(QTime(0, 0));
     QStringList captionsDuringRuns;
-    Schedule zero{view, clock, [&] { captionsDuringRuns << view.caption; }, [] { return kRussian; }};
+    Schedule zero{
+        view, clock, [&] { captionsDuringRuns << view.caption; }, [] { return kRussian; }};
 
     for (int i = 0; i < 3; ++i)
         zero.tick();
@@ -167,11 +168,12 @@ TEST_F(ScheduleTest, EscapingFailureOfARunKeepsTheCount)
     view.every = true;
     view.intervalValue = pickerValue(QTime(0, 0, 2));
     int attempts = 0;
-    Schedule failing{view, clock, [&] {
-                         ++attempts;
-                         throw std::runtime_error("I/O error during \"open\" operation");
-                     },
-                     [] { return kRussian; }};
+    Schedule failing{view, clock,
+        [&] {
+            ++attempts;
+            throw std::runtime_error("I/O error during \"open\" operation");
+        },
+        [] { return kRussian; }};
 
     failing.tick();
     failing.tick();
@@ -230,7 +232,7 @@ const DailyCase kDailyCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScheduleDailyTest, ::testing::ValuesIn(kDailyCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 QDateTime on27th(int hour, int minute, int second, int msec = 0)
 {
@@ -249,7 +251,8 @@ void PrintTo(const TickGapCase& c, std::ostream* out)
     *out << c.name;
 }
 
-class ScheduleTickGapTest : public ScheduleTest, public ::testing::WithParamInterface<TickGapCase> {};
+class ScheduleTickGapTest : public ScheduleTest,
+                            public ::testing::WithParamInterface<TickGapCase> {};
 
 // Daily time 10:00:00. Every second the clock passed since the last tick counts, once.
 TEST_P(ScheduleTickGapTest, EverySecondSinceTheLastTickCountsOnce)
@@ -277,25 +280,29 @@ const QString kWithSeconds = QStringLiteral("HH:mm:ss");
 
 const TickGapCase kTickGapCases[] = {
     {"OneSecondGaps", kWithSeconds, everyFewSeconds(on27th(9, 59, 57, 400), 1, 6), {4}},
-    {"TwoSecondGapsStepOverTheSecond", kWithSeconds, everyFewSeconds(on27th(9, 59, 57, 400), 2, 4), {3}},
+    {"TwoSecondGapsStepOverTheSecond", kWithSeconds, everyFewSeconds(on27th(9, 59, 57, 400), 2, 4),
+        {3}},
     {"FiveSecondGaps", kWithSeconds, everyFewSeconds(on27th(9, 59, 56), 5, 4), {2}},
-    {"GapEndsOnTheSecond", kWithSeconds, {on27th(9, 59, 55), on27th(10, 0, 0, 999), on27th(10, 0, 5)}, {2}},
+    {"GapEndsOnTheSecond", kWithSeconds,
+        {on27th(9, 59, 55), on27th(10, 0, 0, 999), on27th(10, 0, 5)}, {2}},
     {"GapAfterTheTickOfTheSecond", kWithSeconds, {on27th(10, 0, 0), on27th(10, 0, 5)}, {1}},
     {"AnHourGap", kWithSeconds, everyFewSeconds(on27th(9, 30, 0), 3600, 3), {2}},
-    {"TwoTicksInOneSecond", kWithSeconds, {on27th(9, 59, 59, 900), on27th(10, 0, 0, 100), on27th(10, 0, 0, 700)}, {2}},
+    {"TwoTicksInOneSecond", kWithSeconds,
+        {on27th(9, 59, 59, 900), on27th(10, 0, 0, 100), on27th(10, 0, 0, 700)}, {2}},
     {"ClockWentBackOverTheTimeMatchesItsOwnSecondAgain", kWithSeconds,
-     {on27th(9, 59, 59), on27th(10, 0, 30), on27th(10, 0, 0, 500), on27th(10, 0, 1, 500)}, {2, 3}},
+        {on27th(9, 59, 59), on27th(10, 0, 30), on27th(10, 0, 0, 500), on27th(10, 0, 1, 500)},
+        {2, 3}},
     {"ClockWentBackLooksAtItsOwnSecondOnly", kWithSeconds,
-     {on27th(10, 0, 30), on27th(9, 59, 58), on27th(9, 59, 59), on27th(10, 0, 0)}, {4}},
+        {on27th(10, 0, 30), on27th(9, 59, 58), on27th(9, 59, 59), on27th(10, 0, 0)}, {4}},
     {"ThreeDaysGapStartsOneRun", kWithSeconds,
-     {on27th(9, 0, 0), on27th(9, 0, 0).addDays(3), on27th(9, 0, 1).addDays(3)}, {2}},
+        {on27th(9, 0, 0), on27th(9, 0, 0).addDays(3), on27th(9, 0, 1).addDays(3)}, {2}},
     {"TheFirstTickDoesNotLookBack", kWithSeconds, {on27th(10, 0, 5), on27th(10, 0, 6)}, {}},
     {"WithoutSecondsEveryTickOfTheMinuteAndNoneAfter", QStringLiteral("HH:mm"),
-     everyFewSeconds(on27th(9, 59, 57), 5, 14), {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+        everyFewSeconds(on27th(9, 59, 57), 5, 14), {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScheduleTickGapTest, ::testing::ValuesIn(kTickGapCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(ScheduleTest, DailyTimeHeldOnAnotherDateStillMatches)
 {
@@ -354,8 +361,10 @@ TEST_P(ScheduleDaylightSavingTest, LateTicksKeepTheSameCount)
     EXPECT_EQ(static_cast<int>(runs.size()), GetParam().expectedRuns);
 }
 
-const QDateTime kSpringMidnightUtc = regional::wallClock(QDate(2024, 3, 31), QTime(0, 0));   // 01:00 CET
-const QDateTime kAutumnMidnightUtc = regional::wallClock(QDate(2024, 10, 26), QTime(23, 30)); // 01:30 CEST
+const QDateTime kSpringMidnightUtc =
+    regional::wallClock(QDate(2024, 3, 31), QTime(0, 0)); // 01:00 CET
+const QDateTime kAutumnMidnightUtc =
+    regional::wallClock(QDate(2024, 10, 26), QTime(23, 30)); // 01:30 CEST
 
 const DaylightSavingCase kDaylightSavingCases[] = {
     {"SpringSkippedHour", kSpringMidnightUtc, QTime(2, 30), 0},
@@ -364,8 +373,9 @@ const DaylightSavingCase kDaylightSavingCases[] = {
     {"AutumnHourAfter", kAutumnMidnightUtc, QTime(3, 15), 1},
 };
 
-INSTANTIATE_TEST_SUITE_P(Cases, ScheduleDaylightSavingTest, ::testing::ValuesIn(kDaylightSavingCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ScheduleDaylightSavingTest,
+    ::testing::ValuesIn(kDaylightSavingCases),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(SecondsOfDayTest, WholeSecondsOfTheTimeOfDay)
 {

@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +25,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
 
 namespace {
 
@@ -52,8 +50,9 @@ protected:
     {
         ASSERT_TRUE(settingsFolder.isValid());
         database = folder.filePath(QStringLiteral("SALES.GDB"));
-        testServer.createDatabase(database, QStringLiteral("create table t (id integer);\n"
-                                                           "insert into t values (1);\n"));
+        testServer.createDatabase(database,
+            QStringLiteral("create table t (id integer);\n"
+                           "insert into t values (1);\n"));
         backupFolder = folder.makeFolder(QStringLiteral("copies")) + QLatin1Char('/');
     }
 
@@ -65,8 +64,9 @@ protected:
 
     void writeSettingsTo(const QString& path, const QString& server, const QString& databaseFile)
     {
-        const QString text = QStringLiteral("%1\n%2\n2009-04-23 22:00:00\n2009-04-23 12:00:00\nIN\n%3\n")
-                                 .arg(server, databaseFile, backupFolder);
+        const QString text =
+            QStringLiteral("%1\n%2\n2009-04-23 22:00:00\n2009-04-23 12:00:00\nIN\n%3\n")
+                .arg(server, databaseFile, backupFolder);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         settingsBytes = text.toUtf8();
@@ -79,8 +79,8 @@ protected:
     {
         environment.insert(QStringLiteral("XDG_STATE_HOME"), stateFolder.path());
         const ProgramRun run = runProgram({QStringLiteral("--backup"), QStringLiteral("--settings"),
-                                           settings.isEmpty() ? settingsPath() : settings},
-                                          environment);
+                                              settings.isEmpty() ? settingsPath() : settings},
+            environment);
         EXPECT_FALSE(run.crashed) << run.err.toStdString();
         return run;
     }
@@ -102,8 +102,9 @@ protected:
         QFile file(settingsPath());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), settingsBytes);
-        EXPECT_EQ(QDir(settingsFolder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-                  QStringList{QStringLiteral("sales.ini")});
+        EXPECT_EQ(QDir(settingsFolder.path())
+                      .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList{QStringLiteral("sales.ini")});
     }
 
     TestServer testServer;
@@ -131,9 +132,9 @@ TEST_F(BackupCommandTest, AGoodBackupPrintsTheLogLinesAndLeavesTheFileOnTheServe
     ASSERT_EQ(lines.size(), 5) << run.out.toStdString();
     EXPECT_TRUE(matches(lines[0], kStamp + kBackupBegins));
     EXPECT_TRUE(matches(lines[1], kStamp + kBackupEnds));
-    EXPECT_TRUE(matches(lines[2], kStamp + kBackupSaved
-                                      + QRegularExpression::escape(backupFolder)
-                                      + QStringLiteral("back_up\\d{4}-\\d\\d-\\d\\d_\\d{1,2}-\\d{1,2}\\.gbk")))
+    EXPECT_TRUE(matches(lines[2],
+        kStamp + kBackupSaved + QRegularExpression::escape(backupFolder)
+            + QStringLiteral("back_up\\d{4}-\\d\\d-\\d\\d_\\d{1,2}-\\d{1,2}\\.gbk")))
         << lines[2].toStdString();
     EXPECT_EQ(lines[3], QString());
     EXPECT_EQ(lines[4], QString());
@@ -148,7 +149,8 @@ TEST_F(BackupCommandTest, AGoodBackupPrintsTheLogLinesAndLeavesTheFileOnTheServe
     const QStringList journal = journalLines();
     ASSERT_EQ(journal.size(), 3) << journal.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(journal[0].endsWith(kBackupBegins));
-    EXPECT_TRUE(journal[2].contains(kBackupSaved + backupFolder + files.first())) << journal[2].toStdString();
+    EXPECT_TRUE(journal[2].contains(kBackupSaved + backupFolder + files.first()))
+        << journal[2].toStdString();
     EXPECT_FALSE(journal.join(QLatin1Char('\n')).contains(testServer.password()));
 }
 
@@ -166,7 +168,8 @@ TEST_F(BackupCommandTest, AnEmptyFolderIsRefusedAndOneWithoutItsSlashGetsIt)
     const ProgramRun refused = backup(credentials(testServer.user(), testServer.password()));
 
     EXPECT_EQ(refused.status, 1) << refused.out.toStdString();
-    EXPECT_TRUE(matches(QString::fromUtf8(refused.out), kStamp + kBackupNoFolder + QLatin1Char('\n')))
+    EXPECT_TRUE(
+        matches(QString::fromUtf8(refused.out), kStamp + kBackupNoFolder + QLatin1Char('\n')))
         << refused.out.toStdString();
     EXPECT_TRUE(refused.err.contains("no desktop notice")) << "the notice of a failed run is tried";
     EXPECT_TRUE(journalLines().join(QLatin1Char('\n')).contains(kBackupNoFolder));
@@ -179,7 +182,8 @@ TEST_F(BackupCommandTest, AnEmptyFolderIsRefusedAndOneWithoutItsSlashGetsIt)
     EXPECT_EQ(saved.status, 0) << saved.err.toStdString();
     const QStringList files = QDir(copies).entryList({QStringLiteral("*.gbk")}, QDir::Files);
     ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(saved.outLines().value(2).endsWith(kBackupSaved + copies + QLatin1Char('/') + files.first()))
+    EXPECT_TRUE(saved.outLines().value(2).endsWith(
+        kBackupSaved + copies + QLatin1Char('/') + files.first()))
         << saved.out.toStdString();
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.gbk")}, QDir::Files), QStringList());
 }
@@ -210,17 +214,21 @@ QProcessEnvironment rightCredentials(const TestServer& s)
 }
 
 const Refusal kRefusals[] = {
-    {"ClosedPort", [](const TestServer&) { return QStringLiteral("localhost/%1").arg(closedPort()); }, false,
-     rightCredentials, "Unable to complete network request"},
+    {"ClosedPort",
+        [](const TestServer&) { return QStringLiteral("localhost/%1").arg(closedPort()); }, false,
+        rightCredentials, "Unable to complete network request"},
     {"WrongPassword", ownServer, false,
-     [](const TestServer& s) { return credentials(s.user(), s.password() + QStringLiteral("-wrong")); },
-     "Your user name and password are not defined"},
+        [](const TestServer& s) {
+            return credentials(s.user(), s.password() + QStringLiteral("-wrong"));
+        },
+        "Your user name and password are not defined"},
     {"WrongUser", ownServer, false,
-     [](const TestServer& s) { return credentials(QStringLiteral("NOBODY"), s.password()); },
-     "Your user name and password are not defined"},
+        [](const TestServer& s) { return credentials(QStringLiteral("NOBODY"), s.password()); },
+        "Your user name and password are not defined"},
 };
 
-class BackupCommandRefusalTest : public BackupCommandTest, public ::testing::WithParamInterface<Refusal> {};
+class BackupCommandRefusalTest : public BackupCommandTest,
+                                 public ::testing::WithParamInterface<Refusal> {};
 
 // A start the server refuses: the log's one line on standard output, the server's own text on
 // standard error, status 1, no file.
@@ -232,7 +240,8 @@ TEST_P(BackupCommandRefusalTest, PrintsTheErrorLineAndTheServersReason)
     const ProgramRun run = backup(c.environment(testServer));
 
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(matches(QString::fromUtf8(run.out), kStamp + kBackupStartFailed + QLatin1Char('\n')))
+    EXPECT_TRUE(
+        matches(QString::fromUtf8(run.out), kStamp + kBackupStartFailed + QLatin1Char('\n')))
         << run.out.toStdString();
     EXPECT_TRUE(run.err.startsWith("dbbackup: ")) << run.err.toStdString();
     EXPECT_TRUE(run.err.contains(c.reason)) << run.err.toStdString();
@@ -245,7 +254,7 @@ TEST_P(BackupCommandRefusalTest, PrintsTheErrorLineAndTheServersReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BackupCommandRefusalTest, ::testing::ValuesIn(kRefusals),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A database the server cannot open, refused at the first read or at the start as this server
 // does it. Either way status 1, the server's text on standard error, and never the saved line.
@@ -262,7 +271,8 @@ TEST_F(BackupCommandTest, AMissingDatabaseFailsWithTheServersText)
     EXPECT_FALSE(out.contains(kBackupSaved)) << out.toStdString();
     const bool refusedAtTheStart = out.contains(kBackupStartFailed);
     EXPECT_TRUE(out.contains(kBackupBegins) || refusedAtTheStart) << out.toStdString();
-    EXPECT_EQ(testServer.unexpectedMoment(LateRefusal::Backup, refusedAtTheStart), "") << out.toStdString();
+    EXPECT_EQ(testServer.unexpectedMoment(LateRefusal::Backup, refusedAtTheStart), "")
+        << out.toStdString();
     expectSettingsUntouched();
 }
 
@@ -278,7 +288,8 @@ struct StartedRun {
 
 // Programs started together and then waited for together, as a timer, a cron line and a window
 // start them in one minute.
-std::vector<StartedRun> runAtOnce(const std::vector<std::pair<QStringList, QProcessEnvironment>>& runs)
+std::vector<StartedRun> runAtOnce(
+    const std::vector<std::pair<QStringList, QProcessEnvironment>>& runs)
 {
     std::vector<std::unique_ptr<QProcess>> processes;
     for (const auto& [arguments, environment] : runs) {
@@ -311,7 +322,8 @@ std::vector<StartedRun> runAtOnce(const std::vector<std::pair<QStringList, QProc
 QString savedFile(const ProgramRun& run)
 {
     const QString line = run.outLines().value(2);
-    return line.contains(kBackupSaved) ? line.mid(line.indexOf(kBackupSaved) + kBackupSaved.size()) : QString();
+    return line.contains(kBackupSaved) ? line.mid(line.indexOf(kBackupSaved) + kBackupSaved.size())
+                                       : QString();
 }
 
 // The name a run designed before any suffix, which holds the minute it began in.
@@ -328,14 +340,16 @@ protected:
         BackupCommandTest::SetUp();
         ASSERT_TRUE(home.isValid() && runtime.isValid());
         other = folder.filePath(QStringLiteral("OTHER.GDB"));
-        testServer.createDatabase(other, QStringLiteral("create table t (id integer);\n"
-                                                        "insert into t values (2);\n"));
+        testServer.createDatabase(other,
+            QStringLiteral("create table t (id integer);\n"
+                           "insert into t values (2);\n"));
     }
 
     // Both runs' settings name the same backup folder, a fresh one for each try.
     void writeBothSettings(int attempt)
     {
-        backupFolder = folder.makeFolder(QStringLiteral("copies-%1").arg(attempt)) + QLatin1Char('/');
+        backupFolder =
+            folder.makeFolder(QStringLiteral("copies-%1").arg(attempt)) + QLatin1Char('/');
         writeSettings(testServer.server(), database);
         writeSettingsTo(otherSettings(), testServer.server(), other);
     }
@@ -402,7 +416,7 @@ TEST_P(TwoAtOnceTest, LeaveAFileEach)
     for (int attempt = 1; attempt <= 3; ++attempt) {
         writeBothSettings(attempt);
         runs = runAtOnce({{backupArguments(settingsPath()), environmentOf(GetParam().sales)},
-                          {backupArguments(otherSettings()), environmentOf(GetParam().other)}});
+            {backupArguments(otherSettings()), environmentOf(GetParam().other)}});
         ASSERT_EQ(runs[0].run.status, 0) << runs[0].run.err.toStdString();
         ASSERT_EQ(runs[1].run.status, 0) << runs[1].run.err.toStdString();
         if (designedName(savedFile(runs[0].run)) == designedName(savedFile(runs[1].run)))
@@ -417,14 +431,16 @@ TEST_P(TwoAtOnceTest, LeaveAFileEach)
     ASSERT_EQ(backupFiles().size(), 2) << salesFile.toStdString() << " " << otherFile.toStdString();
     testServer.gbakRestore(salesFile, folder.filePath(QStringLiteral("sales-restored.fdb")));
     testServer.gbakRestore(otherFile, folder.filePath(QStringLiteral("other-restored.fdb")));
-    EXPECT_EQ(testServer.query(folder.filePath(QStringLiteral("sales-restored.fdb")), QStringLiteral("select id from t;")),
-              QStringLiteral("1"));
-    EXPECT_EQ(testServer.query(folder.filePath(QStringLiteral("other-restored.fdb")), QStringLiteral("select id from t;")),
-              QStringLiteral("2"));
+    EXPECT_EQ(testServer.query(folder.filePath(QStringLiteral("sales-restored.fdb")),
+                  QStringLiteral("select id from t;")),
+        QStringLiteral("1"));
+    EXPECT_EQ(testServer.query(folder.filePath(QStringLiteral("other-restored.fdb")),
+                  QStringLiteral("select id from t;")),
+        QStringLiteral("2"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TwoAtOnceTest, ::testing::ValuesIn(kStarters),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // Four runs at once into one journal: two good backups, a database the server does not have and
 // a wrong password. Every line names the process that wrote it and the database its run works
@@ -436,25 +452,29 @@ TEST_F(TwoDatabasesTest, EveryJournalLineNamesItsRun)
     const QString missing = folder.filePath(QStringLiteral("NONE.GDB"));
     writeSettingsTo(missingSettings, testServer.server(), missing);
     QProcessEnvironment wrongPassword = environmentOf(Starter::Desktop);
-    wrongPassword.insert(QStringLiteral("ISC_PASSWORD"), testServer.password() + QStringLiteral("-wrong"));
+    wrongPassword.insert(
+        QStringLiteral("ISC_PASSWORD"), testServer.password() + QStringLiteral("-wrong"));
     const QStringList names = {ActivityJournal::runOn(testServer.server(), database),
-                               ActivityJournal::runOn(testServer.server(), other),
-                               ActivityJournal::runOn(testServer.server(), missing),
-                               ActivityJournal::runOn(testServer.server(), database)};
+        ActivityJournal::runOn(testServer.server(), other),
+        ActivityJournal::runOn(testServer.server(), missing),
+        ActivityJournal::runOn(testServer.server(), database)};
 
-    const std::vector<StartedRun> runs = runAtOnce({{backupArguments(settingsPath()), environmentOf(Starter::Desktop)},
-                                                    {backupArguments(otherSettings()), environmentOf(Starter::Desktop)},
-                                                    {backupArguments(missingSettings), environmentOf(Starter::Desktop)},
-                                                    {backupArguments(settingsPath()), wrongPassword}});
+    const std::vector<StartedRun> runs =
+        runAtOnce({{backupArguments(settingsPath()), environmentOf(Starter::Desktop)},
+            {backupArguments(otherSettings()), environmentOf(Starter::Desktop)},
+            {backupArguments(missingSettings), environmentOf(Starter::Desktop)},
+            {backupArguments(settingsPath()), wrongPassword}});
     EXPECT_EQ(runs[0].run.status, 0) << runs[0].run.err.toStdString();
     EXPECT_EQ(runs[1].run.status, 0) << runs[1].run.err.toStdString();
     EXPECT_EQ(runs[2].run.status, 1) << runs[2].run.err.toStdString();
     EXPECT_EQ(runs[3].run.status, 1) << runs[3].run.err.toStdString();
 
-    const QList<JournalLine> journal = journalLinesOf(stateFolder.filePath(QStringLiteral("dbbackup/activity.log")));
+    const QList<JournalLine> journal =
+        journalLinesOf(stateFolder.filePath(QStringLiteral("dbbackup/activity.log")));
     std::map<qint64, QStringList> textsOf;
     for (const JournalLine& line : journal) {
-        const auto run = std::find_if(runs.begin(), runs.end(), [&](const StartedRun& r) { return r.pid == line.pid; });
+        const auto run = std::find_if(
+            runs.begin(), runs.end(), [&](const StartedRun& r) { return r.pid == line.pid; });
         ASSERT_NE(run, runs.end()) << "a line of no run: " << line.text.toStdString();
         EXPECT_EQ(line.run, names[run - runs.begin()]) << line.text.toStdString();
         textsOf[line.pid] << line.text.trimmed();
@@ -481,7 +501,8 @@ TEST_F(TwoDatabasesTest, ARunThatCannotTakeTheRecordRefusesAndSaysSo)
     QProcessEnvironment environment = environmentOf(Starter::Desktop);
     environment.insert(QStringLiteral("HOME"), notAFolder);
 
-    const std::vector<StartedRun> runs = runAtOnce({{backupArguments(settingsPath()), environment}});
+    const std::vector<StartedRun> runs =
+        runAtOnce({{backupArguments(settingsPath()), environment}});
 
     const ProgramRun& run = runs[0].run;
     EXPECT_EQ(run.status, 1);

@@ -23,7 +23,8 @@ struct ProgramRun {
 inline QProcessEnvironment headlessEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ISC_USER", "ISC_PASSWORD"})
+    for (const char* name :
+        {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ISC_USER", "ISC_PASSWORD"})
         environment.remove(QLatin1String(name));
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     // Set and empty: the user's bus socket under XDG_RUNTIME_DIR is not looked for either.
@@ -32,8 +33,8 @@ inline QProcessEnvironment headlessEnvironment()
 }
 
 inline ProgramRun runProgram(const QStringList& arguments,
-                             const QProcessEnvironment& environment = headlessEnvironment(),
-                             const QString& program = QStringLiteral(DBBACKUP_EXECUTABLE))
+    const QProcessEnvironment& environment = headlessEnvironment(),
+    const QString& program = QStringLiteral(DBBACKUP_EXECUTABLE))
 {
     QProcess process;
     process.setProcessEnvironment(environment);

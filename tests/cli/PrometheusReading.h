@@ -42,10 +42,11 @@ public:
         : m_port(closedPort())
     {
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(executable, {QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(m_port),
-                                     QStringLiteral("--collector.disable-defaults"),
-                                     QStringLiteral("--collector.textfile"),
-                                     QStringLiteral("--collector.textfile.directory=%1").arg(folder)});
+        m_process.start(executable,
+            {QStringLiteral("--web.listen-address=127.0.0.1:%1").arg(m_port),
+                QStringLiteral("--collector.disable-defaults"),
+                QStringLiteral("--collector.textfile"),
+                QStringLiteral("--collector.textfile.directory=%1").arg(folder)});
     }
     ~NodeExporter()
     {
@@ -57,10 +58,12 @@ public:
     QString scrape()
     {
         QString page;
-        const bool answered = QTest::qWaitFor([&] {
-            page = get();
-            return !page.isEmpty() || m_process.state() == QProcess::NotRunning;
-        }, 30000);
+        const bool answered = QTest::qWaitFor(
+            [&] {
+                page = get();
+                return !page.isEmpty() || m_process.state() == QProcess::NotRunning;
+            },
+            30000);
         return answered ? page : QString();
     }
     QByteArray output() { return m_process.readAll(); }
@@ -68,10 +71,12 @@ public:
 private:
     QString get()
     {
-        const std::unique_ptr<QNetworkReply> reply(
-            m_network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/metrics").arg(m_port)))));
+        const std::unique_ptr<QNetworkReply> reply(m_network.get(
+            QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/metrics").arg(m_port)))));
         const bool finished = QTest::qWaitFor([&] { return reply->isFinished(); }, 10000);
-        return finished && reply->error() == QNetworkReply::NoError ? QString::fromUtf8(reply->readAll()) : QString();
+        return finished && reply->error() == QNetworkReply::NoError
+            ? QString::fromUtf8(reply->readAll())
+            : QString();
     }
 
     int m_port;

@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimeZone>
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -40,10 +39,11 @@ protected:
         ASSERT_TRUE(QDir().mkpath(here));
         server = QStringLiteral("localhost/%1").arg(closedPort());
         settings = folder.filePath(QStringLiteral("sales.ini"));
-        ASSERT_TRUE(writeContent(settings, QStringLiteral("%1\n%2\n2009-04-23 22:00:00\n2009-04-23 12:00:00\nIN\n"
-                                                          "/srv/backups/\n")
-                                               .arg(server, kDatabase)
-                                               .toUtf8()));
+        ASSERT_TRUE(writeContent(settings,
+            QStringLiteral("%1\n%2\n2009-04-23 22:00:00\n2009-04-23 12:00:00\nIN\n"
+                           "/srv/backups/\n")
+                .arg(server, kDatabase)
+                .toUtf8()));
     }
 
     // A backup file as a run of `database` leaves it: its name in the record, its bytes, its time.
@@ -71,7 +71,9 @@ protected:
         environment.insert(QStringLiteral("XDG_STATE_HOME"), stateFolder.path());
         environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
         const ProgramRun run = runProgram(
-            QStringList{QStringLiteral("--prune"), QStringLiteral("--settings"), settings} + options, environment);
+            QStringList{QStringLiteral("--prune"), QStringLiteral("--settings"), settings}
+                + options,
+            environment);
         EXPECT_FALSE(run.crashed);
         return run;
     }
@@ -80,7 +82,8 @@ protected:
 
     QString journal() const
     {
-        return QString::fromUtf8(contentOf(stateFolder.filePath(QStringLiteral("dbbackup/activity.log"))));
+        return QString::fromUtf8(
+            contentOf(stateFolder.filePath(QStringLiteral("dbbackup/activity.log"))));
     }
 
     // The line of the run's output about a file, without its stamp.
@@ -106,18 +109,24 @@ protected:
 // last two days and of the last two months; the newest verified survives though no rule keeps it.
 TEST_F(PruneCommandTest, ThePolicyRemovesOnlyThisDatabasesBackupsItDoesNotKeep)
 {
-    const QString yearEnd = made(QStringLiteral("back_up2025-12-31_23-30.gbk"), "2025-12-31T23:30:00");
-    const QString verified = made(QStringLiteral("back_up2026-01-01_0-30.gbk"), "2026-01-01T00:30:00");
-    const QString newYear = made(QStringLiteral("back_up2026-01-01_12-0.gbk"), "2026-01-01T12:00:00");
-    const QString morning = made(QStringLiteral("back_up2026-01-02_9-0.gbk"), "2026-01-02T09:00:00");
-    const QString newest = made(QStringLiteral("back_up2026-01-02_18-0.gbk"), "2026-01-02T18:00:00");
-    const QString stranger = placed(QStringLiteral("back_up2025-11-30_1-0.gbk"), "2025-11-30T01:00:00");
-    const QString otherDatabase =
-        made(QStringLiteral("back_up2025-10-31_1-0.gbk"), "2025-10-31T01:00:00", QStringLiteral("/srv/db/other.fdb"));
+    const QString yearEnd =
+        made(QStringLiteral("back_up2025-12-31_23-30.gbk"), "2025-12-31T23:30:00");
+    const QString verified =
+        made(QStringLiteral("back_up2026-01-01_0-30.gbk"), "2026-01-01T00:30:00");
+    const QString newYear =
+        made(QStringLiteral("back_up2026-01-01_12-0.gbk"), "2026-01-01T12:00:00");
+    const QString morning =
+        made(QStringLiteral("back_up2026-01-02_9-0.gbk"), "2026-01-02T09:00:00");
+    const QString newest =
+        made(QStringLiteral("back_up2026-01-02_18-0.gbk"), "2026-01-02T18:00:00");
+    const QString stranger =
+        placed(QStringLiteral("back_up2025-11-30_1-0.gbk"), "2025-11-30T01:00:00");
+    const QString otherDatabase = made(QStringLiteral("back_up2025-10-31_1-0.gbk"),
+        "2025-10-31T01:00:00", QStringLiteral("/srv/db/other.fdb"));
     record.recordVerifyPassed(verified, server, serverDatabasePath(kDatabase));
     const QStringList before = filesHere();
-    const QStringList policy = {QStringLiteral("--to"), here, QStringLiteral("--keep-daily"), QStringLiteral("2"),
-                                QStringLiteral("--keep-monthly"), QStringLiteral("2")};
+    const QStringList policy = {QStringLiteral("--to"), here, QStringLiteral("--keep-daily"),
+        QStringLiteral("2"), QStringLiteral("--keep-monthly"), QStringLiteral("2")};
 
     const ProgramRun dry = prune(policy + QStringList{QStringLiteral("--dry-run")});
     ASSERT_EQ(dry.status, 0) << dry.err.toStdString();
@@ -139,8 +148,10 @@ TEST_F(PruneCommandTest, ThePolicyRemovesOnlyThisDatabasesBackupsItDoesNotKeep)
     QStringList left = before;
     left.removeOne(QFileInfo(morning).fileName());
     EXPECT_EQ(filesHere(), left);
-    EXPECT_EQ(lineAbout(run, morning), QStringLiteral("removed %1: kept by no rule of the policy").arg(morning));
-    EXPECT_TRUE(journal().contains(QStringLiteral(" prune: removed ") + morning)) << journal().toStdString();
+    EXPECT_EQ(lineAbout(run, morning),
+        QStringLiteral("removed %1: kept by no rule of the policy").arg(morning));
+    EXPECT_TRUE(journal().contains(QStringLiteral(" prune: removed ") + morning))
+        << journal().toStdString();
 
     // The name is forgotten with its file: a later run does not speak of it.
     const ProgramRun again = prune(policy);
@@ -152,17 +163,21 @@ TEST_F(PruneCommandTest, ThePolicyRemovesOnlyThisDatabasesBackupsItDoesNotKeep)
 // --keep-last 1 would keep the newest alone; the newest verified stays beside it.
 TEST_F(PruneCommandTest, TheNewestVerifiedBackupSurvivesAPolicyThatWouldDropIt)
 {
-    const QString verified = made(QStringLiteral("back_up2026-03-28_1-0.gbk"), "2026-03-28T01:00:00");
+    const QString verified =
+        made(QStringLiteral("back_up2026-03-28_1-0.gbk"), "2026-03-28T01:00:00");
     const QString older = made(QStringLiteral("back_up2026-03-27_1-0.gbk"), "2026-03-27T01:00:00");
     const QString newest = made(QStringLiteral("back_up2026-03-29_1-0.gbk"), "2026-03-29T01:00:00");
     record.recordVerifyPassed(verified, server, serverDatabasePath(kDatabase));
 
-    const ProgramRun run = prune({QStringLiteral("--to"), here, QStringLiteral("--keep-last"), QStringLiteral("1")});
+    const ProgramRun run =
+        prune({QStringLiteral("--to"), here, QStringLiteral("--keep-last"), QStringLiteral("1")});
 
     ASSERT_EQ(run.status, 0) << run.err.toStdString();
-    EXPECT_EQ(filesHere(), (QStringList{QFileInfo(verified).fileName(), QFileInfo(newest).fileName()}));
+    EXPECT_EQ(
+        filesHere(), (QStringList{QFileInfo(verified).fileName(), QFileInfo(newest).fileName()}));
     EXPECT_EQ(lineAbout(run, verified), QStringLiteral("keep %1: newest verified").arg(verified));
-    EXPECT_EQ(lineAbout(run, older), QStringLiteral("removed %1: kept by no rule of the policy").arg(older));
+    EXPECT_EQ(lineAbout(run, older),
+        QStringLiteral("removed %1: kept by no rule of the policy").arg(older));
 }
 
 // The service manager cannot remove files: a server's folder is refused unless it is this
@@ -174,9 +189,9 @@ TEST_F(PruneCommandTest, AServersFolderThatIsNotOnThisMachineIsRefused)
     const ProgramRun run = prune({QStringLiteral("--keep-last"), QStringLiteral("1")});
 
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(QString::fromUtf8(run.err).contains(
-        QStringLiteral("the server's folder /srv/backups/ is not pruned: it is not on this machine, and the "
-                       "service manager cannot remove files")))
+    EXPECT_TRUE(QString::fromUtf8(run.err).contains(QStringLiteral(
+        "the server's folder /srv/backups/ is not pruned: it is not on this machine, and the "
+        "service manager cannot remove files")))
         << run.err.toStdString();
     EXPECT_EQ(filesHere().size(), 1);
 }

@@ -77,7 +77,8 @@ private:
         if (m_statuses.isEmpty())
             return;
         const int status = m_statuses.size() > 1 ? m_statuses.takeFirst() : m_statuses.first();
-        socket.write(QStringLiteral("HTTP/1.1 %1 Whatever\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK")
+        socket.write(QStringLiteral(
+            "HTTP/1.1 %1 Whatever\r\nContent-Length: 2\r\nConnection: close\r\n\r\nOK")
                          .arg(status)
                          .toLatin1());
         socket.disconnectFromHost();

@@ -1,4 +1,6 @@
 // The pings of a run against a small HTTP server on 127.0.0.1 that records what it is sent.
+#include "cli/RunPings.h"
+
 #include "RecordingServer.h"
 
 #include "support/CapturedOutput.h"
@@ -6,23 +8,22 @@
 #include "support/JournalLines.h"
 #include "support/QtPrinters.h"
 
-#include "cli/RunPings.h"
 #include "common/ActivityJournal.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
 
 const QString kPassword = QStringLiteral("quill\"pond");
-const QStringList kLines{QStringLiteral("2026-12-30 22:00:01 ==================== Backup begins ===================="),
-                         QStringLiteral("login with quill\"pond refused?"),
-                         QStringLiteral(" ошибка бакапа!!!")};
-const QByteArray kFilteredBody = "2026-12-30 22:00:01 ==================== Backup begins ====================\n"
-                                 "login with ******** refused?\n"
-                                 " ошибка бакапа!!!";
+const QStringList kLines{
+    QStringLiteral("2026-12-30 22:00:01 ==================== Backup begins ===================="),
+    QStringLiteral("login with quill\"pond refused?"), QStringLiteral(" ошибка бакапа!!!")};
+const QByteArray kFilteredBody =
+    "2026-12-30 22:00:01 ==================== Backup begins ====================\n"
+    "login with ******** refused?\n"
+    " ошибка бакапа!!!";
 
 class RunPingsTest : public ::testing::Test {
 protected:
@@ -58,7 +59,8 @@ TEST_F(RunPingsTest, StartThenSuccessAndStartThenFailure)
     EXPECT_EQ(journal(), QStringList());
 
     ASSERT_EQ(server.requests.size(), 4);
-    const QStringList paths{"/ping/5f1c/start", "/ping/5f1c", "/ping/5f1c/start", "/ping/5f1c/fail"};
+    const QStringList paths{
+        "/ping/5f1c/start", "/ping/5f1c", "/ping/5f1c/start", "/ping/5f1c/fail"};
     const QList<QByteArray> bodies{"", kFilteredBody, kLines[0].toUtf8(), kFilteredBody};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(server.requests[i].method, QStringLiteral("POST"));
@@ -122,13 +124,15 @@ TEST_P(PingFailureTest, TellsOnceAndNeverStopsTheRun)
         EXPECT_EQ(journal(), QStringList());
         return;
     }
-    const QString line = QStringLiteral("ping %1 did not get through ").arg(server.url(QStringLiteral("/x/fail"))) + c.reason;
+    const QString line =
+        QStringLiteral("ping %1 did not get through ").arg(server.url(QStringLiteral("/x/fail")))
+        + c.reason;
     EXPECT_EQ(told, QStringLiteral("dbbackup: ") + line + u'\n');
     EXPECT_EQ(journal(), QStringList{line});
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PingFailureTest, ::testing::ValuesIn(kFailureCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A service that takes the connection and never answers holds the run for the bound of each
 // try, not for the 10 s of a real run's, nor for ever.
@@ -144,7 +148,8 @@ TEST_F(RunPingsTest, AServiceThatNeverAnswersHoldsTheRunNoLongerThanTheBound)
     EXPECT_LT(held.elapsed(), RunPings::kTimeoutMs / 2);
     EXPECT_EQ(silent.requests.size(), 3);
     const QString line =
-        QStringLiteral("ping %1 did not get through (3 tries): no answer within 0.3 s").arg(silent.url("/x/start"));
+        QStringLiteral("ping %1 did not get through (3 tries): no answer within 0.3 s")
+            .arg(silent.url("/x/start"));
     EXPECT_EQ(QString::fromUtf8(output.finish()), QStringLiteral("dbbackup: ") + line + u'\n');
     EXPECT_EQ(journal(), QStringList{line});
 }

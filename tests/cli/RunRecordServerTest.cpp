@@ -1,8 +1,8 @@
 // What --backup and --verify leave for monitoring, through the built program against the real
 // test server: the state record, --check on it, the metrics file as the node exporter serves
 // it, and the pings a recording HTTP server on 127.0.0.1 takes.
-#include "PrometheusReading.h"
 #include "ProgramRun.h"
+#include "PrometheusReading.h"
 #include "RecordingServer.h"
 
 #include "support/FileContent.h"
@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,12 +30,14 @@ protected:
     {
         ASSERT_TRUE(home.isValid());
         database = folder.filePath(QStringLiteral("SALES.GDB"));
-        testServer.createDatabase(database, QStringLiteral("create table t (id integer);\n"
-                                                           "insert into t values (1);\n"));
+        testServer.createDatabase(database,
+            QStringLiteral("create table t (id integer);\n"
+                           "insert into t values (1);\n"));
         backupFolder = folder.makeFolder(QStringLiteral("copies")) + u'/';
-        ASSERT_TRUE(writeContent(settings(), QStringLiteral("%1\n%2\n2009-04-23 22:00:00\n2009-04-23 12:00:00\nIN\n%3\n")
-                                                 .arg(testServer.server(), database, backupFolder)
-                                                 .toUtf8()));
+        ASSERT_TRUE(writeContent(settings(),
+            QStringLiteral("%1\n%2\n2009-04-23 22:00:00\n2009-04-23 12:00:00\nIN\n%3\n")
+                .arg(testServer.server(), database, backupFolder)
+                .toUtf8()));
     }
 
     QString settings() const { return home.filePath(QStringLiteral("sales.ini")); }
@@ -49,7 +50,8 @@ protected:
         environment.insert(QStringLiteral("HOME"), home.path());
         environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("xdg")));
         environment.insert(QStringLiteral("ISC_USER"), testServer.user());
-        environment.insert(QStringLiteral("ISC_PASSWORD"), password.isEmpty() ? testServer.password() : password);
+        environment.insert(
+            QStringLiteral("ISC_PASSWORD"), password.isEmpty() ? testServer.password() : password);
         arguments << QStringLiteral("--settings") << settings();
         QProcess process;
         process.setProcessEnvironment(environment);
@@ -78,7 +80,8 @@ protected:
 
     QString onlyBackupFile() const
     {
-        const QStringList files = QDir(backupFolder).entryList({QStringLiteral("*.gbk")}, QDir::Files);
+        const QStringList files =
+            QDir(backupFolder).entryList({QStringLiteral("*.gbk")}, QDir::Files);
         return files.size() == 1 ? backupFolder + files.first() : QString();
     }
 
@@ -121,7 +124,8 @@ TEST_F(RunRecordTest, AFailedBackupKeepsTheLastSuccessAndCheckTurnsCritical)
     EXPECT_GE(after.lastAttempt->time, saved.lastAttempt->time);
     // The failing line is the one the run ended with.
     ASSERT_FALSE(after.lastAttempt->failingLine.isEmpty());
-    EXPECT_TRUE(refused.out.contains(after.lastAttempt->failingLine.toUtf8())) << refused.out.toStdString();
+    EXPECT_TRUE(refused.out.contains(after.lastAttempt->failingLine.toUtf8()))
+        << refused.out.toStdString();
     const ProgramRun check = run({QStringLiteral("--check")});
     EXPECT_EQ(check.status, 2) << check.out.toStdString();
     EXPECT_TRUE(check.out.contains(" failed: ")) << check.out.toStdString();
@@ -141,7 +145,8 @@ TEST_F(RunRecordTest, ABackupWithItsVerifyRecordsTheVerifiedFile)
     EXPECT_TRUE(after.lastAttempt->succeeded);
 
     // A verify of a file that is not there is a failed verify; the verified one stays.
-    const ProgramRun missing = run({QStringLiteral("--verify"), backupFolder + QStringLiteral("none.gbk")});
+    const ProgramRun missing =
+        run({QStringLiteral("--verify"), backupFolder + QStringLiteral("none.gbk")});
     ASSERT_EQ(missing.status, 1) << missing.out.toStdString();
     const DatabaseState failed = state();
     ASSERT_TRUE(failed.lastAttempt && failed.lastVerify);
@@ -154,7 +159,10 @@ TEST_F(RunRecordTest, ABackupWithItsVerifyRecordsTheVerifiedFile)
 // names as far as it reads; a file that names none leaves no record.
 TEST_F(RunRecordTest, ARunThatCannotStartIsAFailedAttemptWhenItsDatabaseIsKnown)
 {
-    ASSERT_TRUE(writeContent(settings(), QStringLiteral("%1\n%2\n2009-04-23 22:00:00\n").arg(testServer.server(), database).toUtf8()));
+    ASSERT_TRUE(writeContent(settings(),
+        QStringLiteral("%1\n%2\n2009-04-23 22:00:00\n")
+            .arg(testServer.server(), database)
+            .toUtf8()));
     const ProgramRun shortFile = run({QStringLiteral("--backup")});
     ASSERT_EQ(shortFile.status, 2);
     const DatabaseState after = state();
@@ -177,7 +185,8 @@ TEST_F(RunRecordTest, TheNodeExporterServesTheValuesOfTheRun)
         GTEST_SKIP() << "prometheus-node-exporter and promtool are not both installed";
     QTemporaryDir metrics;
     ASSERT_TRUE(metrics.isValid());
-    const ProgramRun good = run({QStringLiteral("--backup"), QStringLiteral("--metrics-dir"), metrics.path()});
+    const ProgramRun good =
+        run({QStringLiteral("--backup"), QStringLiteral("--metrics-dir"), metrics.path()});
     ASSERT_EQ(good.status, 0) << good.out.toStdString() << good.err.toStdString();
     const DatabaseState after = state();
     ASSERT_TRUE(after.lastSuccess && after.lastAttempt);
@@ -194,25 +203,32 @@ TEST_F(RunRecordTest, TheNodeExporterServesTheValuesOfTheRun)
     NodeExporter node(*exporter, metrics.path());
     const QString page = node.scrape();
     ASSERT_FALSE(page.isEmpty()) << node.output().toStdString();
-    const auto samples =
-        samplesOf(page, QStringLiteral(R"({database="%1",server="%2"})").arg(database, testServer.server()));
+    const auto samples = samplesOf(
+        page, QStringLiteral(R"({database="%1",server="%2"})").arg(database, testServer.server()));
     const std::map<QString, double> expected{
-        {"dbbackup_last_success_timestamp_seconds", double(after.lastSuccess->time.toSecsSinceEpoch())},
-        {"dbbackup_last_attempt_timestamp_seconds", double(after.lastAttempt->time.toSecsSinceEpoch())},
+        {"dbbackup_last_success_timestamp_seconds",
+            double(after.lastSuccess->time.toSecsSinceEpoch())},
+        {"dbbackup_last_attempt_timestamp_seconds",
+            double(after.lastAttempt->time.toSecsSinceEpoch())},
         {"dbbackup_last_run_success", 1},
         {"dbbackup_last_backup_size_bytes", double(QFileInfo(onlyBackupFile()).size())},
         {"dbbackup_last_duration_seconds", after.lastSuccess->durationSeconds},
         {"dbbackup_last_verify_success_timestamp_seconds", 0},
     };
     EXPECT_EQ(samples, expected) << page.toStdString();
-    EXPECT_TRUE(page.contains(QStringLiteral("\nnode_textfile_scrape_error 0\n"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("\nnode_textfile_scrape_error 0\n")))
+        << page.toStdString();
 
     // A failed run turns the file's last run to 0 and keeps the size of the last good backup.
-    ASSERT_EQ(run({QStringLiteral("--backup"), QStringLiteral("--metrics-dir"), metrics.path()}, kWrongPassword).status, 1);
+    ASSERT_EQ(run({QStringLiteral("--backup"), QStringLiteral("--metrics-dir"), metrics.path()},
+                  kWrongPassword)
+                  .status,
+        1);
     const auto failed = samplesOf(QString::fromUtf8(contentOf(path)),
-                                  QStringLiteral(R"({server="%1",database="%2"})").arg(testServer.server(), database));
+        QStringLiteral(R"({server="%1",database="%2"})").arg(testServer.server(), database));
     EXPECT_EQ(failed.at("dbbackup_last_run_success"), 0);
-    EXPECT_EQ(failed.at("dbbackup_last_backup_size_bytes"), expected.at("dbbackup_last_backup_size_bytes"));
+    EXPECT_EQ(failed.at("dbbackup_last_backup_size_bytes"),
+        expected.at("dbbackup_last_backup_size_bytes"));
 }
 
 TEST_F(RunRecordTest, PingsStartThenSuccessAndStartThenFail)
@@ -220,9 +236,13 @@ TEST_F(RunRecordTest, PingsStartThenSuccessAndStartThenFail)
     RecordingServer service;
     const QString url = service.url(QStringLiteral("/ping/sales"));
     ASSERT_EQ(run({QStringLiteral("--backup"), QStringLiteral("--ping"), url}).status, 0);
-    ASSERT_EQ(run({QStringLiteral("--backup"), QStringLiteral("--ping"), url}, kWrongPassword).status, 1);
+    ASSERT_EQ(
+        run({QStringLiteral("--backup"), QStringLiteral("--ping"), url}, kWrongPassword).status, 1);
     ASSERT_TRUE(QFile::remove(settings()));
-    ASSERT_EQ(run({QStringLiteral("--verify"), QStringLiteral("/x.gbk"), QStringLiteral("--ping"), url}).status, 2);
+    ASSERT_EQ(
+        run({QStringLiteral("--verify"), QStringLiteral("/x.gbk"), QStringLiteral("--ping"), url})
+            .status,
+        2);
 
     QStringList paths;
     for (const Request& request : service.requests) {
@@ -232,11 +252,14 @@ TEST_F(RunRecordTest, PingsStartThenSuccessAndStartThenFail)
         EXPECT_FALSE(request.body.contains(kWrongPassword.toUtf8()));
     }
     // A run that could not start is a failure too.
-    EXPECT_EQ(paths, (QStringList{"/ping/sales/start", "/ping/sales", "/ping/sales/start", "/ping/sales/fail",
-                                  "/ping/sales/start", "/ping/sales/fail"}));
+    EXPECT_EQ(paths,
+        (QStringList{"/ping/sales/start", "/ping/sales", "/ping/sales/start", "/ping/sales/fail",
+            "/ping/sales/start", "/ping/sales/fail"}));
     ASSERT_EQ(service.requests.size(), 6);
-    EXPECT_TRUE(service.requests[5].body.contains(settings().toUtf8())) << service.requests[5].body.toStdString();
-    EXPECT_TRUE(service.requests[1].body.contains(onlyBackupFile().toUtf8())) << service.requests[1].body.toStdString();
+    EXPECT_TRUE(service.requests[5].body.contains(settings().toUtf8()))
+        << service.requests[5].body.toStdString();
+    EXPECT_TRUE(service.requests[1].body.contains(onlyBackupFile().toUtf8()))
+        << service.requests[1].body.toStdString();
     // The bodies are the run's last lines: the saved file's, and the failed run's failing line.
     ASSERT_TRUE(state().lastAttempt);
     EXPECT_TRUE(service.requests[3].body.contains(state().lastAttempt->failingLine.toUtf8()))
@@ -247,7 +270,7 @@ TEST_F(RunRecordTest, PingsStartThenSuccessAndStartThenFail)
 TEST_F(RunRecordTest, APingToAClosedPortChangesNothingOfTheRun)
 {
     const ProgramRun good = run({QStringLiteral("--backup"), QStringLiteral("--ping"),
-                                 QStringLiteral("http://127.0.0.1:%1/p").arg(closedPort())});
+        QStringLiteral("http://127.0.0.1:%1/p").arg(closedPort())});
     EXPECT_EQ(good.status, 0) << good.err.toStdString();
     EXPECT_TRUE(good.err.contains("did not get through")) << good.err.toStdString();
     const DatabaseState after = state();

@@ -14,7 +14,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -48,7 +47,8 @@ void verified(const StateRecord& record, qint64 age)
     record.recordVerifyPassed(kServer, kSales, {ago(age), kFile});
 }
 
-void failed(const StateRecord& record, qint64 age, const QString& line, const QString& database = kSales)
+void failed(
+    const StateRecord& record, qint64 age, const QString& line, const QString& database = kSales)
 {
     record.recordAttempt(kServer, database, {ago(age), Operation::Backup, false, line});
 }
@@ -62,22 +62,25 @@ public:
     const StateRecord& record() const { return m_record; }
     QString settingsFor(const QString& database) const
     {
-        return m_home.filePath(database.section(u'/', -1).section(u'.', 0, 0) + QStringLiteral(".ini"));
+        return m_home.filePath(
+            database.section(u'/', -1).section(u'.', 0, 0) + QStringLiteral(".ini"));
     }
     QString settings() const { return settingsFor(kSales); }
 
     void writeSettings(const QString& path, const QString& database) const
     {
-        writeContent(path, QStringLiteral("%1\n%2\n2009-04-23 22:00:00\n2009-04-23 12:00:00\nIN\n/srv/b/\n")
-                               .arg(kServer, database)
-                               .toUtf8());
+        writeContent(path,
+            QStringLiteral("%1\n%2\n2009-04-23 22:00:00\n2009-04-23 12:00:00\nIN\n/srv/b/\n")
+                .arg(kServer, database)
+                .toUtf8());
     }
 
     ProgramRun run(const QStringList& arguments) const
     {
         QProcessEnvironment environment = headlessEnvironment();
         environment.insert(QStringLiteral("HOME"), m_home.path());
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), m_home.filePath(QStringLiteral("elsewhere")));
+        environment.insert(
+            QStringLiteral("XDG_STATE_HOME"), m_home.filePath(QStringLiteral("elsewhere")));
         return runProgram(arguments, environment);
     }
 
@@ -107,60 +110,88 @@ const QString kStamp = QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d
 
 const CheckCase kCheckCases[] = {
     {"FreshSuccess", [](const StateRecord& r) { saved(r, kHour); }, {}, 0,
-     "DBBACKUP OK - " + kName + ": last good backup 1h 0m old, 1.2 MiB: " + kFile
-         + " \\| age=(\\d+)s;;93600;0; size=1258291B;;;0;",
-     {kHour}},
-    {"FreshSuccessAndVerify", [](const StateRecord& r) { saved(r, 3 * kHour); verified(r, 2 * kHour); },
-     {"--max-verify-age", "7d"}, 0,
-     "DBBACKUP OK - " + kName + ": last good backup 3h 0m old, 1.2 MiB: " + kFile
-         + "; last passed verify 2h 0m old \\| age=(\\d+)s;;93600;0; size=1258291B;;;0; verify_age=(\\d+)s;604800;;0;",
-     {3 * kHour, 2 * kHour}},
+        "DBBACKUP OK - " + kName + ": last good backup 1h 0m old, 1.2 MiB: " + kFile
+            + " \\| age=(\\d+)s;;93600;0; size=1258291B;;;0;",
+        {kHour}},
+    {"FreshSuccessAndVerify",
+        [](const StateRecord& r) {
+            saved(r, 3 * kHour);
+            verified(r, 2 * kHour);
+        },
+        {"--max-verify-age", "7d"}, 0,
+        "DBBACKUP OK - " + kName + ": last good backup 3h 0m old, 1.2 MiB: " + kFile
+            + "; last passed verify 2h 0m old \\| age=(\\d+)s;;93600;0; size=1258291B;;;0; "
+              "verify_age=(\\d+)s;604800;;0;",
+        {3 * kHour, 2 * kHour}},
     {"OldSuccess", [](const StateRecord& r) { saved(r, 30 * kHour); }, {}, 2,
-     "DBBACKUP CRITICAL - " + kName + ": the last good backup is 1d 6h old, older than 1d 2h: " + kFile
-         + " \\| age=(\\d+)s;;93600;0; size=1258291B;;;0;",
-     {30 * kHour}},
-    {"OldSuccessWithinItsMaxAge", [](const StateRecord& r) { saved(r, 30 * kHour); }, {"--max-age", "2d"}, 0,
-     "DBBACKUP OK - " + kName + ": last good backup 1d 6h old, 1.2 MiB: " + kFile
-         + " \\| age=(\\d+)s;;172800;0; size=1258291B;;;0;",
-     {30 * kHour}},
+        "DBBACKUP CRITICAL - " + kName + ": the last good backup is 1d 6h old, older than 1d 2h: "
+            + kFile + " \\| age=(\\d+)s;;93600;0; size=1258291B;;;0;",
+        {30 * kHour}},
+    {"OldSuccessWithinItsMaxAge", [](const StateRecord& r) { saved(r, 30 * kHour); },
+        {"--max-age", "2d"}, 0,
+        "DBBACKUP OK - " + kName + ": last good backup 1d 6h old, 1.2 MiB: " + kFile
+            + " \\| age=(\\d+)s;;172800;0; size=1258291B;;;0;",
+        {30 * kHour}},
     {"FailedLastAttempt",
-     [](const StateRecord& r) { saved(r, 2 * kHour); failed(r, kHour, "I/O error | disk full\nof /srv/b"); }, {}, 2,
-     "DBBACKUP CRITICAL - " + kName + ": the last backup, at " + kStamp + ", failed: I/O error / disk full of /srv/b"
-         + " \\| age=(\\d+)s;;93600;0; size=1258291B;;;0;",
-     {2 * kHour}},
+        [](const StateRecord& r) {
+            saved(r, 2 * kHour);
+            failed(r, kHour, "I/O error | disk full\nof /srv/b");
+        },
+        {}, 2,
+        "DBBACKUP CRITICAL - " + kName + ": the last backup, at " + kStamp
+            + ", failed: I/O error / disk full of /srv/b"
+            + " \\| age=(\\d+)s;;93600;0; size=1258291B;;;0;",
+        {2 * kHour}},
     {"StoppedLastAttempt",
-     [](const StateRecord& r) {
-         saved(r, 2 * kHour);
-         r.recordAttempt(kServer, kSales, {ago(kHour), Operation::Backup, false, "stopped by SIGTERM", true});
-     },
-     {}, 2,
-     "DBBACKUP CRITICAL - " + kName + ": the last backup, at " + kStamp + ", was stopped: stopped by SIGTERM"
-         + " \\| age=(\\d+)s;;93600;0; size=1258291B;;;0;",
-     {2 * kHour}},
+        [](const StateRecord& r) {
+            saved(r, 2 * kHour);
+            r.recordAttempt(kServer, kSales,
+                {ago(kHour), Operation::Backup, false, "stopped by SIGTERM", true});
+        },
+        {}, 2,
+        "DBBACKUP CRITICAL - " + kName + ": the last backup, at " + kStamp
+            + ", was stopped: stopped by SIGTERM" + " \\| age=(\\d+)s;;93600;0; size=1258291B;;;0;",
+        {2 * kHour}},
     {"NeverASuccess", [](const StateRecord& r) { failed(r, kHour, "refused"); }, {}, 2,
-     "DBBACKUP CRITICAL - " + kName + ": the last backup, at " + kStamp + ", failed: refused", {}},
-    {"OldVerify", [](const StateRecord& r) { saved(r, kHour); verified(r, 3 * kDay); }, {"--max-verify-age", "2d"}, 1,
-     "DBBACKUP WARNING - " + kName + ": last good backup 1h 0m old, 1.2 MiB: " + kFile
-         + "; the last passed verify is 3d 0h old, older than 2d 0h"
-           " \\| age=(\\d+)s;;93600;0; size=1258291B;;;0; verify_age=(\\d+)s;172800;;0;",
-     {kHour, 3 * kDay}},
-    {"OldVerifyNotAskedFor", [](const StateRecord& r) { saved(r, kHour); verified(r, 3 * kDay); }, {}, 0,
-     "DBBACKUP OK - " + kName + ": last good backup 1h 0m old, 1.2 MiB: " + kFile
-         + "; last passed verify 3d 0h old \\| age=(\\d+)s;;93600;0; size=1258291B;;;0; verify_age=(\\d+)s;;;0;",
-     {kHour, 3 * kDay}},
+        "DBBACKUP CRITICAL - " + kName + ": the last backup, at " + kStamp + ", failed: refused",
+        {}},
+    {"OldVerify",
+        [](const StateRecord& r) {
+            saved(r, kHour);
+            verified(r, 3 * kDay);
+        },
+        {"--max-verify-age", "2d"}, 1,
+        "DBBACKUP WARNING - " + kName + ": last good backup 1h 0m old, 1.2 MiB: " + kFile
+            + "; the last passed verify is 3d 0h old, older than 2d 0h"
+              " \\| age=(\\d+)s;;93600;0; size=1258291B;;;0; verify_age=(\\d+)s;172800;;0;",
+        {kHour, 3 * kDay}},
+    {"OldVerifyNotAskedFor",
+        [](const StateRecord& r) {
+            saved(r, kHour);
+            verified(r, 3 * kDay);
+        },
+        {}, 0,
+        "DBBACKUP OK - " + kName + ": last good backup 1h 0m old, 1.2 MiB: " + kFile
+            + "; last passed verify 3d 0h old \\| age=(\\d+)s;;93600;0; size=1258291B;;;0; "
+              "verify_age=(\\d+)s;;;0;",
+        {kHour, 3 * kDay}},
     {"NoVerifyYet", [](const StateRecord& r) { saved(r, kHour); }, {"--max-verify-age", "36h"}, 1,
-     "DBBACKUP WARNING - " + kName + ": last good backup 1h 0m old, 1.2 MiB: " + kFile
-         + "; no verify has passed yet \\| age=(\\d+)s;;93600;0; size=1258291B;;;0;",
-     {kHour}},
-    {"OldSuccessAndOldVerify", [](const StateRecord& r) { saved(r, 30 * kHour); verified(r, 3 * kDay); },
-     {"--max-verify-age", "2d"}, 2,
-     "DBBACKUP CRITICAL - " + kName + ": the last good backup is 1d 6h old, older than 1d 2h: " + kFile
-         + " \\| age=(\\d+)s;;93600;0; size=1258291B;;;0; verify_age=(\\d+)s;172800;;0;",
-     {30 * kHour, 3 * kDay}},
+        "DBBACKUP WARNING - " + kName + ": last good backup 1h 0m old, 1.2 MiB: " + kFile
+            + "; no verify has passed yet \\| age=(\\d+)s;;93600;0; size=1258291B;;;0;",
+        {kHour}},
+    {"OldSuccessAndOldVerify",
+        [](const StateRecord& r) {
+            saved(r, 30 * kHour);
+            verified(r, 3 * kDay);
+        },
+        {"--max-verify-age", "2d"}, 2,
+        "DBBACKUP CRITICAL - " + kName + ": the last good backup is 1d 6h old, older than 1d 2h: "
+            + kFile + " \\| age=(\\d+)s;;93600;0; size=1258291B;;;0; verify_age=(\\d+)s;172800;;0;",
+        {30 * kHour, 3 * kDay}},
     {"NoRecord", [](const StateRecord&) {}, {}, 3,
-     "DBBACKUP UNKNOWN - " + kName + ": no run is recorded yet", {}},
+        "DBBACKUP UNKNOWN - " + kName + ": no run is recorded yet", {}},
     {"RecordOfAnotherDatabaseOnly", [](const StateRecord& r) { saved(r, kHour, kStock); }, {}, 3,
-     "DBBACKUP UNKNOWN - " + kName + ": no run is recorded yet", {}},
+        "DBBACKUP UNKNOWN - " + kName + ": no run is recorded yet", {}},
 };
 
 class CheckTest : public ::testing::TestWithParam<CheckCase> {};
@@ -171,8 +202,9 @@ TEST_P(CheckTest, GivesTheStateInOneLineAndItsStatus)
     const StateHome home;
     c.state(home.record());
 
-    const ProgramRun run = home.run(QStringList{QStringLiteral("--check"), QStringLiteral("--settings"), home.settings()}
-                                    + c.options);
+    const ProgramRun run = home.run(
+        QStringList{QStringLiteral("--check"), QStringLiteral("--settings"), home.settings()}
+        + c.options);
 
     ASSERT_FALSE(run.crashed);
     EXPECT_EQ(run.status, c.status) << run.out.toStdString();
@@ -192,7 +224,7 @@ TEST_P(CheckTest, GivesTheStateInOneLineAndItsStatus)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CheckTest, ::testing::ValuesIn(kCheckCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A plugin that cannot tell is UNKNOWN, never OK: for a settings file that is not there, and
 // for a record that does not read.
@@ -201,24 +233,30 @@ TEST(CheckUnknownTest, SettingsOrRecordThatDoNotReadAreUnknown)
     const StateHome home;
     saved(home.record(), kHour);
     const QString missing = home.settingsFor(QStringLiteral("/var/db/missing.fdb"));
-    const ProgramRun noSettings = home.run({QStringLiteral("--check"), QStringLiteral("--settings"), missing});
+    const ProgramRun noSettings =
+        home.run({QStringLiteral("--check"), QStringLiteral("--settings"), missing});
     EXPECT_EQ(noSettings.status, 3);
     EXPECT_EQ(QString::fromUtf8(noSettings.out),
-              QStringLiteral("DBBACKUP UNKNOWN - no settings file \"%1\"\n").arg(missing));
+        QStringLiteral("DBBACKUP UNKNOWN - no settings file \"%1\"\n").arg(missing));
 
     const QString record = home.record().fileFor(kServer, kSales);
     ASSERT_TRUE(writeContent(record, "{\"server\": 7}"));
-    const ProgramRun unreadable = home.run({QStringLiteral("--check"), QStringLiteral("--settings"), home.settings()});
+    const ProgramRun unreadable =
+        home.run({QStringLiteral("--check"), QStringLiteral("--settings"), home.settings()});
     EXPECT_EQ(unreadable.status, 3);
-    EXPECT_TRUE(unreadable.out.startsWith("DBBACKUP UNKNOWN - the state record " + record.toUtf8() + " does not read"))
+    EXPECT_TRUE(unreadable.out.startsWith(
+        "DBBACKUP UNKNOWN - the state record " + record.toUtf8() + " does not read"))
         << unreadable.out.toStdString();
 }
 
 // The keys --status --json gives, each of them in README and the manual page.
 const QSet<QString> kDocumentKeys{"time", "databases", "unreadable"};
-const QSet<QString> kDatabaseKeys{"id", "server", "database", "last_attempt", "last_success", "last_verify"};
-const QSet<QString> kAttemptKeys{"time", "timestamp", "age_seconds", "operation", "outcome", "failing_line"};
-const QSet<QString> kSuccessKeys{"time", "timestamp", "age_seconds", "file", "size_bytes", "duration_seconds"};
+const QSet<QString> kDatabaseKeys{
+    "id", "server", "database", "last_attempt", "last_success", "last_verify"};
+const QSet<QString> kAttemptKeys{
+    "time", "timestamp", "age_seconds", "operation", "outcome", "failing_line"};
+const QSet<QString> kSuccessKeys{
+    "time", "timestamp", "age_seconds", "file", "size_bytes", "duration_seconds"};
 const QSet<QString> kVerifyKeys{"time", "timestamp", "age_seconds", "file"};
 
 QSet<QString> keysOf(const QJsonObject& object)
@@ -266,8 +304,9 @@ TEST(StatusTest, JsonHoldsEveryDatabaseWithTheDocumentedKeys)
         EXPECT_GE(part.value("age_seconds").toDouble(), age);
         EXPECT_LE(part.value("age_seconds").toDouble(), age + kSlack);
         EXPECT_NEAR(part.value("timestamp").toDouble(), now - age, kSlack);
-        EXPECT_EQ(QDateTime::fromString(part.value("time").toString(), Qt::ISODate).toSecsSinceEpoch(),
-                  qint64(part.value("timestamp").toDouble()));
+        EXPECT_EQ(
+            QDateTime::fromString(part.value("time").toString(), Qt::ISODate).toSecsSinceEpoch(),
+            qint64(part.value("timestamp").toDouble()));
     }
 
     const QJsonObject stock = databases[1].toObject();
@@ -275,14 +314,20 @@ TEST(StatusTest, JsonHoldsEveryDatabaseWithTheDocumentedKeys)
     EXPECT_EQ(stock.value("database").toString(), kStock);
     EXPECT_TRUE(stock.value("last_success").isNull());
     EXPECT_TRUE(stock.value("last_verify").isNull());
-    EXPECT_EQ(stock.value("last_attempt").toObject().value("outcome").toString(), QStringLiteral("failed"));
-    EXPECT_EQ(stock.value("last_attempt").toObject().value("failing_line").toString(), QStringLiteral("refused"));
+    EXPECT_EQ(stock.value("last_attempt").toObject().value("outcome").toString(),
+        QStringLiteral("failed"));
+    EXPECT_EQ(stock.value("last_attempt").toObject().value("failing_line").toString(),
+        QStringLiteral("refused"));
 
-    const QString readme = QString::fromUtf8(contentOf(QStringLiteral(DBBACKUP_SOURCE_DIR "/README.md")));
-    const QString manual = QString::fromUtf8(contentOf(QStringLiteral(DBBACKUP_SOURCE_DIR "/packaging/dbbackup.1.in")));
-    for (const QSet<QString>& keys : {kDocumentKeys, kDatabaseKeys, kAttemptKeys, kSuccessKeys, kVerifyKeys}) {
+    const QString readme =
+        QString::fromUtf8(contentOf(QStringLiteral(DBBACKUP_SOURCE_DIR "/README.md")));
+    const QString manual = QString::fromUtf8(
+        contentOf(QStringLiteral(DBBACKUP_SOURCE_DIR "/packaging/dbbackup.1.in")));
+    for (const QSet<QString>& keys :
+        {kDocumentKeys, kDatabaseKeys, kAttemptKeys, kSuccessKeys, kVerifyKeys}) {
         for (const QString& key : keys) {
-            EXPECT_TRUE(readme.contains(u'`' + key + u'`')) << key.toStdString() << " not in README";
+            EXPECT_TRUE(readme.contains(u'`' + key + u'`'))
+                << key.toStdString() << " not in README";
             EXPECT_TRUE(manual.contains(key)) << key.toStdString() << " not in the manual page";
         }
     }
@@ -300,17 +345,20 @@ TEST(StatusTest, TableShowsEachDatabaseOrOnlyThatOfTheSettings)
     const QStringList lines = all.outLines();
     ASSERT_EQ(lines.size(), 5) << all.out.toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("DATABASE ")));
-    for (const char* heading : {"LAST GOOD BACKUP", "AGE", "SIZE", "LAST ATTEMPT", "OUTCOME", "LAST VERIFIED"})
+    for (const char* heading :
+        {"LAST GOOD BACKUP", "AGE", "SIZE", "LAST ATTEMPT", "OUTCOME", "LAST VERIFIED"})
         EXPECT_TRUE(lines[0].contains(QLatin1String(heading))) << heading;
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^localhost/3050:/var/db/sales.fdb +%1 +2h 0m +1.2 MiB +%1 verify +"
-                                                  "succeeded +%1 +%2$")
-                                       .arg(kStamp, QRegularExpression::escape(kFile)))
+    EXPECT_TRUE(QRegularExpression(
+        QStringLiteral("^localhost/3050:/var/db/sales.fdb +%1 +2h 0m +1.2 MiB +%1 verify +"
+                       "succeeded +%1 +%2$")
+            .arg(kStamp, QRegularExpression::escape(kFile)))
                     .match(lines[1])
                     .hasMatch())
         << lines[1].toStdString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^localhost/3050:/var/db/stock.fdb +never +- +- +%1 backup +failed "
-                                                  "+never +-$")
-                                       .arg(kStamp))
+    EXPECT_TRUE(QRegularExpression(
+        QStringLiteral("^localhost/3050:/var/db/stock.fdb +never +- +- +%1 backup +failed "
+                       "+never +-$")
+            .arg(kStamp))
                     .match(lines[2])
                     .hasMatch())
         << lines[2].toStdString();
@@ -318,7 +366,8 @@ TEST(StatusTest, TableShowsEachDatabaseOrOnlyThatOfTheSettings)
     EXPECT_EQ(lines[4], QString());
 
     home.writeSettings(home.settingsFor(kStock), kStock);
-    const ProgramRun one = home.run({QStringLiteral("--status"), QStringLiteral("--settings"), home.settingsFor(kStock)});
+    const ProgramRun one = home.run(
+        {QStringLiteral("--status"), QStringLiteral("--settings"), home.settingsFor(kStock)});
     ASSERT_EQ(one.status, 0) << one.err.toStdString();
     EXPECT_EQ(one.outLines().size(), 4);
     EXPECT_TRUE(one.out.contains("stock.fdb"));

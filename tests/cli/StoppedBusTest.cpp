@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -23,13 +22,15 @@ class StoppedBus {
 public:
     StoppedBus(const QString& daemon, const QString& socket)
     {
-        m_daemon.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                                QStringLiteral("--address=unix:path=") + socket});
+        m_daemon.start(daemon,
+            {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                QStringLiteral("--print-address=1"),
+                QStringLiteral("--address=unix:path=") + socket});
         // It prints its address once it listens; the deadline only keeps a broken daemon from
         // holding the test.
         const QDeadlineTimer deadline(30000);
-        while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
-        }
+        while (!m_daemon.canReadLine()
+            && m_daemon.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {}
         m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
         if (!m_address.isEmpty())
             ::kill(static_cast<pid_t>(m_daemon.processId()), SIGSTOP);
@@ -61,7 +62,8 @@ TEST(StoppedBusTest, AFailedRunStillEndsAndSaysThatNoNoticeWentOut)
         // A server nothing listens on: the run fails at once.
         QFile file(settings);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("localhost/%1\n/var/db/SALES.GDB\n2009-04-23 22:00:00\n2009-04-23 12:00:00\nIN\n%2/\n")
+        file.write(QStringLiteral(
+            "localhost/%1\n/var/db/SALES.GDB\n2009-04-23 22:00:00\n2009-04-23 12:00:00\nIN\n%2/\n")
                        .arg(closedPort())
                        .arg(folder.path())
                        .toUtf8());
@@ -77,11 +79,13 @@ TEST(StoppedBusTest, AFailedRunStillEndsAndSaysThatNoNoticeWentOut)
         QString failedLine;
     } runs[] = {
         {{QStringLiteral("--backup")}, kBackupStartFailed},
-        {{QStringLiteral("--verify"), folder.filePath(QStringLiteral("x.gbk"))}, QStringLiteral(" failed")},
+        {{QStringLiteral("--verify"), folder.filePath(QStringLiteral("x.gbk"))},
+            QStringLiteral(" failed")},
     };
     for (const auto& r : runs) {
         SCOPED_TRACE(r.arguments.join(QLatin1Char(' ')).toStdString());
-        const ProgramRun run = runProgram(r.arguments + QStringList{QStringLiteral("--settings"), settings}, environment);
+        const ProgramRun run = runProgram(
+            r.arguments + QStringList{QStringLiteral("--settings"), settings}, environment);
 
         ASSERT_FALSE(run.crashed) << "the run did not end";
         EXPECT_EQ(run.status, 1);

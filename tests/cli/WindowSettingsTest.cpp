@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -25,12 +24,14 @@ class VirtualDisplay {
 public:
     VirtualDisplay()
     {
-        m_server.start(tool("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                      QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                      QStringLiteral("1024x768x24")});
+        m_server.start(tool("Xvfb"),
+            {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("1024x768x24")});
         m_server.waitForStarted();
         const QDeadlineTimer deadline(30000);
-        while (!m_server.canReadLine() && !deadline.hasExpired() && m_server.state() == QProcess::Running)
+        while (!m_server.canReadLine() && !deadline.hasExpired()
+            && m_server.state() == QProcess::Running)
             m_server.waitForReadyRead(500);
         if (m_server.canReadLine())
             m_name = QLatin1Char(':') + QString::fromLatin1(m_server.readLine()).trimmed();
@@ -48,7 +49,8 @@ private:
     QString m_name;
 };
 
-QString runTool(const QString& program, const QStringList& arguments, const QString& display, int timeoutMs)
+QString runTool(
+    const QString& program, const QStringList& arguments, const QString& display, int timeoutMs)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -70,7 +72,8 @@ QStringList entriesOf(const QString& folder)
 TEST(WindowSettings, TheWindowReadsAndWritesTheFileItIsGiven)
 {
     ASSERT_FALSE(tool("Xvfb").isEmpty()) << "Xvfb is not installed (scripts/deps installs xvfb)";
-    ASSERT_FALSE(tool("xdotool").isEmpty()) << "xdotool is not installed (scripts/deps installs it)";
+    ASSERT_FALSE(tool("xdotool").isEmpty())
+        << "xdotool is not installed (scripts/deps installs it)";
     const VirtualDisplay display;
     ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
 
@@ -86,8 +89,8 @@ TEST(WindowSettings, TheWindowReadsAndWritesTheFileItIsGiven)
     // LF-ended, as a person may write it; the interval mode puts 01:23:45 (5025 s) into the
     // title from the first tick on, which shows that the window read this file.
     const QString settings = settingsFolder.filePath(QStringLiteral("sales.ini"));
-    const QByteArray lines[] = {"localhost/1", "SALES.GDB", "2009-04-23 21:30:00", "2009-04-23 01:23:45",
-                                "ALL", "/srv/copies/"};
+    const QByteArray lines[] = {"localhost/1", "SALES.GDB", "2009-04-23 21:30:00",
+        "2009-04-23 01:23:45", "ALL", "/srv/copies/"};
     QByteArray written;
     QByteArray expected;
     for (const QByteArray& line : lines) {
@@ -111,19 +114,19 @@ TEST(WindowSettings, TheWindowReadsAndWritesTheFileItIsGiven)
     ASSERT_TRUE(window.waitForStarted());
 
     const QString id = runTool(tool("xdotool"),
-                               {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--all"),
-                                QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                QString::number(window.processId()), QStringLiteral("--name"),
-                                QStringLiteral("^[0-9]+//5025$")},
-                               display.name(), 30000);
+        {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--all"),
+            QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+            QString::number(window.processId()), QStringLiteral("--name"),
+            QStringLiteral("^[0-9]+//5025$")},
+        display.name(), 30000);
     ASSERT_FALSE(id.isEmpty()) << "no window whose title shows the file's interval: "
                                << window.readAllStandardError().toStdString();
 
     // «Закрыть», at the middle of its designed bounds (Panel1 at 0, 252; the button at 328, 8).
     runTool(tool("xdotool"),
-            {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QStringLiteral("373"),
-             QStringLiteral("272"), QStringLiteral("click"), QStringLiteral("1")},
-            display.name(), 10000);
+        {QStringLiteral("mousemove"), QStringLiteral("--window"), id, QStringLiteral("373"),
+            QStringLiteral("272"), QStringLiteral("click"), QStringLiteral("1")},
+        display.name(), 10000);
     ASSERT_TRUE(window.waitForFinished(20000)) << "the close button did not end the program";
     EXPECT_EQ(window.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(window.exitCode(), 0);

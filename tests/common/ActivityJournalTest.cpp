@@ -1,19 +1,17 @@
+#include "common/ActivityJournal.h"
+
 #include "support/CapturedOutput.h"
 #include "support/FileContent.h"
 #include "support/QtPrinters.h"
-
-#include "common/ActivityJournal.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <ctime>
-
 #include <unistd.h>
 
 namespace {
@@ -57,10 +55,11 @@ TEST_F(ActivityJournalTest, EachLineCarriesTheLocalTimeWithItsOffsetAndBecomesOn
     const struct {
         const char* zone; // POSIX zones: no database needed, no daylight saving
         const char* offset;
-    } zones[] = {{"UTC0", "+00:00"}, {"MSK-3", "+03:00"}, {"IST-5:30", "+05:30"}, {"VET4", "-04:00"},
-                 {"NST3:30", "-03:30"}};
-    const QRegularExpression shape(
-        QStringLiteral("^(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d([+-]\\d\\d:\\d\\d)) \\[%1\\] (.*)$").arg(::getpid()));
+    } zones[] = {{"UTC0", "+00:00"}, {"MSK-3", "+03:00"}, {"IST-5:30", "+05:30"},
+        {"VET4", "-04:00"}, {"NST3:30", "-03:30"}};
+    const QRegularExpression shape(QStringLiteral(
+        "^(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d([+-]\\d\\d:\\d\\d)) \\[%1\\] (.*)$")
+                                       .arg(::getpid()));
     ActivityJournal journal(path);
     QStringList offsets;
     for (const auto& zone : zones) {
@@ -82,10 +81,12 @@ TEST_F(ActivityJournalTest, EachLineCarriesTheLocalTimeWithItsOffsetAndBecomesOn
         EXPECT_LE(qAbs(written.secsTo(QDateTime::currentDateTimeUtc())), 60);
         if (i < offsets.size()) {
             EXPECT_EQ(match.captured(2), offsets[i]);
-            EXPECT_EQ(match.captured(3), QStringLiteral("В зоне %1").arg(QLatin1String(zones[i].zone)));
+            EXPECT_EQ(
+                match.captured(3), QStringLiteral("В зоне %1").arg(QLatin1String(zones[i].zone)));
         }
     }
-    EXPECT_TRUE(lines[offsets.size()].endsWith(QStringLiteral(" Сохранить в /t.gdb   из бекапа /s.gbk ")));
+    EXPECT_TRUE(
+        lines[offsets.size()].endsWith(QStringLiteral(" Сохранить в /t.gdb   из бекапа /s.gbk ")));
     EXPECT_TRUE(lines[offsets.size() + 1].endsWith(u' '));
 }
 
@@ -95,7 +96,8 @@ TEST_F(ActivityJournalTest, EachLineNamesTheProcessAndWhatItsRunWorksOn)
 {
     ActivityJournal journal(path);
     journal.append(QStringLiteral("before"));
-    journal.nameRun(ActivityJournal::runOn(QStringLiteral("db-host/3050"), QStringLiteral("/data/sales.fdb")));
+    journal.nameRun(
+        ActivityJournal::runOn(QStringLiteral("db-host/3050"), QStringLiteral("/data/sales.fdb")));
     journal.append(QStringLiteral("Backup begins"));
     journal.nameRun(QStringLiteral("/home/u/sales\r\n.ini"));
     journal.append(QString());
@@ -104,9 +106,10 @@ TEST_F(ActivityJournalTest, EachLineNamesTheProcessAndWhatItsRunWorksOn)
     QStringList texts;
     for (const QString& line : QString::fromUtf8(contentOf(path)).split(u'\n', Qt::SkipEmptyParts))
         texts << line.section(u' ', 1);
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("[%1] before").arg(pid),
-                                  QStringLiteral("[%1 db-host/3050:/data/sales.fdb] Backup begins").arg(pid),
-                                  QStringLiteral("[%1 /home/u/sales .ini] ").arg(pid)}));
+    EXPECT_EQ(texts,
+        (QStringList{QStringLiteral("[%1] before").arg(pid),
+            QStringLiteral("[%1 db-host/3050:/data/sales.fdb] Backup begins").arg(pid),
+            QStringLiteral("[%1 /home/u/sales .ini] ").arg(pid)}));
 }
 
 // A window stays open for months and writes a line for each step of each run: a descriptor
@@ -115,7 +118,9 @@ TEST_F(ActivityJournalTest, WritingLeavesNoDescriptorOpen)
 {
     ASSERT_TRUE(writeContent(dir.filePath(QStringLiteral("a file")), "not a folder"));
     const auto openDescriptors = [] {
-        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size();
+        return QDir(QStringLiteral("/proc/self/fd"))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+            .size();
     };
     // 2.5 MiB in all: the file is rotated on the way.
     const QString line(1023, u'x');
@@ -147,14 +152,15 @@ TEST_F(ActivityJournalTest, MakesItsFoldersForTheOwnerAloneAndTheFileReadableByT
     for (const char* made : {"state", "state/deeper", "state/deeper/dbbackup"})
         EXPECT_EQ(QFileInfo(dir.filePath(QLatin1String(made))).permissions(), folder) << made;
     EXPECT_EQ(QFileInfo(path).permissions(),
-              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 }
 
 TEST_F(ActivityJournalTest, AFilePastOneMebibyteMovesUpAndTheOldestIsDropped)
 {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
     for (int number = 1; number <= ActivityJournal::kKeptFiles; ++number)
-        ASSERT_TRUE(writeContent(path + u'.' + QString::number(number), "rotated " + QByteArray::number(number)));
+        ASSERT_TRUE(writeContent(
+            path + u'.' + QString::number(number), "rotated " + QByteArray::number(number)));
     const QByteArray line(100, 'x');
     // A line that stays below the size moves nothing; the one that passes it rotates the file.
     const QByteArray almost(ActivityJournal::kRotationSize - 300, 'o');
@@ -171,7 +177,8 @@ TEST_F(ActivityJournalTest, AFilePastOneMebibyteMovesUpAndTheOldestIsDropped)
     EXPECT_TRUE(rotated.startsWith(almost));
     EXPECT_EQ(rotated.count(line + '\n'), 3);
     for (int number = 2; number <= ActivityJournal::kKeptFiles; ++number)
-        EXPECT_EQ(contentOf(path + u'.' + QString::number(number)), "rotated " + QByteArray::number(number - 1));
+        EXPECT_EQ(contentOf(path + u'.' + QString::number(number)),
+            "rotated " + QByteArray::number(number - 1));
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".6")));
 
     journal.append(QStringLiteral("after"));
@@ -188,8 +195,10 @@ TEST_F(ActivityJournalTest, APlaceThatCannotBeWrittenIsToldOnceOnStandardErrorAn
         QString path;
         const char* reason;
     } places[] = {
-        {"the folder cannot be made", dir.filePath(QStringLiteral("a file/dbbackup/activity.log")), "cannot be made"},
-        {"the file is a folder", dir.filePath(QStringLiteral("folder/activity.log")), "Is a directory"},
+        {"the folder cannot be made", dir.filePath(QStringLiteral("a file/dbbackup/activity.log")),
+            "cannot be made"},
+        {"the file is a folder", dir.filePath(QStringLiteral("folder/activity.log")),
+            "Is a directory"},
         {"the disk is full", QStringLiteral("/dev/full"), "No space left on device"},
     };
     for (const auto& place : places) {
@@ -200,7 +209,8 @@ TEST_F(ActivityJournalTest, APlaceThatCannotBeWrittenIsToldOnceOnStandardErrorAn
             journal.append(QStringLiteral("line %1").arg(i));
         const QByteArray told = output.finish();
         EXPECT_EQ(told.count('\n'), 1) << "[" << told.toStdString() << "]";
-        EXPECT_TRUE(told.startsWith("dbbackup: cannot write the journal " + place.path.toUtf8() + ": "))
+        EXPECT_TRUE(
+            told.startsWith("dbbackup: cannot write the journal " + place.path.toUtf8() + ": "))
             << told.toStdString();
         EXPECT_TRUE(told.contains(place.reason)) << told.toStdString();
     }
@@ -216,14 +226,16 @@ TEST(ActivityJournalPlaceTest, FollowsAnAbsoluteXdgStateHomeElseTheHomeFolder)
     } cases[] = {
         {"/var/lib/someone", QStringLiteral("/var/lib/someone/dbbackup/activity.log")},
         {"", QDir::homePath() + QStringLiteral("/.local/state/dbbackup/activity.log")},
-        {"relative/state", QDir::homePath() + QStringLiteral("/.local/state/dbbackup/activity.log")},
+        {"relative/state",
+            QDir::homePath() + QStringLiteral("/.local/state/dbbackup/activity.log")},
     };
     for (const auto& c : cases) {
         qputenv("XDG_STATE_HOME", c.value);
         EXPECT_EQ(ActivityJournal::defaultPath(), c.expected) << c.value;
     }
     qunsetenv("XDG_STATE_HOME");
-    EXPECT_EQ(ActivityJournal::defaultPath(), QDir::homePath() + QStringLiteral("/.local/state/dbbackup/activity.log"));
+    EXPECT_EQ(ActivityJournal::defaultPath(),
+        QDir::homePath() + QStringLiteral("/.local/state/dbbackup/activity.log"));
     qputenv("XDG_STATE_HOME", saved);
 }
 

@@ -1,7 +1,7 @@
+#include "common/DateTimeText.h"
+
 #include "support/LocaleData.h"
 #include "support/QtPrinters.h"
-
-#include "common/DateTimeText.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ TEST_P(FormatsForTest, FourDigitYearAndNoTimeZone)
 const Formats kNeutral{QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")};
 // In the older locale data and in the newer.
 const ByLocaleData<Formats> kAmerican{{QStringLiteral("M/d/yyyy"), QStringLiteral("h:mm:ss AP")},
-                                      {QStringLiteral("M/d/yyyy"), QStringLiteral("h:mm:ss\u202fAp")}};
+    {QStringLiteral("M/d/yyyy"), QStringLiteral("h:mm:ss\u202fAp")}};
 
 const LocaleCase kLocaleCases[] = {
     {"ru_RU.UTF-8", {kRussian, kRussian}},
@@ -52,18 +52,24 @@ const LocaleCase kLocaleCases[] = {
     {"C.UTF-8", {kNeutral, kNeutral}},
     {"", {kNeutral, kNeutral}},
     {"en_US.UTF-8", kAmerican},
-    {"de_DE", {{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")},
-               {QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")}}},
-    {"zh_CN", {{QStringLiteral("yyyy/M/d"), QStringLiteral("HH:mm:ss")},
-               {QStringLiteral("yyyy/M/d"), QStringLiteral("HH:mm:ss")}}},
-    {"fa_IR", {{QStringLiteral("yyyy/M/d"), QStringLiteral("H:mm:ss")},
-               {QStringLiteral("yyyy/M/d"), QStringLiteral("H:mm:ss")}}},
-    {"sq_AL", {{QStringLiteral("d.M.yyyy"), QStringLiteral("h:mm:ss AP")},
-               {QStringLiteral("d.M.yyyy"), QStringLiteral("h:mm:ss\u202fAp")}}},
-    {"fr_CA", {{QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH 'h' mm 'min' ss 's'")},
-               {QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH 'h' mm 'min' ss 's'")}}},
-    {"bg_BG", {{QStringLiteral("d.MM.yyyy 'г'."), QStringLiteral("H:mm:ss 'ч'.")},
-               {QStringLiteral("d.MM.yyyy\u202f'г'."), QStringLiteral("H:mm:ss 'ч'.")}}},
+    {"de_DE",
+        {{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")},
+            {QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")}}},
+    {"zh_CN",
+        {{QStringLiteral("yyyy/M/d"), QStringLiteral("HH:mm:ss")},
+            {QStringLiteral("yyyy/M/d"), QStringLiteral("HH:mm:ss")}}},
+    {"fa_IR",
+        {{QStringLiteral("yyyy/M/d"), QStringLiteral("H:mm:ss")},
+            {QStringLiteral("yyyy/M/d"), QStringLiteral("H:mm:ss")}}},
+    {"sq_AL",
+        {{QStringLiteral("d.M.yyyy"), QStringLiteral("h:mm:ss AP")},
+            {QStringLiteral("d.M.yyyy"), QStringLiteral("h:mm:ss\u202fAp")}}},
+    {"fr_CA",
+        {{QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH 'h' mm 'min' ss 's'")},
+            {QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH 'h' mm 'min' ss 's'")}}},
+    {"bg_BG",
+        {{QStringLiteral("d.MM.yyyy 'г'."), QStringLiteral("H:mm:ss 'ч'.")},
+            {QStringLiteral("d.MM.yyyy\u202f'г'."), QStringLiteral("H:mm:ss 'ч'.")}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatsForTest, ::testing::ValuesIn(kLocaleCases));
@@ -128,8 +134,10 @@ TEST(CurrentFormatsTest, FollowsLcAllThenLcTimeThenLang)
     for (const Step& step : steps) {
         environment.set(step.lcAll, step.lcTime, step.lang);
         const Formats formats = regional::currentFormats();
-        EXPECT_EQ(formats.shortDate, step.expected.shortDate) << "LANG " << (step.lang ? step.lang : "-");
-        EXPECT_EQ(formats.longTime, step.expected.longTime) << "LANG " << (step.lang ? step.lang : "-");
+        EXPECT_EQ(formats.shortDate, step.expected.shortDate)
+            << "LANG " << (step.lang ? step.lang : "-");
+        EXPECT_EQ(formats.longTime, step.expected.longTime)
+            << "LANG " << (step.lang ? step.lang : "-");
     }
 }
 
@@ -142,9 +150,9 @@ struct TextCase {
 TEST(DateTimeTextTest, TimeIsLeftOutOnlyWhenHoursMinutesAndSecondsAreZero)
 {
     const Formats american = regional::formatsFor(QStringLiteral("en_US"));
-    const QString americanMorning =
-        ByLocaleData<QString>{QStringLiteral("10/27/2011 9:05:07 AM"), QStringLiteral("10/27/2011 9:05:07\u202fAM")}
-            .ofThisQt();
+    const QString americanMorning = ByLocaleData<QString>{QStringLiteral("10/27/2011 9:05:07 AM"),
+        QStringLiteral("10/27/2011 9:05:07\u202fAM")}
+                                        .ofThisQt();
     const TextCase cases[] = {
         {wallClock(2011, 10, 27, 18, 28, 5), kRussian, QStringLiteral("27.10.2011 18:28:05")},
         {wallClock(2011, 10, 27, 0, 0, 0), kRussian, QStringLiteral("27.10.2011")},
@@ -163,7 +171,8 @@ TEST(DateTimeTextTest, TimeTextUsesTheLongTimeFormat)
 {
     EXPECT_EQ(regional::timeText(QTime(9, 5, 7, 600), kRussian), QStringLiteral("09:05:07"));
     EXPECT_EQ(regional::timeText(QTime(21, 5, 7), regional::formatsFor(QStringLiteral("en_US"))),
-              (ByLocaleData<QString>{QStringLiteral("9:05:07 PM"), QStringLiteral("9:05:07\u202fPM")}.ofThisQt()));
+        (ByLocaleData<QString>{QStringLiteral("9:05:07 PM"), QStringLiteral("9:05:07\u202fPM")}
+                .ofThisQt()));
     EXPECT_EQ(regional::timeText(QTime(0, 0), kRussian), QStringLiteral("00:00:00"));
 }
 
@@ -187,7 +196,8 @@ TEST(ParseDateTimeTextTest, AcceptsDateAloneDateWithTimeAndTimeAloneAsWrittenHer
         {QStringLiteral("10/27/2011 6:28:05 PM"), american, wallClock(2011, 10, 27, 18, 28, 5)},
         {QStringLiteral("6:28:05 PM"), american, wallClock(1899, 12, 30, 18, 28, 5)},
         // As the other locale data writes them: Qt 6.8 puts U+202F before PM, Qt 6.4 a blank.
-        {QStringLiteral("10/27/2011 6:28:05\u202fPM"), american, wallClock(2011, 10, 27, 18, 28, 5)},
+        {QStringLiteral("10/27/2011 6:28:05\u202fPM"), american,
+            wallClock(2011, 10, 27, 18, 28, 5)},
         {QStringLiteral("6:28:05\u202fPM"), american, wallClock(1899, 12, 30, 18, 28, 5)},
         // As a person writes them: blanks around, one digit for day, month and hour, no seconds.
         {QStringLiteral(" 27.10.2011"), kRussian, wallClock(2011, 10, 27, 0, 0, 0)},
@@ -240,7 +250,8 @@ TEST(ParseDateTimeTextTest, RejectsEverythingElse)
         QStringLiteral("2011/27/10"),
     };
     for (const QString& text : junk)
-        EXPECT_FALSE(regional::parseDateTimeText(text, kRussian).has_value()) << '"' << text.toStdString() << '"';
+        EXPECT_FALSE(regional::parseDateTimeText(text, kRussian).has_value())
+            << '"' << text.toStdString() << '"';
 }
 
 // What the settings file writes must read back as the same value, whatever the locale.
@@ -257,7 +268,8 @@ TEST(ParseDateTimeTextTest, TextOfAValueReadsBackAsThatValue)
         wallClock(2011, 10, 27, 12, 0, 0),
         wallClock(2011, 10, 27, 0, 59, 0),
     };
-    for (const char* locale : {"ru_RU", "C", "en_US", "hu_HU", "fr_CA", "bg_BG", "ko_KR", "ja_JP"}) {
+    for (const char* locale :
+        {"ru_RU", "C", "en_US", "hu_HU", "fr_CA", "bg_BG", "ko_KR", "ja_JP"}) {
         const Formats formats = regional::formatsFor(QString::fromLatin1(locale));
         for (const QDateTime& value : values) {
             const QString text = regional::dateTimeText(value, formats);
@@ -292,10 +304,11 @@ TEST(ParseDateTimeTextTest, WhatAnyLocaleWritesReadsBackUnderTheUsualOnes)
             for (const char* reader : readers) {
                 const std::optional<QDateTime> parsed =
                     regional::parseDateTimeText(text, regional::formatsFor(QLatin1String(reader)));
-                ASSERT_TRUE(parsed.has_value()) << writer.name().toStdString() << " wrote \"" << text.toStdString()
-                                                << "\", unread under " << reader;
-                EXPECT_EQ(*parsed, value) << writer.name().toStdString() << " wrote \"" << text.toStdString()
-                                          << "\", read under " << reader;
+                ASSERT_TRUE(parsed.has_value())
+                    << writer.name().toStdString() << " wrote \"" << text.toStdString()
+                    << "\", unread under " << reader;
+                EXPECT_EQ(*parsed, value) << writer.name().toStdString() << " wrote \""
+                                          << text.toStdString() << "\", read under " << reader;
             }
         }
     }
@@ -305,14 +318,17 @@ TEST(ParseDateTimeTextTest, WhatAnyLocaleWritesReadsBackUnderTheUsualOnes)
 // space before PM, read where that form is not the locale's own.
 TEST(ParseDateTimeTextTest, TheAmericanFormOfEitherLocaleDataReadsUnderOtherLocales)
 {
-    for (const QString& text : {QStringLiteral("12/30/1899 10:00:00 PM"), QStringLiteral("12/30/1899 10:00:00\u202fPM"),
-                                QStringLiteral("4/23/2009 12:00:00\u202fPM")}) {
+    for (const QString& text :
+        {QStringLiteral("12/30/1899 10:00:00 PM"), QStringLiteral("12/30/1899 10:00:00\u202fPM"),
+            QStringLiteral("4/23/2009 12:00:00\u202fPM")}) {
         for (const char* reader : {"ru_RU.UTF-8", "C", "", "de_DE.UTF-8"}) {
             const std::optional<QDateTime> parsed =
                 regional::parseDateTimeText(text, regional::formatsFor(QLatin1String(reader)));
             ASSERT_TRUE(parsed.has_value()) << text.toStdString() << " under \"" << reader << '"';
-            EXPECT_EQ(parsed->time(), text.startsWith(u'4') ? QTime(12, 0) : QTime(22, 0)) << text.toStdString();
-            EXPECT_EQ(parsed->date(), text.startsWith(u'4') ? QDate(2009, 4, 23) : QDate(1899, 12, 30));
+            EXPECT_EQ(parsed->time(), text.startsWith(u'4') ? QTime(12, 0) : QTime(22, 0))
+                << text.toStdString();
+            EXPECT_EQ(
+                parsed->date(), text.startsWith(u'4') ? QDate(2009, 4, 23) : QDate(1899, 12, 30));
         }
     }
 }

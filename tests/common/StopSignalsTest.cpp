@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <mutex>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -83,10 +82,9 @@ TEST_P(StopSignalsTest, EachSignalIsHandedOverWhileTheCallerWaits)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StopSignalsTest,
-                         ::testing::Values(Case{"SIGTERM", SIGTERM, false}, Case{"SIGINT", SIGINT, false},
-                                           Case{"SIGHUP", SIGHUP, false},
-                                           Case{"SIGINTIgnoredAtStart", SIGINT, true},
-                                           Case{"SIGHUPIgnoredAtStart", SIGHUP, true}),
-                         [](const auto& row) { return std::string(row.param.name); });
+    ::testing::Values(Case{"SIGTERM", SIGTERM, false}, Case{"SIGINT", SIGINT, false},
+        Case{"SIGHUP", SIGHUP, false}, Case{"SIGINTIgnoredAtStart", SIGINT, true},
+        Case{"SIGHUPIgnoredAtStart", SIGHUP, true}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

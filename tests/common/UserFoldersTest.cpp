@@ -1,12 +1,11 @@
-#include "support/ScopedVariable.h"
-
 #include "common/UserFolders.h"
+
+#include "support/ScopedVariable.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -14,8 +13,8 @@
 
 namespace {
 
-const QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser
-    | QFile::WriteUser | QFile::ExeUser;
+const QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+    | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
 
 TEST(UserFoldersTest, AnAbsoluteBaseElseTheDefaultUnderTheHome)
 {
@@ -29,8 +28,9 @@ TEST(UserFoldersTest, AnAbsoluteBaseElseTheDefaultUnderTheHome)
         {"./state", "/home/u/.local/state/dbbackup"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(programFolderIn(QLatin1String(c.base), QStringLiteral("/home/u"), QStringLiteral(".local/state")),
-                  QLatin1String(c.expected))
+        EXPECT_EQ(programFolderIn(QLatin1String(c.base), QStringLiteral("/home/u"),
+                      QStringLiteral(".local/state")),
+            QLatin1String(c.expected))
             << c.base;
 }
 
@@ -73,7 +73,8 @@ TEST(UserFoldersTest, TheStateFolderFollowsXdgStateHomeTheCoordinationFolderOnly
     for (const auto& c : cases) {
         const ScopedVariable state("XDG_STATE_HOME", c.stateHome);
         const ScopedVariable runtime("XDG_RUNTIME_DIR", c.runtimeDir);
-        EXPECT_EQ(userStateFolder(), QLatin1String(c.state)) << (c.stateHome ? c.stateHome : "unset");
+        EXPECT_EQ(userStateFolder(), QLatin1String(c.state))
+            << (c.stateHome ? c.stateHome : "unset");
         EXPECT_EQ(userCoordinationFolder(), QStringLiteral("/home/u/.local/state/dbbackup"));
     }
 }
@@ -87,13 +88,16 @@ protected:
 
 TEST_F(OwnerOnlyFolderTest, EachMissingFolderIsMadeForTheOwnerAloneAndAFolderThatExistsIsLeftAsItIs)
 {
-    const QFile::Permissions shared = kOwnerOnly | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    const QFile::Permissions shared =
+        kOwnerOnly | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
     ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("shared"))));
     ASSERT_TRUE(QFile::setPermissions(dir.filePath(QStringLiteral("shared")), shared));
     QString reason;
 
-    ASSERT_TRUE(makeOwnerOnlyFolder(dir.filePath(QStringLiteral("shared/a/b/dbbackup")), reason)) << reason.toStdString();
-    EXPECT_TRUE(makeOwnerOnlyFolder(dir.filePath(QStringLiteral("shared/a/b/dbbackup")), reason)) << "made twice";
+    ASSERT_TRUE(makeOwnerOnlyFolder(dir.filePath(QStringLiteral("shared/a/b/dbbackup")), reason))
+        << reason.toStdString();
+    EXPECT_TRUE(makeOwnerOnlyFolder(dir.filePath(QStringLiteral("shared/a/b/dbbackup")), reason))
+        << "made twice";
 
     EXPECT_EQ(QFileInfo(dir.filePath(QStringLiteral("shared"))).permissions(), shared);
     for (const char* made : {"shared/a", "shared/a/b", "shared/a/b/dbbackup"})
@@ -110,7 +114,9 @@ TEST_F(OwnerOnlyFolderTest, APathThroughAFileIsRefusedWithTheFileNamed)
     for (const QString& path : {file.fileName(), file.fileName() + QStringLiteral("/dbbackup")}) {
         QString reason;
         EXPECT_FALSE(makeOwnerOnlyFolder(path, reason)) << path.toStdString();
-        EXPECT_TRUE(reason.startsWith(QStringLiteral("the folder %1 cannot be made: ").arg(file.fileName()))) << reason.toStdString();
+        EXPECT_TRUE(reason.startsWith(
+            QStringLiteral("the folder %1 cannot be made: ").arg(file.fileName())))
+            << reason.toStdString();
         EXPECT_TRUE(QFileInfo(file.fileName()).isFile());
     }
 }

@@ -2,12 +2,11 @@
 #include "firebird/Error.h"
 #include "firebird/ParameterBlocks.h"
 
-#include <ibase.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <ibase.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,12 +23,14 @@ struct Read {
 
 // Reads a block the way the server does, trusting each length field: the items in order, or
 // nothing when a tag is unknown or a length runs past the block's end.
-std::optional<std::vector<Read>> walk(const std::string& block, std::size_t headerSize,
-                                      const std::map<char, Item>& items)
+std::optional<std::vector<Read>> walk(
+    const std::string& block, std::size_t headerSize, const std::map<char, Item>& items)
 {
     std::vector<Read> read;
     std::size_t at = headerSize;
-    const auto byte = [&](std::size_t i) { return std::size_t(static_cast<unsigned char>(block[i])); };
+    const auto byte = [&](std::size_t i) {
+        return std::size_t(static_cast<unsigned char>(block[i]));
+    };
     while (at < block.size()) {
         const auto item = items.find(block[at]);
         if (item == items.end())
@@ -90,9 +91,12 @@ const std::map<char, Item> kAttachItems = {
     {char(isc_spb_config), Item::ByteString},
 };
 const std::map<char, Item> kRequestItems = {
-    {char(isc_spb_dbname), Item::WordString}, {char(isc_spb_bkp_file), Item::WordString},
-    {char(isc_spb_options), Item::Integer},   {char(isc_spb_res_page_size), Item::Integer},
-    {char(isc_spb_res_buffers), Item::Integer}, {char(isc_spb_verbose), Item::Flag},
+    {char(isc_spb_dbname), Item::WordString},
+    {char(isc_spb_bkp_file), Item::WordString},
+    {char(isc_spb_options), Item::Integer},
+    {char(isc_spb_res_page_size), Item::Integer},
+    {char(isc_spb_res_buffers), Item::Integer},
+    {char(isc_spb_verbose), Item::Flag},
 };
 const std::map<char, Item> kDatabaseItems = {
     {char(isc_dpb_user_name), Item::ByteString},
@@ -111,25 +115,36 @@ std::vector<Field> fields()
     };
     return {
         {"service login", 31, isc_spb_user_name,
-         [](const std::string& v) { return walk(serviceAttach({"user_name=" + v, "password=p"}, true), 2, kAttachItems); }},
+            [](const std::string& v) {
+                return walk(serviceAttach({"user_name=" + v, "password=p"}, true), 2, kAttachItems);
+            }},
         {"service password", 255, isc_spb_password,
-         [](const std::string& v) { return walk(serviceAttach({"user_name=u", "password=" + v}, false), 2, kAttachItems); }},
+            [](const std::string& v) {
+                return walk(
+                    serviceAttach({"user_name=u", "password=" + v}, false), 2, kAttachItems);
+            }},
         {"backup database", 255, isc_spb_dbname,
-         [](const std::string& v) { return walk(backupRequest(v, "/b.gbk"), 1, kRequestItems); }},
+            [](const std::string& v) {
+                return walk(backupRequest(v, "/b.gbk"), 1, kRequestItems);
+            }},
         {"backup file", 65535, isc_spb_bkp_file,
-         [](const std::string& v) { return walk(backupRequest("/a.fdb", v), 1, kRequestItems); }},
+            [](const std::string& v) {
+                return walk(backupRequest("/a.fdb", v), 1, kRequestItems);
+            }},
         {"restore source", 65535, isc_spb_bkp_file,
-         [=](const std::string& v) { return walk(restoreOf(v, "/b.fdb"), 1, kRequestItems); }},
+            [=](const std::string& v) { return walk(restoreOf(v, "/b.fdb"), 1, kRequestItems); }},
         {"restore target", 65535, isc_spb_dbname,
-         [=](const std::string& v) { return walk(restoreOf("/a.gbk", v), 1, kRequestItems); }},
+            [=](const std::string& v) { return walk(restoreOf("/a.gbk", v), 1, kRequestItems); }},
         {"connection login", 31, isc_dpb_user_name,
-         [](const std::string& v) {
-             return walk(databaseAttach({"user_name=" + v, "password=p", "lc_ctype=WIN1251"}), 1, kDatabaseItems);
-         }},
+            [](const std::string& v) {
+                return walk(databaseAttach({"user_name=" + v, "password=p", "lc_ctype=WIN1251"}), 1,
+                    kDatabaseItems);
+            }},
         {"connection password", 255, isc_dpb_password,
-         [](const std::string& v) {
-             return walk(databaseAttach({"user_name=u", "password=" + v, "lc_ctype=WIN1251"}), 1, kDatabaseItems);
-         }},
+            [](const std::string& v) {
+                return walk(databaseAttach({"user_name=u", "password=" + v, "lc_ctype=WIN1251"}), 1,
+                    kDatabaseItems);
+            }},
     };
 }
 
@@ -137,7 +152,8 @@ std::vector<Field> fields()
 // before any block exists; none is ever sent cut short or with a length that lies.
 TEST(ParameterBlockLengthsTest, EveryValueFitsItsLengthFieldOrIsRefused)
 {
-    const std::size_t sizes[] = {0, 1, 127, 128, 200, 254, 255, 256, 257, 511, 32767, 32768, 65534, 65535, 65536, 65537, 70000};
+    const std::size_t sizes[] = {0, 1, 127, 128, 200, 254, 255, 256, 257, 511, 32767, 32768, 65534,
+        65535, 65536, 65537, 70000};
     for (const Field& field : fields()) {
         for (const std::size_t size : sizes) {
             SCOPED_TRACE(std::string(field.name) + ", " + std::to_string(size) + " bytes");
@@ -172,13 +188,17 @@ TEST(ParameterBlockLengthsTest, CallLengthsFitTheirArgumentTypesOrAreRefused)
         std::function<std::size_t(const std::string&)> length;
     } arguments[] = {
         {"connection string (short)", 32767,
-         [](const std::string& s) { return std::size_t(fb::lengthArgument<short>(s, "Connection string")); }},
+            [](const std::string& s) {
+                return std::size_t(fb::lengthArgument<short>(s, "Connection string"));
+            }},
         {"service request (unsigned short)", 65535,
-         [](const std::string& s) { return std::size_t(fb::lengthArgument<unsigned short>(s, "Service request")); }},
+            [](const std::string& s) {
+                return std::size_t(fb::lengthArgument<unsigned short>(s, "Service request"));
+            }},
     };
     for (const auto& argument : arguments) {
         for (const std::size_t size : {std::size_t(0), argument.maxLength - 1, argument.maxLength,
-                                       argument.maxLength + 1, 2 * argument.maxLength + 2}) {
+                 argument.maxLength + 1, 2 * argument.maxLength + 2}) {
             SCOPED_TRACE(std::string(argument.name) + ", " + std::to_string(size) + " bytes");
             const std::string data(size, 'x');
             if (size <= argument.maxLength)

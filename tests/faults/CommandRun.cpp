@@ -1,14 +1,16 @@
 #include "CommandRun.h"
 
-#include "cli/ProgramRun.h"
 #include "support/FileContent.h"
 #include "support/TestServer.h"
+
+#include "cli/ProgramRun.h"
 
 #include <QDeadlineTimer>
 
 #include <signal.h>
 
-CommandRun::CommandRun(const TestServer& server, const QStringList& arguments, const QStringList& wrapper)
+CommandRun::CommandRun(
+    const TestServer& server, const QStringList& arguments, const QStringList& wrapper)
 {
     QProcessEnvironment environment = headlessEnvironment();
     environment.insert(QStringLiteral("ISC_USER"), server.user());

@@ -18,7 +18,8 @@ class TestServer;
 class CommandRun {
 public:
     // wrapper, when given, starts the program (prlimit with its options, say).
-    CommandRun(const TestServer& server, const QStringList& arguments, const QStringList& wrapper = {});
+    CommandRun(
+        const TestServer& server, const QStringList& arguments, const QStringList& wrapper = {});
     ~CommandRun();
     CommandRun(const CommandRun&) = delete;
     CommandRun& operator=(const CommandRun&) = delete;

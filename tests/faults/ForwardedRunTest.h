@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SuiteDatabaseTest.h"
 #include "PortForwarder.h"
+#include "SuiteDatabaseTest.h"
 
 #include <QString>
 

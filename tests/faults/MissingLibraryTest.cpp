@@ -9,7 +9,6 @@
 
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,8 +34,8 @@ TEST(MissingClientLibraryTest, EachOperationSaysSoInItsOwnWayAndTheProgramGoesOn
     ASSERT_TRUE(dir.isValid());
     const QString settings = dir.filePath(QStringLiteral("setings.ini"));
     WindowUnderTest window(settings, componentsWithMissingLibrary());
-    window.fillConnection(QStringLiteral("localhost"), QStringLiteral("/data/base.fdb"), QStringLiteral("SYSDBA"),
-                          QStringLiteral("secret"));
+    window.fillConnection(QStringLiteral("localhost"), QStringLiteral("/data/base.fdb"),
+        QStringLiteral("SYSDBA"), QStringLiteral("secret"));
     const QString source = dir.filePath(QStringLiteral("base.gbk"));
     // Whole, so the run goes as far as the missing library.
     ASSERT_TRUE(writeContent(source, BackupBytes::smallestWhole()));
@@ -47,9 +46,11 @@ TEST(MissingClientLibraryTest, EachOperationSaysSoInItsOwnWayAndTheProgramGoesOn
         window.clickBackup(QStringLiteral("/backups/"));
         const QStringList log = window.logLines();
         ASSERT_EQ(log.size(), 1);
-        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}( \\d\\d:\\d\\d:\\d\\d)?") + kBackupStartFailed + QLatin1Char('$'))
-                        .match(log[0])
-                        .hasMatch())
+        EXPECT_TRUE(
+            QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}( \\d\\d:\\d\\d:\\d\\d)?")
+                + kBackupStartFailed + QLatin1Char('$'))
+                .match(log[0])
+                .hasMatch())
             << log[0].toStdString();
         EXPECT_TRUE(window.dialogs.shown.empty());
         EXPECT_TRUE(window.readyForWork());
@@ -62,7 +63,8 @@ TEST(MissingClientLibraryTest, EachOperationSaysSoInItsOwnWayAndTheProgramGoesOn
         EXPECT_TRUE(window.readyForWork());
 
         window.clickIndexSwitch();
-        EXPECT_EQ(window.errors(), QStringList(QStringLiteral("Can't load library /nonexistent/libfbclient.so ")));
+        EXPECT_EQ(window.errors(),
+            QStringList(QStringLiteral("Can't load library /nonexistent/libfbclient.so ")));
         EXPECT_TRUE(window.questions().isEmpty());
         EXPECT_TRUE(window.readyForWork());
     }
@@ -71,9 +73,10 @@ TEST(MissingClientLibraryTest, EachOperationSaysSoInItsOwnWayAndTheProgramGoesOn
     EXPECT_EQ(window.form->windowTitle(), QStringLiteral("1//43200"));
     EXPECT_TRUE(window.form->close());
     EXPECT_EQ(contentOf(settings),
-              QStringLiteral("localhost\r\n/data/base.fdb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\n"
-                             "/backups/\r\n")
-                  .toUtf8());
+        QStringLiteral(
+            "localhost\r\n/data/base.fdb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\n"
+            "/backups/\r\n")
+            .toUtf8());
 }
 
 } // namespace

@@ -26,7 +26,7 @@ public:
     enum class Hold {
         Nothing,
         OpenConnections, // the connections made so far; later ones are carried as usual
-        All,             // every connection, later ones included
+        All, // every connection, later ones included
     };
     // What is held changes at once; answers held so far follow when they are no longer held.
     void hold(Hold what);

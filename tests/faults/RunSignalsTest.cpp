@@ -10,13 +10,12 @@
 #include "support/FileContent.h"
 #include "support/QtPrinters.h"
 #include "support/TestServerFolder.h"
-#include "verify/LargeDatabase.h"
 
 #include "gbk/BackupFileCheck.h"
 #include "state/StateRecord.h"
+#include "verify/LargeDatabase.h"
 
 #include <QDir>
-
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -37,8 +36,9 @@ const Stop kStops[] = {{"SIGTERM", SIGTERM}, {"SIGINT", SIGINT}, {"SIGHUP", SIGH
 
 QString stopRequested(const Stop& stop)
 {
-    return QStringLiteral(" stop requested by %1: the run ends as soon as the server has finished its current step; "
-                          "a second signal ends it at once")
+    return QStringLiteral(
+        " stop requested by %1: the run ends as soon as the server has finished its current step; "
+        "a second signal ends it at once")
         .arg(QLatin1String(stop.name));
 }
 
@@ -46,8 +46,9 @@ class RunSignalsTest : public ForwardedRunTest {
 protected:
     static void SetUpTestSuite()
     {
-        makeSuite(QStringLiteral("signals"),
-                  [](FaultServer& server, const QString& database) { server.createDatabase(database, largeDatabaseSql()); });
+        makeSuite(QStringLiteral("signals"), [](FaultServer& server, const QString& database) {
+            server.createDatabase(database, largeDatabaseSql());
+        });
     }
 };
 
@@ -61,23 +62,26 @@ TEST_P(HungRunSignalsTest, TheFirstSignalIsToldAtOnceAndTheSecondEndsTheRun)
     gate->hold(PortForwarder::Hold::All);
     CommandRun run(*server, {QStringLiteral("--backup"), QStringLiteral("--settings"), settings});
     // Connected: the run takes its signals by now, and waits for the answer.
-    ASSERT_TRUE(run.waitFor([&] { return gate->connectionsTaken() >= 1; })) << run.err().toStdString();
+    ASSERT_TRUE(run.waitFor([&] { return gate->connectionsTaken() >= 1; }))
+        << run.err().toStdString();
 
     run.sendSignal(GetParam().signalNumber);
-    ASSERT_TRUE(run.waitForJournal(stopRequested(GetParam()))) << run.out().toStdString() << run.err().toStdString();
+    ASSERT_TRUE(run.waitForJournal(stopRequested(GetParam())))
+        << run.out().toStdString() << run.err().toStdString();
     EXPECT_TRUE(run.running());
     run.sendSignal(GetParam().signalNumber);
 
     ASSERT_TRUE(run.waitForEnd()) << "a second signal did not end the run";
     EXPECT_EQ(run.status(), 128 + GetParam().signalNumber);
-    const QString ended = QStringLiteral(" ended at once by a second signal (%1)").arg(QLatin1String(GetParam().name));
+    const QString ended = QStringLiteral(" ended at once by a second signal (%1)")
+                              .arg(QLatin1String(GetParam().name));
     EXPECT_TRUE(run.out().contains(ended)) << run.out().toStdString();
     EXPECT_TRUE(run.journal().contains(ended)) << run.journal().toStdString();
     EXPECT_FALSE(run.journal().contains(kBackupStartFailed)) << run.journal().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, HungRunSignalsTest, ::testing::ValuesIn(kStops),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 struct BackupStop {
     Stop stop;
@@ -89,7 +93,8 @@ void PrintTo(const BackupStop& c, std::ostream* out)
     *out << c.stop.name << (c.verifyAfter ? " with --verify" : "");
 }
 
-class BackupSignalsTest : public RunSignalsTest, public ::testing::WithParamInterface<BackupStop> {};
+class BackupSignalsTest : public RunSignalsTest,
+                          public ::testing::WithParamInterface<BackupStop> {};
 
 // The signal comes while the server writes the backup (its answer is held until the request
 // has been told, so it cannot have come first). The run lets the server finish, logs the saved
@@ -102,7 +107,8 @@ TEST_P(BackupSignalsTest, TheRunEndsWhenTheServerHasWrittenTheFileAndStartsNoVer
     if (c.verifyAfter)
         arguments.insert(1, QStringLiteral("--verify"));
     CommandRun run(*server, arguments);
-    ASSERT_TRUE(run.waitForJournal(kBackupBegins)) << run.out().toStdString() << run.err().toStdString();
+    ASSERT_TRUE(run.waitForJournal(kBackupBegins))
+        << run.out().toStdString() << run.err().toStdString();
     gate->hold(PortForwarder::Hold::OpenConnections);
 
     run.sendSignal(c.stop.signalNumber);
@@ -110,25 +116,30 @@ TEST_P(BackupSignalsTest, TheRunEndsWhenTheServerHasWrittenTheFileAndStartsNoVer
     gate->hold(PortForwarder::Hold::Nothing);
 
     ASSERT_TRUE(run.waitForEnd());
-    EXPECT_EQ(run.status(), 128 + c.stop.signalNumber) << run.out().toStdString() << run.err().toStdString();
+    EXPECT_EQ(run.status(), 128 + c.stop.signalNumber)
+        << run.out().toStdString() << run.err().toStdString();
     const QStringList files = QDir(backups).entryList({QStringLiteral("*.gbk")}, QDir::Files);
     ASSERT_EQ(files.size(), 1) << run.out().toStdString();
     const QString file = backups + files.first();
     const QStringList lines = run.out().split(u'\n', Qt::SkipEmptyParts);
     ASSERT_GE(lines.size(), 3) << run.out().toStdString();
     EXPECT_TRUE(lines.at(lines.size() - 3).endsWith(kBackupEnds)) << run.out().toStdString();
-    EXPECT_TRUE(lines.at(lines.size() - 2).endsWith(kBackupSaved + file)) << run.out().toStdString();
+    EXPECT_TRUE(lines.at(lines.size() - 2).endsWith(kBackupSaved + file))
+        << run.out().toStdString();
     const QString last = QStringLiteral(" stopped by %1: the backup file %2 was written whole%3")
                              .arg(QLatin1String(c.stop.name), file,
-                                  c.verifyAfter ? QStringLiteral(", and not verified") : QString());
+                                 c.verifyAfter ? QStringLiteral(", and not verified") : QString());
     EXPECT_TRUE(lines.last().endsWith(last)) << lines.last().toStdString();
     EXPECT_TRUE(run.journal().contains(last)) << run.journal().toStdString();
-    EXPECT_FALSE(run.journal().contains(QStringLiteral(" verify: "))) << run.journal().toStdString();
-    EXPECT_EQ(checkBackupFile(file).kind, BackupFileVerdict::Kind::Whole) << checkBackupFile(file).reason;
+    EXPECT_FALSE(run.journal().contains(QStringLiteral(" verify: ")))
+        << run.journal().toStdString();
+    EXPECT_EQ(checkBackupFile(file).kind, BackupFileVerdict::Kind::Whole)
+        << checkBackupFile(file).reason;
 
     // A stopped run is no success, whole file or not.
     const DatabaseState state =
-        StateRecord(run.stateRecordFolder()).readFor(QStringLiteral("localhost/%1").arg(gate->port()), *database);
+        StateRecord(run.stateRecordFolder())
+            .readFor(QStringLiteral("localhost/%1").arg(gate->port()), *database);
     ASSERT_TRUE(state.lastAttempt);
     EXPECT_TRUE(state.lastAttempt->stopped);
     EXPECT_FALSE(state.lastAttempt->succeeded);
@@ -146,9 +157,9 @@ std::vector<BackupStop> backupStops()
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, BackupSignalsTest, ::testing::ValuesIn(backupStops()),
-                         [](const auto& row) {
-                             return std::string(row.param.stop.name) + (row.param.verifyAfter ? "WithVerify" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, BackupSignalsTest, ::testing::ValuesIn(backupStops()), [](const auto& row) {
+        return std::string(row.param.stop.name) + (row.param.verifyAfter ? "WithVerify" : "");
+    });
 
 } // namespace

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -26,7 +25,8 @@ protected:
     QStringList shown;
 };
 
-TEST_F(SecretsTest, ThePasswordIsShownMaskedAndNeverReachesTheSettingsFileTheLogTheJournalOrTheOutput)
+TEST_F(
+    SecretsTest, ThePasswordIsShownMaskedAndNeverReachesTheSettingsFileTheLogTheJournalOrTheOutput)
 {
     const QString journal = folder->filePath(QStringLiteral("state/activity.log"));
     TF_Backup::Components components = TF_Backup::defaultComponents();
@@ -44,12 +44,14 @@ TEST_F(SecretsTest, ThePasswordIsShownMaskedAndNeverReachesTheSettingsFileTheLog
     for (const QString& password : passwords) {
         passwordEdit(*window->form)->setText(password);
         EXPECT_EQ(passwordEdit(*window->form)->echoMode(), QLineEdit::Password);
-        EXPECT_EQ(passwordEdit(*window->form)->displayText(), QString(password.size(), QLatin1Char('*')));
+        EXPECT_EQ(
+            passwordEdit(*window->form)->displayText(), QString(password.size(), QLatin1Char('*')));
 
         window->clickBackup(backups + QLatin1Char('/'));
         keepWhatWasShown();
         if (backup.isEmpty()) {
-            const QStringList made = QDir(backups).entryList({QStringLiteral("*.gbk")}, QDir::Files);
+            const QStringList made =
+                QDir(backups).entryList({QStringLiteral("*.gbk")}, QDir::Files);
             ASSERT_EQ(made.size(), 1);
             backup = QDir(backups).filePath(made.first());
             // A failure the server reports: with its own text in the box where it refuses while
@@ -58,7 +60,8 @@ TEST_F(SecretsTest, ThePasswordIsShownMaskedAndNeverReachesTheSettingsFileTheLog
             expectBackupRefusedAtTheStartOrWhileWriting(QStringLiteral("cannot open backup file"));
             keepWhatWasShown();
         }
-        window->clickRestore(backup, folder->filePath(QStringLiteral("restored %1.gdb").arg(shown.size())));
+        window->clickRestore(
+            backup, folder->filePath(QStringLiteral("restored %1.gdb").arg(shown.size())));
         keepWhatWasShown();
         window->clickIndexSwitch();
         keepWhatWasShown();
@@ -118,7 +121,8 @@ TEST_F(SecretsTest, NoTextFromAFieldReachesAShell)
     window->clickBackup(command("/tmp/$(touch %1)/", "folder"));
     EXPECT_TRUE(window->form->close());
 
-    EXPECT_EQ(QDir(marks).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden), QStringList());
+    EXPECT_EQ(QDir(marks).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+        QStringList());
     EXPECT_FALSE(QFileInfo::exists(loginMark));
     EXPECT_TRUE(window->readyForWork());
 }

@@ -9,15 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
-
-#include <sys/mount.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <sys/mount.h>
 
 namespace {
 
@@ -35,7 +33,8 @@ public:
         : m_folder(QFile::encodeName(folder))
     {
         m_mounted = ::mount("tmpfs", m_folder.constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                            "size=512k,mode=0777") == 0;
+                        "size=512k,mode=0777")
+            == 0;
     }
     ~SmallDisk()
     {
@@ -78,7 +77,8 @@ TEST_F(ServerFaultsTest, AnUnreachableServerIsReportedAndTheNextRunWorksWithoutA
 
         window->clickIndexSwitch();
         ASSERT_EQ(window->errors().size(), 1u);
-        EXPECT_TRUE(window->errors()[0].contains(QStringLiteral("Unable to complete network request to host")))
+        EXPECT_TRUE(window->errors()[0].contains(
+            QStringLiteral("Unable to complete network request to host")))
             << window->errors()[0].toStdString();
         EXPECT_TRUE(window->questions().isEmpty());
         EXPECT_TRUE(window->readyForWork());
@@ -98,9 +98,9 @@ TEST_F(ServerFaultsTest, ABackupFolderTheServerCannotWriteIsReportedAndTheNextBa
     // Ours, and closed to everyone else: the server runs as another user.
     const QString closed = folder->filePath(QStringLiteral("closed"));
     ASSERT_TRUE(QDir().mkdir(closed));
-    ASSERT_TRUE(QFile::setPermissions(closed, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                  | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
-                                                  | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(closed,
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+            | QFile::ReadOther | QFile::ExeOther));
 
     window->clickBackup(closed + QLatin1Char('/'));
 
@@ -113,7 +113,8 @@ TEST_F(ServerFaultsTest, AServerDiskThatFillsUpDuringTheBackupIsReportedAndTheNe
 {
     database = folder->filePath(QStringLiteral("large.fdb"));
     server->createStockDatabase(database, fillerTable(20000));
-    const QString fillerRows = server->query(database, QStringLiteral("SELECT COUNT(*), SUM(id) FROM filler;"));
+    const QString fillerRows =
+        server->query(database, QStringLiteral("SELECT COUNT(*), SUM(id) FROM filler;"));
 
     // A fixed clock, so the file's name is known before the run.
     TF_Backup::Components components = TF_Backup::defaultComponents();
@@ -129,7 +130,8 @@ TEST_F(ServerFaultsTest, AServerDiskThatFillsUpDuringTheBackupIsReportedAndTheNe
     window->clickBackup(full + QLatin1Char('/'));
 
     expectBackupFailedWhileWriting(QStringLiteral("free disk space exhausted"));
-    EXPECT_EQ(server->query(database, QStringLiteral("SELECT COUNT(*), SUM(id) FROM filler;")), fillerRows);
+    EXPECT_EQ(server->query(database, QStringLiteral("SELECT COUNT(*), SUM(id) FROM filler;")),
+        fillerRows);
     expectBackupWorks(folder->makeFolder(QStringLiteral("roomy")));
 }
 
@@ -159,15 +161,15 @@ TEST_F(ServerFaultsTest, BrokenBackupFilesAndAMissingFolderAreReportedAndTheNext
     damaged.replace(0, 64, QByteArray(64, 'x'));
 
     const BrokenRestore cases[] = {
-        {"damaged backup", brokenFile("damaged.gbk", damaged), folder->filePath(QStringLiteral("damaged.gdb")),
-         nullptr},
-        {"empty backup", brokenFile("empty.gbk", QByteArray()), folder->filePath(QStringLiteral("empty.gdb")),
-         nullptr},
+        {"damaged backup", brokenFile("damaged.gbk", damaged),
+            folder->filePath(QStringLiteral("damaged.gdb")), nullptr},
+        {"empty backup", brokenFile("empty.gbk", QByteArray()),
+            folder->filePath(QStringLiteral("empty.gdb")), nullptr},
         {"target folder missing", good, folder->filePath(QStringLiteral("no such folder/new.gdb")),
-         "Error while trying to create file"},
+            "Error while trying to create file"},
         // Cut inside the table definitions; the rest of the file is padding.
         {"truncated backup", brokenFile("truncated.gbk", goodBytes.left(goodBytes.size() / 4)),
-         folder->filePath(QStringLiteral("truncated.gdb")), nullptr},
+            folder->filePath(QStringLiteral("truncated.gdb")), nullptr},
     };
     int attempt = 0;
     for (const BrokenRestore& broken : cases) {
@@ -186,11 +188,12 @@ TEST_F(ServerFaultsTest, BrokenBackupFilesAndAMissingFolderAreReportedAndTheNext
             // The server checks the request in a thread of its own and may refuse it at the start.
             EXPECT_EQ(server->unexpectedMoment(LateRefusal::RestoreIntoMissingFolder, true), "");
             EXPECT_EQ(window->messages(),
-                      (QStringList{restoreSummary(broken.source, broken.target), kRestoreStartFailed}));
+                (QStringList{restoreSummary(broken.source, broken.target), kRestoreStartFailed}));
             EXPECT_TRUE(log.isEmpty());
         } else {
             EXPECT_EQ(server->unexpectedMoment(LateRefusal::RestoreIntoMissingFolder, false), "");
-            EXPECT_EQ(window->messages(), QStringList(restoreSummary(broken.source, broken.target)));
+            EXPECT_EQ(
+                window->messages(), QStringList(restoreSummary(broken.source, broken.target)));
             EXPECT_EQ(log.value(0), kRestoreBegins);
             ASSERT_EQ(window->errors().size(), 1u);
             EXPECT_TRUE(window->errors()[0].contains(QString::fromLatin1(broken.serverText)))
@@ -224,7 +227,8 @@ TEST_F(ServerFaultsTest, AnExistingRestoreTargetIsRefusedAndKeptByteForByte)
 
 // The file `stem`, padded with Cyrillic letters (and one Latin letter for an odd byte), then
 // `extension`, in `folder`: `bytes` bytes of UTF-8 in all.
-QString pathOfLength(const QString& folder, const QString& stem, const QString& extension, int bytes)
+QString pathOfLength(
+    const QString& folder, const QString& stem, const QString& extension, int bytes)
 {
     QString path = folder + QLatin1Char('/') + stem;
     const auto size = [&] { return int((path + extension).toUtf8().size()); };
@@ -243,11 +247,12 @@ TEST_F(ServerFaultsTest, LongPathsWithEqualsBlanksAndCyrillicReachTheServerWhole
 {
     // Each name well inside the 255 bytes of one file name; the backup file and the restored
     // database past the 255 bytes of a one-byte length.
-    const QString nested = QStringLiteral("учёт = склад/ещё одна папка с пробелами = и знаком равенства/"
-                                          "третий уровень вложенности, чтобы путь к файлу стал заметно длиннее");
+    const QString nested =
+        QStringLiteral("учёт = склад/ещё одна папка с пробелами = и знаком равенства/"
+                       "третий уровень вложенности, чтобы путь к файлу стал заметно длиннее");
     const QString databaseFolder = folder->makeFolder(QStringLiteral("базы = учёт"));
-    const QString longDatabase =
-        pathOfLength(databaseFolder, QStringLiteral("основная база = "), QStringLiteral(".fdb"), kLongestDatabaseFile);
+    const QString longDatabase = pathOfLength(databaseFolder, QStringLiteral("основная база = "),
+        QStringLiteral(".fdb"), kLongestDatabaseFile);
     server->createStockDatabase(longDatabase);
     databaseEdit(*window->form)->setText(longDatabase);
 
@@ -255,14 +260,16 @@ TEST_F(ServerFaultsTest, LongPathsWithEqualsBlanksAndCyrillicReachTheServerWhole
     const QString backup = expectBackupWorks(backupFolder);
     ASSERT_GT(backup.toUtf8().size(), 300);
 
-    const QString restored = folder->makeFolder(nested) + QStringLiteral("/восстановлено = копия от ночи.gdb");
+    const QString restored =
+        folder->makeFolder(nested) + QStringLiteral("/восстановлено = копия от ночи.gdb");
     ASSERT_GT(restored.toUtf8().size(), 300);
     expectRestoreWorks(backup, restored);
 
     databaseEdit(*window->form)->setText(restored);
     window->clickIndexSwitch();
     EXPECT_EQ(window->messages(), QStringList({kIndexesOff, kIndexesOn}));
-    EXPECT_TRUE(window->errors().isEmpty()) << window->errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(window->errors().isEmpty())
+        << window->errors().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(window->readyForWork());
 }
 
@@ -273,8 +280,7 @@ TEST_F(ServerFaultsTest, LongPathsWithEqualsBlanksAndCyrillicReachTheServerWhole
 TEST_F(ServerFaultsTest, ADatabaseNameTheServerCannotKeepInTheBackupIsRefusedAtTheStart)
 {
     const QString longDatabase = pathOfLength(folder->makeFolder(QStringLiteral("базы = учёт")),
-                                              QStringLiteral("основная база = "), QStringLiteral(".fdb"),
-                                              kLongestDatabaseFile + 1);
+        QStringLiteral("основная база = "), QStringLiteral(".fdb"), kLongestDatabaseFile + 1);
     server->createStockDatabase(longDatabase);
     databaseEdit(*window->form)->setText(longDatabase);
     const QString backups = folder->makeFolder(QStringLiteral("backups"));
@@ -311,9 +317,9 @@ TEST_F(ServerFaultsTest, ValuesPastTheirLengthFieldsAreRefusedBeforeAnythingIsSe
 
     const OverlongCredential credentials[] = {
         {"login", [](TF_Backup& w, const QString& v) { loginEdit(w)->setText(v); },
-         QStringLiteral("Parameter too long: user_name")},
+            QStringLiteral("Parameter too long: user_name")},
         {"password", [](TF_Backup& w, const QString& v) { passwordEdit(w)->setText(v); },
-         QStringLiteral("Parameter too long: password")},
+            QStringLiteral("Parameter too long: password")},
     };
     for (const OverlongCredential& credential : credentials) {
         SCOPED_TRACE(credential.name);

@@ -5,14 +5,12 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
-
 #include <gtest/gtest.h>
-
-#include <signal.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <signal.h>
 #include <thread>
 
 namespace {
@@ -42,10 +40,12 @@ TEST_F(ServerKillTest, AServerKilledDuringABackupIsReportedAndTheNextBackupWorks
     database = folder->filePath(QStringLiteral("large.fdb"));
     server->createStockDatabase(database, fillerTable(150000));
     databaseEdit(*window->form)->setText(database);
-    const QString fillerRows = server->query(database, QStringLiteral("SELECT COUNT(*), SUM(id) FROM filler;"));
+    const QString fillerRows =
+        server->query(database, QStringLiteral("SELECT COUNT(*), SUM(id) FROM filler;"));
     const QString backups = folder->makeFolder(QStringLiteral("backups"));
     const int victim = server->serverPid();
-    ASSERT_GT(victim, 0) << "no running server named in " << server->fbRoot().toStdString() << "/run/firebird.pid";
+    ASSERT_GT(victim, 0) << "no running server named in " << server->fbRoot().toStdString()
+                         << "/run/firebird.pid";
 
     // The run holds this thread inside the server call, so the kill comes from another one.
     std::atomic<bool> runEnded{false};
@@ -64,12 +64,14 @@ TEST_F(ServerKillTest, AServerKilledDuringABackupIsReportedAndTheNextBackupWorks
     runEnded = true;
     killer.join();
 
-    ASSERT_TRUE(killed) << "the backup ended before its first megabyte, or the server could not be killed";
+    ASSERT_TRUE(killed)
+        << "the backup ended before its first megabyte, or the server could not be killed";
     const QStringList lines = window->logLines();
     ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(withoutStamp(lines[0]), kBackupBegins);
     ASSERT_EQ(window->errors().size(), 1u);
-    EXPECT_TRUE(window->errors()[0].contains(QStringLiteral("Error reading data from the connection")))
+    EXPECT_TRUE(
+        window->errors()[0].contains(QStringLiteral("Error reading data from the connection")))
         << window->errors()[0].toStdString();
     EXPECT_TRUE(window->readyForWork());
     EXPECT_FALSE(window->backupService().active());
@@ -81,7 +83,8 @@ TEST_F(ServerKillTest, AServerKilledDuringABackupIsReportedAndTheNextBackupWorks
     ASSERT_TRUE(server->answers()) << "the guardian did not bring the server back within a minute";
     EXPECT_NE(server->serverPid(), victim);
 
-    EXPECT_EQ(server->query(database, QStringLiteral("SELECT COUNT(*), SUM(id) FROM filler;")), fillerRows);
+    EXPECT_EQ(server->query(database, QStringLiteral("SELECT COUNT(*), SUM(id) FROM filler;")),
+        fillerRows);
     expectBackupWorks(folder->makeFolder(QStringLiteral("after the restart")));
 }
 

@@ -4,7 +4,8 @@
 
 #include <stdexcept>
 
-const QRegularExpression kBackupStamp(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}( \\d\\d:\\d\\d:\\d\\d)?"));
+const QRegularExpression kBackupStamp(
+    QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4}( \\d\\d:\\d\\d:\\d\\d)?"));
 
 QString withoutStamp(const QString& line)
 {
@@ -13,15 +14,16 @@ QString withoutStamp(const QString& line)
 
 QString fillerTable(int rows)
 {
-    return QStringLiteral("CREATE TABLE filler (id INTEGER NOT NULL, payload VARCHAR(200));\n"
-                          "SET TERM ^;\n"
-                          "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
-                          "  WHILE (i < %1) DO BEGIN\n"
-                          "    INSERT INTO filler VALUES (:i, LPAD(:i, 200, UUID_TO_CHAR(GEN_UUID())));\n"
-                          "    i = i + 1;\n"
-                          "  END\n"
-                          "END^\n"
-                          "SET TERM ;^\n")
+    return QStringLiteral(
+        "CREATE TABLE filler (id INTEGER NOT NULL, payload VARCHAR(200));\n"
+        "SET TERM ^;\n"
+        "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN\n"
+        "  WHILE (i < %1) DO BEGIN\n"
+        "    INSERT INTO filler VALUES (:i, LPAD(:i, 200, UUID_TO_CHAR(GEN_UUID())));\n"
+        "    i = i + 1;\n"
+        "  END\n"
+        "END^\n"
+        "SET TERM ;^\n")
         .arg(rows);
 }
 
@@ -42,8 +44,8 @@ void ServerWindowTest::SetUp()
 
 void ServerWindowTest::openWindow(TF_Backup::Components components)
 {
-    window = std::make_unique<WindowUnderTest>(folder->filePath(QStringLiteral("setings.ini")),
-                                               std::move(components));
+    window = std::make_unique<WindowUnderTest>(
+        folder->filePath(QStringLiteral("setings.ini")), std::move(components));
     window->fillConnection(server->server(), database, server->user(), server->password());
 }
 
@@ -51,9 +53,11 @@ QString ServerWindowTest::expectBackupWorks(const QString& backupFolder)
 {
     window->clickBackup(backupFolder + QLatin1Char('/'));
     const QStringList lines = window->logLines();
-    EXPECT_TRUE(window->dialogs.shown.empty()) << window->errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(window->dialogs.shown.empty())
+        << window->errors().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(window->readyForWork());
-    EXPECT_EQ(server->stockRows(databaseEdit(*window->form)->text()), FaultServer::expectedStockRows());
+    EXPECT_EQ(
+        server->stockRows(databaseEdit(*window->form)->text()), FaultServer::expectedStockRows());
     const qsizetype n = lines.size();
     if (n < 5) {
         ADD_FAILURE() << "the backup run logged:\n" << lines.join(QLatin1Char('\n')).toStdString();
@@ -64,7 +68,8 @@ QString ServerWindowTest::expectBackupWorks(const QString& backupFolder)
     EXPECT_EQ(withoutStamp(lines[n - 3]), kBackupEnds);
     EXPECT_EQ(lines[n - 1], QString());
     const QString saved = withoutStamp(lines[n - 2]);
-    EXPECT_TRUE(saved.startsWith(kBackupSaved + backupFolder + QStringLiteral("/back_up"))) << saved.toStdString();
+    EXPECT_TRUE(saved.startsWith(kBackupSaved + backupFolder + QStringLiteral("/back_up")))
+        << saved.toStdString();
     const QString file = saved.mid(kBackupSaved.size());
     EXPECT_GT(QFileInfo(file).size(), 0) << file.toStdString();
     return file;
@@ -73,7 +78,8 @@ QString ServerWindowTest::expectBackupWorks(const QString& backupFolder)
 void ServerWindowTest::expectRestoreWorks(const QString& source, const QString& target)
 {
     window->clickRestore(source, target);
-    EXPECT_TRUE(window->errors().isEmpty()) << window->errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(window->errors().isEmpty())
+        << window->errors().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(window->messages().contains(kRestoreStartFailed));
     const QStringList lines = window->logLines();
     ASSERT_FALSE(lines.isEmpty());
@@ -89,7 +95,8 @@ void ServerWindowTest::expectBackupStartFailed()
     ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(kBackupStamp.match(lines[0]).hasMatch()) << lines[0].toStdString();
     EXPECT_EQ(withoutStamp(lines[0]), kBackupStartFailed);
-    EXPECT_TRUE(window->dialogs.shown.empty()) << window->errors().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(window->dialogs.shown.empty())
+        << window->errors().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(window->readyForWork());
 }
 
@@ -110,5 +117,6 @@ void ServerWindowTest::expectBackupFailedWhileWriting(const QString& serverText)
     ASSERT_EQ(window->errors().size(), 1u);
     EXPECT_TRUE(window->errors()[0].contains(serverText)) << window->errors()[0].toStdString();
     EXPECT_TRUE(window->readyForWork());
-    EXPECT_EQ(server->stockRows(databaseEdit(*window->form)->text()), FaultServer::expectedStockRows());
+    EXPECT_EQ(
+        server->stockRows(databaseEdit(*window->form)->text()), FaultServer::expectedStockRows());
 }

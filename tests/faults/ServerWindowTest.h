@@ -1,14 +1,12 @@
 #pragma once
 
 #include "support/FaultServer.h"
-
 #include "support/FileContent.h"
 #include "support/TestServerFolder.h"
 #include "support/WindowUnderTest.h"
 
 #include <QRegularExpression>
 #include <QString>
-
 #include <gtest/gtest.h>
 
 #include <memory>

@@ -6,10 +6,10 @@
 #include "ForwardedRunTest.h"
 
 #include "support/ExpectedTexts.h"
+
 #include "verify/LargeDatabase.h"
 
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -18,7 +18,8 @@
 
 namespace {
 
-const QString kGivenUp = QStringLiteral("The server has not answered for 2 s; the connection was closed.");
+const QString kGivenUp =
+    QStringLiteral("The server has not answered for 2 s; the connection was closed.");
 
 class SilentServerTest : public ForwardedRunTest {
 protected:
@@ -35,7 +36,8 @@ protected:
 
     QStringList backupArguments(const QString& limit) const
     {
-        return {QStringLiteral("--backup"), QStringLiteral("--server-timeout"), limit, QStringLiteral("--settings"), settings};
+        return {QStringLiteral("--backup"), QStringLiteral("--server-timeout"), limit,
+            QStringLiteral("--settings"), settings};
     }
 };
 
@@ -51,7 +53,8 @@ void PrintTo(const Command& c, std::ostream* out)
     *out << c.name;
 }
 
-class SilentFromTheStartTest : public SilentServerTest, public ::testing::WithParamInterface<Command> {};
+class SilentFromTheStartTest : public SilentServerTest,
+                               public ::testing::WithParamInterface<Command> {};
 
 // A TCP server on 127.0.0.1 that takes every connection and never answers: the attach fails
 // once the limit has passed, with that reason on the failing step's line or on standard error,
@@ -60,23 +63,25 @@ TEST_P(SilentFromTheStartTest, TheRunGivesUpAtTheLimitAndSaysWhy)
 {
     gate->hold(PortForwarder::Hold::All);
     const QStringList arguments = GetParam().verify
-        ? QStringList{QStringLiteral("--verify"), backupFile(), QStringLiteral("--server-timeout"), QStringLiteral("2"),
-                      QStringLiteral("--settings"), settings}
+        ? QStringList{QStringLiteral("--verify"), backupFile(), QStringLiteral("--server-timeout"),
+            QStringLiteral("2"), QStringLiteral("--settings"), settings}
         : backupArguments(QStringLiteral("2"));
     CommandRun run(*server, arguments);
 
     ASSERT_TRUE(run.waitForEnd()) << "still waiting for a server that never answers";
     EXPECT_EQ(run.status(), 1) << run.out().toStdString() << run.err().toStdString();
     EXPECT_GE(gate->connectionsTaken(), 1) << "the server was never reached";
-    EXPECT_TRUE(run.out().contains(QString::fromUtf8(GetParam().failedLine))) << run.out().toStdString();
-    EXPECT_TRUE((run.out() + run.err()).contains(kGivenUp)) << run.out().toStdString() << run.err().toStdString();
+    EXPECT_TRUE(run.out().contains(QString::fromUtf8(GetParam().failedLine)))
+        << run.out().toStdString();
+    EXPECT_TRUE((run.out() + run.err()).contains(kGivenUp))
+        << run.out().toStdString() << run.err().toStdString();
     EXPECT_TRUE(run.journal().contains(kGivenUp)) << run.journal().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, SilentFromTheStartTest,
-                         ::testing::Values(Command{"Backup", false, " ошибка бакапа!!!"},
-                                           Command{"Verify", true, " verify: trial restore of "}),
-                         [](const auto& row) { return std::string(row.param.name); });
+    ::testing::Values(Command{"Backup", false, " ошибка бакапа!!!"},
+        Command{"Verify", true, " verify: trial restore of "}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A FIFO on the server that nobody writes: the server answers, but its restore waits to open the
 // file for ever and says nothing. A verbose restore says its first line once the file is open,
@@ -86,8 +91,9 @@ TEST_F(SilentServerTest, AVerifyOfAFileTheServerCannotOpenIsGivenUp)
     const QString fifo = folder->filePath(QStringLiteral("fifo-%1.gbk").arg(runs));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0666), 0);
     ::chmod(QFile::encodeName(fifo).constData(), 0666);
-    CommandRun run(*server, {QStringLiteral("--verify"), fifo, QStringLiteral("--server-timeout"), QStringLiteral("2"),
-                             QStringLiteral("--settings"), settings});
+    CommandRun run(*server,
+        {QStringLiteral("--verify"), fifo, QStringLiteral("--server-timeout"), QStringLiteral("2"),
+            QStringLiteral("--settings"), settings});
 
     const bool ended = run.waitForEnd();
     // The server's restore waits in its open until a writer comes: one that closes at once.
@@ -96,7 +102,8 @@ TEST_F(SilentServerTest, AVerifyOfAFileTheServerCannotOpenIsGivenUp)
         ::close(writer);
     ASSERT_TRUE(ended) << "still waiting for a restore that cannot begin";
     EXPECT_EQ(run.status(), 1) << run.out().toStdString();
-    EXPECT_TRUE(run.out().contains(QStringLiteral(" verify: trial restore of %1 into ").arg(fifo))) << run.out().toStdString();
+    EXPECT_TRUE(run.out().contains(QStringLiteral(" verify: trial restore of %1 into ").arg(fifo)))
+        << run.out().toStdString();
     EXPECT_TRUE(run.out().contains(kGivenUp)) << run.out().toStdString();
 }
 
@@ -106,7 +113,8 @@ TEST_F(SilentServerTest, AVerifyOfAFileTheServerCannotOpenIsGivenUp)
 TEST_F(SilentServerTest, AServerThatFallsSilentDuringTheBackupIsGivenUp)
 {
     CommandRun run(*server, backupArguments(QStringLiteral("2")));
-    ASSERT_TRUE(run.waitForJournal(kBackupBegins)) << run.out().toStdString() << run.err().toStdString();
+    ASSERT_TRUE(run.waitForJournal(kBackupBegins))
+        << run.out().toStdString() << run.err().toStdString();
     gate->hold(PortForwarder::Hold::All);
 
     ASSERT_TRUE(run.waitForEnd());
@@ -122,13 +130,15 @@ TEST_F(SilentServerTest, AServerThatFallsSilentDuringTheBackupIsGivenUp)
 TEST_F(SilentServerTest, ABackupTheServerTakesLongOverIsNotCutWhileTheServerAnswers)
 {
     CommandRun run(*server, backupArguments(QStringLiteral("2")));
-    ASSERT_TRUE(run.waitForJournal(kBackupBegins)) << run.out().toStdString() << run.err().toStdString();
+    ASSERT_TRUE(run.waitForJournal(kBackupBegins))
+        << run.out().toStdString() << run.err().toStdString();
     gate->hold(PortForwarder::Hold::OpenConnections);
     const int before = gate->connectionsTaken();
 
     // Fresh connections come a quarter of the limit apart: eight of them span twice the limit.
     ASSERT_TRUE(run.waitFor([&] { return gate->connectionsTaken() >= before + 8; }))
-        << "the run ended while its server answered: " << run.out().toStdString() << run.err().toStdString();
+        << "the run ended while its server answered: " << run.out().toStdString()
+        << run.err().toStdString();
     gate->hold(PortForwarder::Hold::Nothing);
 
     ASSERT_TRUE(run.waitForEnd());

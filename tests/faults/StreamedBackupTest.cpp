@@ -4,12 +4,13 @@
 // with status 1, a line that says why, no part file and no backup name. One test kills the
 // server every other test uses, so this program runs alone.
 #include "CommandRun.h"
-#include "support/FaultServer.h"
-#include "support/MountNamespaceServer.h"
 
 #include "support/ExpectedTexts.h"
+#include "support/FaultServer.h"
 #include "support/FileContent.h"
+#include "support/MountNamespaceServer.h"
 #include "support/TestServerFolder.h"
+
 #include "verify/LargeDatabase.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
-
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -59,15 +59,17 @@ protected:
     QString settingsWith(const QString& serverText) const
     {
         const QString path = folder->filePath(QStringLiteral("run-%1.ini").arg(runs));
-        EXPECT_TRUE(writeContent(path, QStringLiteral("%1\n%2\n2009-04-23 22:00:00\n2009-04-23 12:00:00\nIN\n%3\n")
-                                           .arg(serverText, *database, serverFolder)
-                                           .toUtf8()));
+        EXPECT_TRUE(writeContent(path,
+            QStringLiteral("%1\n%2\n2009-04-23 22:00:00\n2009-04-23 12:00:00\nIN\n%3\n")
+                .arg(serverText, *database, serverFolder)
+                .toUtf8()));
         return path;
     }
 
     QStringList backupArguments(const QString& to) const
     {
-        return {QStringLiteral("--backup"), QStringLiteral("--settings"), settings, QStringLiteral("--to"), to};
+        return {QStringLiteral("--backup"), QStringLiteral("--settings"), settings,
+            QStringLiteral("--to"), to};
     }
 
     static QStringList entriesOf(const QString& path)
@@ -131,12 +133,13 @@ TEST_F(StreamedBackupTest, TheStreamLandsHereUnderTheBackupsNameAndRestoresWithT
     // The file is this user's alone (0600); the server restores a copy it may read.
     const QString copy = folder->filePath(QStringLiteral("copy.gbk"));
     ASSERT_TRUE(QFile::copy(file, copy));
-    ASSERT_TRUE(QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup));
+    ASSERT_TRUE(QFile::setPermissions(
+        copy, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther | QFile::ReadGroup));
     const QString restored = folder->filePath(QStringLiteral("restored.fdb"));
     server->gbakRestore(copy, restored);
     EXPECT_EQ(server->stockRows(restored), TestServer::expectedStockRows());
     EXPECT_EQ(server->query(restored, QStringLiteral("SELECT COUNT(*) FROM filler;")),
-              server->query(*database, QStringLiteral("SELECT COUNT(*) FROM filler;")));
+        server->query(*database, QStringLiteral("SELECT COUNT(*) FROM filler;")));
 }
 
 // The verify sends the file from here; its scratch database goes into the server's folder of
@@ -151,12 +154,15 @@ TEST_F(StreamedBackupTest, AStreamedBackupIsVerifiedFromHereAndLeavesNoScratchOn
     ASSERT_EQ(files.size(), 1) << files.join(u' ').toStdString();
     const QString file = here + u'/' + files.first();
     const QString out = run.out();
-    EXPECT_TRUE(out.contains(QStringLiteral(" verify: structure of %1 checked: whole").arg(file))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral(" verify: structure of %1 checked: whole").arg(file)))
+        << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral(" verify: trial restore of %1 into %2%3.verify-")
                                  .arg(file, serverFolder, QFileInfo(file).completeBaseName())))
         << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral(" verify: table FILLER: 300000 rows"))) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral(" verify: %1 verified").arg(file))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral(" verify: table FILLER: 300000 rows")))
+        << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral(" verify: %1 verified").arg(file)))
+        << out.toStdString();
     EXPECT_EQ(entriesOf(serverFolder), QStringList());
 }
 
@@ -167,18 +173,21 @@ TEST_F(StreamedBackupTest, AServerThatCannotSeeTheFolderStreamsTheBackupHereAndV
 {
     if (const QString why = MountNamespaceServer::unavailable(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
-    const QString seenByTheServer = folder->makeFolder(QStringLiteral("seen-by-the-server-%1").arg(runs));
-    const MountNamespaceServer other(
-        QStringLiteral("%1-remote-%2").arg(server->fbRoot()).arg(QCoreApplication::applicationPid()), here,
-        seenByTheServer);
+    const QString seenByTheServer =
+        folder->makeFolder(QStringLiteral("seen-by-the-server-%1").arg(runs));
+    const MountNamespaceServer other(QStringLiteral("%1-remote-%2")
+                                         .arg(server->fbRoot())
+                                         .arg(QCoreApplication::applicationPid()),
+        here, seenByTheServer);
     const TestServer& remote = other.server();
     const QString remoteDatabase = remote.workDir() + QStringLiteral("/REMOTE.GDB");
     remote.createStockDatabase(remoteDatabase);
     const QString scratchFolder = remote.workDir() + u'/';
     const QStringList before = entriesOf(remote.workDir());
-    ASSERT_TRUE(writeContent(settings, QStringLiteral("%1\n%2\n2009-04-23 22:00:00\n2009-04-23 12:00:00\nIN\n%3\n")
-                                           .arg(remote.server(), remoteDatabase, scratchFolder)
-                                           .toUtf8()));
+    ASSERT_TRUE(writeContent(settings,
+        QStringLiteral("%1\n%2\n2009-04-23 22:00:00\n2009-04-23 12:00:00\nIN\n%3\n")
+            .arg(remote.server(), remoteDatabase, scratchFolder)
+            .toUtf8()));
 
     CommandRun run(remote, backupArguments(here) << QStringLiteral("--verify"));
     ASSERT_TRUE(run.waitForEnd());
@@ -188,10 +197,13 @@ TEST_F(StreamedBackupTest, AServerThatCannotSeeTheFolderStreamsTheBackupHereAndV
     ASSERT_EQ(files.size(), 1) << files.join(u' ').toStdString();
     const QString file = here + u'/' + files.first();
     EXPECT_EQ(entriesOf(seenByTheServer), QStringList());
-    EXPECT_TRUE(run.out().contains(QStringLiteral(" verify: trial restore of %1 into %2").arg(file, scratchFolder)))
+    EXPECT_TRUE(run.out().contains(
+        QStringLiteral(" verify: trial restore of %1 into %2").arg(file, scratchFolder)))
         << run.out().toStdString();
-    EXPECT_TRUE(run.out().contains(QStringLiteral(" verify: table STOCK: 3 rows"))) << run.out().toStdString();
-    EXPECT_TRUE(run.out().contains(QStringLiteral(" verify: %1 verified").arg(file))) << run.out().toStdString();
+    EXPECT_TRUE(run.out().contains(QStringLiteral(" verify: table STOCK: 3 rows")))
+        << run.out().toStdString();
+    EXPECT_TRUE(run.out().contains(QStringLiteral(" verify: %1 verified").arg(file)))
+        << run.out().toStdString();
     EXPECT_EQ(entriesOf(remote.workDir()), before) << "a scratch database was left on the server";
 }
 
@@ -200,7 +212,7 @@ struct Refusal {
     bool wrongPassword;
     const char* folderBelowHere; // appended to the local folder
     int status;
-    const char* said;            // on standard error
+    const char* said; // on standard error
 };
 
 void PrintTo(const Refusal& refusal, std::ostream* out)
@@ -208,7 +220,8 @@ void PrintTo(const Refusal& refusal, std::ostream* out)
     *out << refusal.name;
 }
 
-class StreamRefusalTest : public StreamedBackupTest, public ::testing::WithParamInterface<Refusal> {};
+class StreamRefusalTest : public StreamedBackupTest,
+                          public ::testing::WithParamInterface<Refusal> {};
 
 const Refusal kRefusals[] = {
     {"WrongPassword", true, "", 1, "Your user name and password are not defined"},
@@ -219,8 +232,9 @@ TEST_P(StreamRefusalTest, EndsWithItsLineAndLeavesNoFile)
 {
     const Refusal& refusal = GetParam();
     CommandRun run(*server, backupArguments(here + QLatin1String(refusal.folderBelowHere)),
-                   refusal.wrongPassword ? QStringList{QStringLiteral("env"), QStringLiteral("ISC_PASSWORD=wrong")}
-                                         : QStringList());
+        refusal.wrongPassword
+            ? QStringList{QStringLiteral("env"), QStringLiteral("ISC_PASSWORD=wrong")}
+            : QStringList());
     ASSERT_TRUE(run.waitForEnd());
 
     EXPECT_EQ(run.status(), refusal.status);
@@ -231,7 +245,7 @@ TEST_P(StreamRefusalTest, EndsWithItsLineAndLeavesNoFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, StreamRefusalTest, ::testing::ValuesIn(kRefusals),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(StreamedBackupTest, AFolderGivenByARelativePathIsAUsageError)
 {
@@ -239,18 +253,21 @@ TEST_F(StreamedBackupTest, AFolderGivenByARelativePathIsAUsageError)
     ASSERT_TRUE(run.waitForEnd());
 
     EXPECT_EQ(run.status(), 2);
-    EXPECT_TRUE(run.err().contains(QStringLiteral("--to needs the folder's absolute path"))) << run.err().toStdString();
+    EXPECT_TRUE(run.err().contains(QStringLiteral("--to needs the folder's absolute path")))
+        << run.err().toStdString();
     EXPECT_EQ(run.journal(), QString());
 }
 
 // A file-size limit of one megabyte on the program: the write past it fails as on a full disk.
 TEST_F(StreamedBackupTest, AFullDiskEndsTheStreamAndLeavesNoFile)
 {
-    CommandRun run(*server, backupArguments(here), {QStringLiteral("prlimit"), QStringLiteral("--fsize=1048576")});
+    CommandRun run(*server, backupArguments(here),
+        {QStringLiteral("prlimit"), QStringLiteral("--fsize=1048576")});
     ASSERT_TRUE(run.waitForEnd());
 
     EXPECT_EQ(run.status(), 1) << run.out().toStdString();
-    EXPECT_TRUE(run.err().contains(QStringLiteral("cannot write ") + here + QStringLiteral("/.dbbackup-")))
+    EXPECT_TRUE(
+        run.err().contains(QStringLiteral("cannot write ") + here + QStringLiteral("/.dbbackup-")))
         << run.err().toStdString();
     EXPECT_FALSE(run.out().contains(kBackupSaved)) << run.out().toStdString();
     expectNothingLeft();
@@ -260,13 +277,16 @@ TEST_F(StreamedBackupTest, AFullDiskEndsTheStreamAndLeavesNoFile)
 TEST_F(StreamedBackupTest, AServerKilledMidStreamLeavesNoFileAndTheNextStreamWorks)
 {
     const int victim = server->serverPid();
-    ASSERT_GT(victim, 0) << "no running server named in " << server->fbRoot().toStdString() << "/run/firebird.pid";
+    ASSERT_GT(victim, 0) << "no running server named in " << server->fbRoot().toStdString()
+                         << "/run/firebird.pid";
     CommandRun run(*server, backupArguments(here));
     const auto partHasAMegabyte = [&] {
-        const QFileInfoList parts = QDir(here).entryInfoList({QStringLiteral(".dbbackup-*.part")}, QDir::Files | QDir::Hidden);
+        const QFileInfoList parts = QDir(here).entryInfoList(
+            {QStringLiteral(".dbbackup-*.part")}, QDir::Files | QDir::Hidden);
         return !parts.isEmpty() && parts.first().size() >= 1024 * 1024;
     };
-    ASSERT_TRUE(run.waitFor(partHasAMegabyte)) << run.out().toStdString() << run.err().toStdString();
+    ASSERT_TRUE(run.waitFor(partHasAMegabyte))
+        << run.out().toStdString() << run.err().toStdString();
     ASSERT_EQ(::kill(victim, SIGKILL), 0);
     ASSERT_TRUE(run.waitForEnd());
 
@@ -291,13 +311,16 @@ TEST_F(StreamedBackupTest, AStopSignalMidStreamLeavesNoFile)
 {
     CommandRun run(*server, backupArguments(here));
     ASSERT_TRUE(run.waitFor([&] {
-        return !QDir(here).entryList({QStringLiteral(".dbbackup-*.part")}, QDir::Files | QDir::Hidden).isEmpty();
+        return !QDir(here)
+                    .entryList({QStringLiteral(".dbbackup-*.part")}, QDir::Files | QDir::Hidden)
+                    .isEmpty();
     })) << run.err().toStdString();
     run.sendSignal(SIGTERM);
     ASSERT_TRUE(run.waitForEnd());
 
     EXPECT_EQ(run.status(), 128 + SIGTERM) << run.out().toStdString() << run.err().toStdString();
-    EXPECT_TRUE(run.out().contains(QStringLiteral("stopped by SIGTERM during the stream: no file was saved")))
+    EXPECT_TRUE(run.out().contains(
+        QStringLiteral("stopped by SIGTERM during the stream: no file was saved")))
         << run.out().toStdString();
     expectNothingLeft();
 }

@@ -34,5 +34,6 @@ void SuiteDatabaseTest::TearDownTestSuite()
 void SuiteDatabaseTest::SetUp()
 {
     ASSERT_EQ(setUpFailure, nullptr) << *setUpFailure;
-    ASSERT_NE(database, nullptr) << "the suite made no database: its SetUpTestSuite calls makeSuite";
+    ASSERT_NE(database, nullptr)
+        << "the suite made no database: its SetUpTestSuite calls makeSuite";
 }

@@ -4,7 +4,6 @@
 #include "support/TestServerFolder.h"
 
 #include <QString>
-
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,6 +1,6 @@
-#include "ExpectError.h"
-
 #include "firebird/ClientLibrary.h"
+
+#include "ExpectError.h"
 
 #include <gtest/gtest.h>
 
@@ -54,12 +54,11 @@ TEST(ClientLibraryTest, DescribesAStatusVectorInTheLibrarysWords)
     // trying to open file): the server's report of a missing database.
     const char file[] = "/x.fdb";
     const char operation[] = "open";
-    const ISC_STATUS status[] = {isc_arg_gds, 335544344L,
-                                 isc_arg_string, reinterpret_cast<ISC_STATUS>(operation),
-                                 isc_arg_string, reinterpret_cast<ISC_STATUS>(file),
-                                 isc_arg_gds, 335544734L, isc_arg_end};
+    const ISC_STATUS status[] = {isc_arg_gds, 335544344L, isc_arg_string,
+        reinterpret_cast<ISC_STATUS>(operation), isc_arg_string, reinterpret_cast<ISC_STATUS>(file),
+        isc_arg_gds, 335544734L, isc_arg_end};
     EXPECT_EQ(library.describe(status),
-              "I/O error during \"open\" operation for file \"/x.fdb\"\nError while trying to open file");
+        "I/O error during \"open\" operation for file \"/x.fdb\"\nError while trying to open file");
 }
 
 } // namespace

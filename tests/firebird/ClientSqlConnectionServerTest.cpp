@@ -4,9 +4,8 @@
 #include "firebird/ClientSqlConnection.h"
 #include "firebird/ParameterBlocks.h"
 
-#include <gtest/gtest.h>
-
 #include <QFileInfo>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -30,10 +29,10 @@ protected:
         ServerFixture::SetUp();
         base = path("BASE.GDB");
         createDatabase(base,
-                       "CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20));\n"
-                       "CREATE INDEX T_NAME ON T (NAME);\n"
-                       "CREATE DESCENDING INDEX T_ID_DESC ON T (ID);\n"
-                       "INSERT INTO T VALUES (1, 'one');\n");
+            "CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20));\n"
+            "CREATE INDEX T_NAME ON T (NAME);\n"
+            "CREATE DESCENDING INDEX T_ID_DESC ON T (ID);\n"
+            "INSERT INTO T VALUES (1, 'one');\n");
     }
 
     void connect(fb::ClientSqlConnection& connection, int dialect = 1)
@@ -54,17 +53,19 @@ protected:
     // "T_ID_DESC=1 T_NAME=0" as another connection sees it.
     std::string inactiveFlags()
     {
-        return query(base, "SELECT TRIM(RDB$INDEX_NAME) || '=' || COALESCE(RDB$INDEX_INACTIVE, 0) "
-                                "FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'T' ORDER BY 1;");
+        return query(base,
+            "SELECT TRIM(RDB$INDEX_NAME) || '=' || COALESCE(RDB$INDEX_INACTIVE, 0) "
+            "FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'T' ORDER BY 1;");
     }
 
     // The width of RDB$INDICES.RDB$INDEX_NAME in characters, as the server's own catalogue has it.
     int indexNameWidth()
     {
-        return std::stoi(query(base, "SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R "
-                                     "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
-                                     "WHERE R.RDB$RELATION_NAME = 'RDB$INDICES' "
-                                     "AND R.RDB$FIELD_NAME = 'RDB$INDEX_NAME';"));
+        return std::stoi(query(base,
+            "SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R "
+            "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+            "WHERE R.RDB$RELATION_NAME = 'RDB$INDICES' "
+            "AND R.RDB$FIELD_NAME = 'RDB$INDEX_NAME';"));
     }
 
     static std::vector<std::string> sorted(std::vector<std::string> texts)
@@ -87,8 +88,8 @@ TEST_F(ClientSqlConnectionServerTest, ListsUserIndexesInDialect1WithTheirPadding
     const int width = indexNameWidth();
     EXPECT_TRUE(width == 31 || width == 63) << width;
     EXPECT_EQ(sorted(connection.selectTexts(kDeactivationListing)),
-              (std::vector<std::string>{"alter index " + storedName("T_ID_DESC", width) + " INACTIVE;",
-                                        "alter index " + storedName("T_NAME", width) + " INACTIVE;"}));
+        (std::vector<std::string>{"alter index " + storedName("T_ID_DESC", width) + " INACTIVE;",
+            "alter index " + storedName("T_NAME", width) + " INACTIVE;"}));
     connection.commit();
     EXPECT_FALSE(connection.transactionActive());
 }
@@ -133,11 +134,12 @@ TEST_F(ClientSqlConnectionServerTest, RefusedStatementsCarryTheServersText)
     connection.execute("alter index T_NAME INACTIVE;");
     // The library's messages, one per line.
     expectError([&] { connection.execute("alter index PK_T INACTIVE;"); },
-                "unsuccessful metadata update\nALTER INDEX PK_T failed\n");
+        "unsuccessful metadata update\nALTER INDEX PK_T failed\n");
     expectError([&] { connection.execute("alter index PK_T INACTIVE;"); },
-                "Cannot deactivate index used by a PRIMARY/UNIQUE constraint");
+        "Cannot deactivate index used by a PRIMARY/UNIQUE constraint");
     expectError([&] { connection.selectTexts("SELECT NAME FROM NO_SUCH_TABLE"); }, "Table unknown");
-    expectError([&] { connection.selectTexts("SELECT ID FROM T"); }, "The statement must return one text column");
+    expectError([&] { connection.selectTexts("SELECT ID FROM T"); },
+        "The statement must return one text column");
     // A refusal ends neither the transaction nor the connection.
     EXPECT_TRUE(connection.transactionActive());
     EXPECT_EQ(connection.selectTexts("SELECT NAME FROM T"), std::vector<std::string>{"one"});
@@ -152,7 +154,7 @@ TEST_F(ClientSqlConnectionServerTest, ConnectsAgainAfterDisconnect)
     expectError([&] { connect(connection); }, "Cannot perform operation -- database is connected");
     connection.startTransaction(snapshotTpb());
     expectError([&] { connection.startTransaction(snapshotTpb()); },
-                "Cannot perform operation -- transaction is active");
+        "Cannot perform operation -- transaction is active");
     connection.execute("alter index T_NAME INACTIVE;");
 
     // The open transaction is rolled back, not committed, by the disconnect.
@@ -193,7 +195,7 @@ TEST_F(ClientSqlConnectionServerTest, CredentialsLoseTheirTrailingBlanksOnly)
     } cases[] = {
         {"trailing blanks of the password", lines(secret + "  "), true},
         {"trailing blanks of the login",
-         {"user_name=" + login + " \t", "password=" + secret, "lc_ctype=WIN1251"}, true},
+            {"user_name=" + login + " \t", "password=" + secret, "lc_ctype=WIN1251"}, true},
         {"leading blank of the password", lines(" " + secret), false},
         {"wrong password", lines(secret + "x"), false},
     };
@@ -204,7 +206,7 @@ TEST_F(ClientSqlConnectionServerTest, CredentialsLoseTheirTrailingBlanksOnly)
             EXPECT_TRUE(connection.connected()) << c.name;
         } else {
             expectError([&] { connection.connect(remote(base), c.lines, 1); },
-                        "Your user name and password are not defined");
+                "Your user name and password are not defined");
             EXPECT_FALSE(connection.connected()) << c.name;
         }
     }
@@ -223,12 +225,14 @@ TEST_F(ClientSqlConnectionServerTest, DropDeletesTheDatabaseOnlyWhenNoOtherAttac
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(base)));
 
     holder.startTransaction(snapshotTpb());
-    expectRefusal([&] { holder.dropDatabase(); }, "Cannot perform operation -- transaction is active");
+    expectRefusal(
+        [&] { holder.dropDatabase(); }, "Cannot perform operation -- transaction is active");
     holder.disconnect();
     dropper.dropDatabase();
     EXPECT_FALSE(dropper.connected());
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(base)));
-    expectRefusal([&] { dropper.dropDatabase(); }, "Cannot perform operation -- database is not connected");
+    expectRefusal(
+        [&] { dropper.dropDatabase(); }, "Cannot perform operation -- database is not connected");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "ExpectError.h"
-
 #include "firebird/ClientSqlConnection.h"
+
+#include "ExpectError.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,11 @@ namespace {
 TEST(ClientSqlConnectionTest, ConnectFailsWhenTheLibraryCannotBeLoaded)
 {
     fb::ClientSqlConnection connection("/nonexistent/gds32.so");
-    expectRefusal([&] { connection.connect("localhost:/x.gdb", {"user_name=SYSDBA", "password=x"}, 1); },
-                  "Can't load library /nonexistent/gds32.so ");
+    expectRefusal(
+        [&] {
+            connection.connect("localhost:/x.gdb", {"user_name=SYSDBA", "password=x"}, 1);
+        },
+        "Can't load library /nonexistent/gds32.so ");
     EXPECT_FALSE(connection.connected());
 }
 
@@ -31,8 +34,9 @@ TEST(ClientSqlConnectionTest, RefusesWorkWithoutAConnection)
 TEST(ClientSqlConnectionTest, ConnectRefusesParamsThatDoNotFit)
 {
     fb::ClientSqlConnection connection("/nonexistent/gds32.so");
-    expectRefusal([&] { connection.connect("localhost:/x.gdb", {"password=" + std::string(256, 'p')}, 1); },
-                  "Parameter too long: password");
+    expectRefusal(
+        [&] { connection.connect("localhost:/x.gdb", {"password=" + std::string(256, 'p')}, 1); },
+        "Parameter too long: password");
     EXPECT_FALSE(connection.connected());
 }
 

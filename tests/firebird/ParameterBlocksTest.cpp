@@ -1,7 +1,7 @@
+#include "firebird/ParameterBlocks.h"
+
 #include "Bytes.h"
 #include "ExpectError.h"
-
-#include "firebird/ParameterBlocks.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +25,14 @@ TEST(ServiceAttachBlockTest, CarriesCredentialsAndLoopbackConfig)
     const AttachCase cases[] = {
         {"tcp", {"user_name=SYSDBA", "password=pw1"}, false, bytes({2, 2}) + credentials},
         {"local asks for the loopback provider", {"user_name=SYSDBA", "password=pw1"}, true,
-         bytes({2, 2}) + credentials + bytes({0x7b, 18}) + "Providers=Loopback"},
+            bytes({2, 2}) + credentials + bytes({0x7b, 18}) + "Providers=Loopback"},
         {"value is everything after the first =", {"user_name=a=b", "password=="}, false,
-         bytes({2, 2, 0x1c, 3}) + "a=b" + bytes({0x1d, 1}) + "="},
+            bytes({2, 2, 0x1c, 3}) + "a=b" + bytes({0x1d, 1}) + "="},
         {"service values go as typed", {"user_name= SYSDBA ", "password=pw1 "}, false,
-         bytes({2, 2, 0x1c, 8}) + " SYSDBA " + bytes({0x1d, 4}) + "pw1 "},
+            bytes({2, 2, 0x1c, 8}) + " SYSDBA " + bytes({0x1d, 4}) + "pw1 "},
         {"empty values", {"user_name=", "password="}, false, bytes({2, 2, 0x1c, 0, 0x1d, 0})},
         {"password of 255 bytes", {"password=" + std::string(255, 'p')}, false,
-         bytes({2, 2, 0x1d, 255}) + std::string(255, 'p')},
+            bytes({2, 2, 0x1d, 255}) + std::string(255, 'p')},
     };
     for (const AttachCase& c : cases)
         EXPECT_EQ(serviceAttach(c.lines, c.loopback), c.expected) << c.name;
@@ -48,15 +48,17 @@ TEST(DatabaseAttachBlockTest, TrimsEachWholeLineBeforeTakingTheValue)
 {
     const DpbCase cases[] = {
         {"index switch lines", {"user_name=SYSDBA", "password=pw1", "lc_ctype=WIN1251"},
-         bytes({1, 0x1c, 6}) + "SYSDBA" + bytes({0x1d, 3}) + "pw1" + bytes({0x30, 7}) + "WIN1251"},
+            bytes({1, 0x1c, 6}) + "SYSDBA" + bytes({0x1d, 3}) + "pw1" + bytes({0x30, 7})
+                + "WIN1251"},
         // The login and password sit at the end of their lines, so only their trailing blanks
         // are trimmed; blanks after the "=" are inside the line and reach the server.
         {"trailing blanks of login and password are cut", {"user_name=SYSDBA  ", "password=pw1 \t"},
-         bytes({1, 0x1c, 6}) + "SYSDBA" + bytes({0x1d, 3}) + "pw1"},
+            bytes({1, 0x1c, 6}) + "SYSDBA" + bytes({0x1d, 3}) + "pw1"},
         {"leading blanks of login and password are kept", {"user_name= SYSDBA", "password=  pw1 "},
-         bytes({1, 0x1c, 7}) + " SYSDBA" + bytes({0x1d, 5}) + "  pw1"},
-        {"control characters at both ends of the line", {"\r\n user_name=x\r\n", "\x01password=y\x1f"},
-         bytes({1, 0x1c, 1}) + "x" + bytes({0x1d, 1}) + "y"},
+            bytes({1, 0x1c, 7}) + " SYSDBA" + bytes({0x1d, 5}) + "  pw1"},
+        {"control characters at both ends of the line",
+            {"\r\n user_name=x\r\n", "\x01password=y\x1f"},
+            bytes({1, 0x1c, 1}) + "x" + bytes({0x1d, 1}) + "y"},
         {"blanks inside the value stay", {"password=a b"}, bytes({1, 0x1d, 3}) + "a b"},
         {"value is everything after the first =", {"password=a=b"}, bytes({1, 0x1d, 3}) + "a=b"},
         {"names ignore case", {"USER_NAME=x"}, bytes({1, 0x1c, 1}) + "x"},
@@ -74,12 +76,14 @@ TEST(AttachBlockTest, CarriesTheConnectTimeoutLastWhenThereIsOne)
     using std::chrono::seconds;
     const std::string credentials = bytes({0x1c, 1}) + "u" + bytes({0x1d, 1}) + "p";
     EXPECT_EQ(serviceAttach({"user_name=u", "password=p"}, false, seconds(300)),
-              bytes({2, 2}) + credentials + bytes({57, 4, 0x2c, 1, 0, 0}));
+        bytes({2, 2}) + credentials + bytes({57, 4, 0x2c, 1, 0, 0}));
     EXPECT_EQ(serviceAttach({"user_name=u", "password=p"}, true, seconds(2)),
-              bytes({2, 2}) + credentials + bytes({0x7b, 18}) + "Providers=Loopback" + bytes({57, 4, 2, 0, 0, 0}));
-    EXPECT_EQ(serviceAttach({"user_name=u", "password=p"}, false, seconds(0)), bytes({2, 2}) + credentials);
+        bytes({2, 2}) + credentials + bytes({0x7b, 18}) + "Providers=Loopback"
+            + bytes({57, 4, 2, 0, 0, 0}));
+    EXPECT_EQ(serviceAttach({"user_name=u", "password=p"}, false, seconds(0)),
+        bytes({2, 2}) + credentials);
     EXPECT_EQ(databaseAttach({"user_name=u", "password=p"}, seconds(70000)),
-              bytes({1}) + credentials + bytes({57, 4, 0x70, 0x11, 1, 0}));
+        bytes({1}) + credentials + bytes({57, 4, 0x70, 0x11, 1, 0}));
     EXPECT_EQ(databaseAttach({"user_name=u", "password=p"}), bytes({1}) + credentials);
 }
 
@@ -101,18 +105,21 @@ TEST(VerboseRequestTest, OnlyTheTrialRestoreAsksForVerboseOutput)
 TEST(TransactionParameterBlockTest, FollowsTheParameterOrder)
 {
     EXPECT_EQ(transactionBlock({"write", "nowait", "concurrency"}), bytes({3, 9, 7, 2}));
-    EXPECT_EQ(transactionBlock({"read", "read_committed", "rec_version", "wait"}), bytes({3, 8, 15, 17, 6}));
+    EXPECT_EQ(transactionBlock({"read", "read_committed", "rec_version", "wait"}),
+        bytes({3, 8, 15, 17, 6}));
     EXPECT_EQ(transactionBlock({}), bytes({3}));
 }
 
 TEST(BackupRequestTest, NamesDatabaseAndFileWithTwoByteLengths)
 {
     EXPECT_EQ(backupRequest("/BASE.GDB", "c:\\back_up1.gbk"),
-              bytes({1, 106, 9, 0}) + "/BASE.GDB" + bytes({108, 0, 0, 0, 0, 5, 15, 0}) + "c:\\back_up1.gbk");
+        bytes({1, 106, 9, 0}) + "/BASE.GDB" + bytes({108, 0, 0, 0, 0, 5, 15, 0})
+            + "c:\\back_up1.gbk");
 
     const std::string longFolder(300, 'f');
     EXPECT_EQ(backupRequest("/x", longFolder + "a=b"),
-              bytes({1, 106, 2, 0}) + "/x" + bytes({108, 0, 0, 0, 0, 5, 0x2f, 0x01}) + longFolder + "a=b");
+        bytes({1, 106, 2, 0}) + "/x" + bytes({108, 0, 0, 0, 0, 5, 0x2f, 0x01}) + longFolder
+            + "a=b");
 }
 
 struct RestoreCase {
@@ -145,16 +152,18 @@ TEST(RestoreRequestTest, SendsOnlyTheItemsItsSettingsCallFor)
     buffers.options = 0x1000;
 
     const RestoreCase cases[] = {
-        {"window settings", restoreOf("/a.gbk", "/b.gdb"), bytes({2}) + options + pageSize + backupItem + databaseItem},
+        {"window settings", restoreOf("/a.gbk", "/b.gdb"),
+            bytes({2}) + options + pageSize + backupItem + databaseItem},
         {"verbose right after the options", verbose,
-         bytes({2}) + options + bytes({107}) + pageSize + backupItem + databaseItem},
+            bytes({2}) + options + bytes({107}) + pageSize + backupItem + databaseItem},
         {"buffers without page size", buffers,
-         bytes({2, 108, 0x00, 0x10, 0, 0, 9, 75, 0, 0, 0}) + backupItem + databaseItem},
+            bytes({2, 108, 0x00, 0x10, 0, 0, 9, 75, 0, 0, 0}) + backupItem + databaseItem},
         {"empty target", restoreOf("/a.gbk", ""), bytes({2}) + options + pageSize + backupItem},
         {"blank target", restoreOf("/a.gbk", "  \t"), bytes({2}) + options + pageSize + backupItem},
-        {"blank source", restoreOf(" \r\n", "/b.gdb"), bytes({2}) + options + pageSize + databaseItem},
+        {"blank source", restoreOf(" \r\n", "/b.gdb"),
+            bytes({2}) + options + pageSize + databaseItem},
         {"paths go trimmed, inner blanks and = kept", restoreOf(" /a =1.gbk\t", "\r/b.gdb "),
-         bytes({2}) + options + pageSize + bytes({5, 9, 0}) + "/a =1.gbk" + databaseItem},
+            bytes({2}) + options + pageSize + bytes({5, 9, 0}) + "/a =1.gbk" + databaseItem},
     };
     for (const RestoreCase& c : cases)
         EXPECT_EQ(restoreRequest(c.request), c.expected) << c.name;
@@ -165,30 +174,34 @@ TEST(TrialRestoreRequestTest, CreatesOnlyVerboseWithTheBackupsPageSize)
     // isc_spb_res_create (0x2000) alone: no isc_spb_res_replace, so an existing file is refused;
     // the verbose byte right after the options; no page-size item.
     EXPECT_EQ(trialRestoreRequest("/b/x.gbk", "/b/x.verify.fdb"),
-              bytes({2, 108, 0x00, 0x20, 0, 0, 107, 5, 8, 0}) + "/b/x.gbk" + bytes({106, 15, 0}) + "/b/x.verify.fdb");
+        bytes({2, 108, 0x00, 0x20, 0, 0, 107, 5, 8, 0}) + "/b/x.gbk" + bytes({106, 15, 0})
+            + "/b/x.verify.fdb");
     const std::string longFolder(300, 'f');
     EXPECT_EQ(trialRestoreRequest(longFolder + "/a", "/s"),
-              bytes({2, 108, 0x00, 0x20, 0, 0, 107, 5, 0x2e, 0x01}) + longFolder + "/a" + bytes({106, 2, 0}) + "/s");
+        bytes({2, 108, 0x00, 0x20, 0, 0, 107, 5, 0x2e, 0x01}) + longFolder + "/a"
+            + bytes({106, 2, 0}) + "/s");
 }
 
 TEST(StreamedRequestTest, NameTheClientsEndOfTheStreamAsTheBackupFile)
 {
     EXPECT_EQ(streamedBackupRequest("/BASE.GDB"),
-              bytes({1, 106, 9, 0}) + "/BASE.GDB" + bytes({108, 0, 0, 0, 0, 5, 6, 0}) + "stdout");
+        bytes({1, 106, 9, 0}) + "/BASE.GDB" + bytes({108, 0, 0, 0, 0, 5, 6, 0}) + "stdout");
     RestoreRequest replacing = restoreOf("", "/b.gdb");
     replacing.options = 0x1000;
     replacing.pageSize = 8192;
     EXPECT_EQ(streamedRestoreRequest(replacing),
-              bytes({2, 108, 0x00, 0x10, 0, 0, 10, 0x00, 0x20, 0, 0, 5, 5, 0}) + "stdin" + bytes({106, 6, 0}) + "/b.gdb");
+        bytes({2, 108, 0x00, 0x10, 0, 0, 10, 0x00, 0x20, 0, 0, 5, 5, 0}) + "stdin"
+            + bytes({106, 6, 0}) + "/b.gdb");
     EXPECT_EQ(streamedTrialRestoreRequest("/b/x.verify.fdb"),
-              bytes({2, 108, 0x00, 0x20, 0, 0, 107, 5, 5, 0}) + "stdin" + bytes({106, 15, 0}) + "/b/x.verify.fdb");
+        bytes({2, 108, 0x00, 0x20, 0, 0, 107, 5, 5, 0}) + "stdin" + bytes({106, 15, 0})
+            + "/b/x.verify.fdb");
 }
 
 TEST(ValidationRequestTest, AsksForTheFullValidationOfOneDatabase)
 {
     // isc_action_svc_repair, the database, then isc_spb_rpr_validate_db | isc_spb_rpr_full (0x81).
     EXPECT_EQ(validationRequest("/b/x.verify.fdb"),
-              bytes({3, 106, 15, 0}) + "/b/x.verify.fdb" + bytes({108, 0x81, 0, 0, 0}));
+        bytes({3, 106, 15, 0}) + "/b/x.verify.fdb" + bytes({108, 0x81, 0, 0, 0}));
 }
 
 TEST(ParameterBlocksTest, RefuseWhatDoesNotFitOrIsNotKnown)
@@ -201,29 +214,46 @@ TEST(ParameterBlocksTest, RefuseWhatDoesNotFitOrIsNotKnown)
         std::function<void()> build;
         std::string message;
     } cases[] = {
-        {"service login", [&] { serviceAttach({"user_name=" + name}, false); }, "Parameter too long: user_name"},
-        {"service password", [&] { serviceAttach({"password=" + byte}, true); }, "Parameter too long: password"},
-        {"service parameter", [] { serviceAttach({"role=x"}, false); }, "Unknown service parameter: role"},
-        {"service line", [] { serviceAttach({"user_name"}, false); }, "Parameter line without \"=\""},
-        {"connection login", [&] { databaseAttach({"user_name=" + name}); }, "Parameter too long: user_name"},
-        {"connection charset", [&] { databaseAttach({"lc_ctype=" + byte}); }, "Parameter too long: lc_ctype"},
-        {"connection parameter", [] { databaseAttach({"sql_dialect=1"}); }, "Unknown connection parameter: sql_dialect"},
+        {"service login", [&] { serviceAttach({"user_name=" + name}, false); },
+            "Parameter too long: user_name"},
+        {"service password", [&] { serviceAttach({"password=" + byte}, true); },
+            "Parameter too long: password"},
+        {"service parameter", [] { serviceAttach({"role=x"}, false); },
+            "Unknown service parameter: role"},
+        {"service line", [] { serviceAttach({"user_name"}, false); },
+            "Parameter line without \"=\""},
+        {"connection login", [&] { databaseAttach({"user_name=" + name}); },
+            "Parameter too long: user_name"},
+        {"connection charset", [&] { databaseAttach({"lc_ctype=" + byte}); },
+            "Parameter too long: lc_ctype"},
+        {"connection parameter", [] { databaseAttach({"sql_dialect=1"}); },
+            "Unknown connection parameter: sql_dialect"},
         {"empty connection line", [] { databaseAttach({""}); }, "Parameter line without \"=\""},
-        {"database name", [&] { backupRequest(byte, "/b.gbk"); }, "Parameter too long: database name"},
+        {"database name", [&] { backupRequest(byte, "/b.gbk"); },
+            "Parameter too long: database name"},
         {"backup file", [&] { backupRequest("/a", word); }, "Parameter too long: backup file"},
-        {"restore source", [&] { restoreRequest(restoreOf(word, "/b")); }, "Parameter too long: backup file"},
-        {"restore target", [&] { restoreRequest(restoreOf("/a", word)); }, "Parameter too long: database file"},
+        {"restore source", [&] { restoreRequest(restoreOf(word, "/b")); },
+            "Parameter too long: backup file"},
+        {"restore target", [&] { restoreRequest(restoreOf("/a", word)); },
+            "Parameter too long: database file"},
         {"trial restore without a scratch name", [] { trialRestoreRequest("/a.gbk", " \t"); },
-         "A trial restore needs a backup file and a scratch database"},
+            "A trial restore needs a backup file and a scratch database"},
         {"trial restore without a backup file", [] { trialRestoreRequest("", "/s.fdb"); },
-         "A trial restore needs a backup file and a scratch database"},
-        {"streamed database name", [&] { streamedBackupRequest(byte); }, "Parameter too long: database name"},
-        {"streamed restore naming a backup file", [] { streamedRestoreRequest(restoreOf("/a.gbk", "/b")); },
-         "A restore from the client names no backup file"},
+            "A trial restore needs a backup file and a scratch database"},
+        {"streamed database name", [&] { streamedBackupRequest(byte); },
+            "Parameter too long: database name"},
+        {"streamed restore naming a backup file",
+            [] { streamedRestoreRequest(restoreOf("/a.gbk", "/b")); },
+            "A restore from the client names no backup file"},
         {"streamed trial restore without a scratch name", [] { streamedTrialRestoreRequest(" "); },
-         "A trial restore needs a backup file and a scratch database"},
-        {"validated database", [&] { validationRequest(word); }, "Parameter too long: database file"},
-        {"transaction parameter", [] { transactionBlock({"write", "no wait"}); }, "Unknown transaction parameter: no wait"},
+            "A trial restore needs a backup file and a scratch database"},
+        {"validated database", [&] { validationRequest(word); },
+            "Parameter too long: database file"},
+        {"transaction parameter",
+            [] {
+                transactionBlock({"write", "no wait"});
+            },
+            "Unknown transaction parameter: no wait"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -37,7 +37,8 @@ void ServerFixture::createDatabase(const std::string& file, const std::string& s
 std::string ServerFixture::query(const std::string& file, const std::string& sql) const
 {
     std::string squeezed;
-    for (char c : testServer.isql(qt(file), QStringLiteral("SET HEADING OFF;\n") + qt(sql)).toStdString()) {
+    for (char c :
+        testServer.isql(qt(file), QStringLiteral("SET HEADING OFF;\n") + qt(sql)).toStdString()) {
         if (c != ' ' && c != '\n')
             squeezed += c;
     }

@@ -3,14 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <atomic>
-#include <memory>
-#include <condition_variable>
-#include <mutex>
 
 using namespace std::chrono_literals;
 using fb::AnswerWatch;
@@ -30,7 +29,7 @@ public:
         m_changed.notify_all();
     }
     // Waits until `condition` holds; false after `bound` (the test's guard against a hang).
-    template<typename Condition>
+    template <typename Condition>
     bool waitFor(Condition condition, std::chrono::milliseconds bound = 60s)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
@@ -98,9 +97,9 @@ TEST_P(SilentWaitTest, IsCutAtTheLimitAndAgainWhileItGoesOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, SilentWaitTest,
-                         ::testing::Values(SilentCase{"WithoutProbe", {}},
-                                           SilentCase{"WhoseServerRefusesFreshConnections", [] { return false; }}),
-                         [](const auto& row) { return std::string(row.param.name); });
+    ::testing::Values(SilentCase{"WithoutProbe", {}},
+        SilentCase{"WhoseServerRefusesFreshConnections", [] { return false; }}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 // A fresh connection to a silent server waits as long as the call it should vouch for: it is a
 // call like any other, so the cut frees both, and the watch never hangs on its own probe.
@@ -156,7 +155,8 @@ TEST(ServerSilenceTest, ARealConnectionIsClosedUnderAWaitingReadAndTheFailureSay
     fb::limitServerSilence(0s);
 
     EXPECT_EQ(failure, fb::silenceText(1s) + "\nError reading data from the connection.");
-    EXPECT_EQ(fb::silenceText(1s), "The server has not answered for 1 s; the connection was closed.");
+    EXPECT_EQ(
+        fb::silenceText(1s), "The server has not answered for 1 s; the connection was closed.");
     ::close(client);
     ::close(listener);
 }
@@ -166,7 +166,8 @@ TEST(ServerSilenceTest, WithoutALimitAFailureIsTheLibrarysText)
 {
     ASSERT_EQ(fb::serverSilenceLimit(), 0s);
     const fb::AwaitedAnswer awaited;
-    EXPECT_EQ(awaited.failure("Unable to complete network request"), "Unable to complete network request");
+    EXPECT_EQ(awaited.failure("Unable to complete network request"),
+        "Unable to complete network request");
 }
 
 } // namespace

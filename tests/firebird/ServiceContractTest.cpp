@@ -41,17 +41,21 @@ TEST_P(ServiceContractTest, RefusesWhatNeedsAnAttachmentOrAServerName)
     service->setParams({"user_name=SYSDBA", "password=x"});
     expectRefusal([&] { service->attach(); }, "Server Name Missing");
     EXPECT_FALSE(service->active());
-    expectRefusal([&] { service->start("\x01"); }, "Cannot perform operation -- service is not attached");
-    expectRefusal([&] { service->nextLine(); }, "Cannot perform operation -- service is not attached");
+    expectRefusal(
+        [&] { service->start("\x01"); }, "Cannot perform operation -- service is not attached");
+    expectRefusal(
+        [&] { service->nextLine(); }, "Cannot perform operation -- service is not attached");
     std::string chunk = "left over";
-    expectRefusal([&] { service->readBackupChunk(chunk); }, "Cannot perform operation -- service is not attached");
+    expectRefusal([&] { service->readBackupChunk(chunk); },
+        "Cannot perform operation -- service is not attached");
     EXPECT_EQ(chunk, "");
     bool sourceCalled = false;
     const fb::BackupSource source = [&](char*, std::size_t) {
         sourceCalled = true;
         return std::size_t{0};
     };
-    expectRefusal([&] { service->nextLineFeeding(source); }, "Cannot perform operation -- service is not attached");
+    expectRefusal([&] { service->nextLineFeeding(source); },
+        "Cannot perform operation -- service is not attached");
     EXPECT_FALSE(sourceCalled);
     EXPECT_NO_THROW(service->detach());
     EXPECT_FALSE(service->active());
@@ -65,8 +69,10 @@ TEST_P(ServiceContractTest, AttachRefusesParamsThatDoNotFitOrAreNotKnown)
         std::vector<std::string> params;
         const char* refusal;
     } cases[] = {
-        {"password too long", {"user_name=SYSDBA", "password=" + std::string(256, 'p')}, "Parameter too long: password"},
-        {"login too long", {"user_name=" + std::string(32, 'u'), "password=x"}, "Parameter too long: user_name"},
+        {"password too long", {"user_name=SYSDBA", "password=" + std::string(256, 'p')},
+            "Parameter too long: password"},
+        {"login too long", {"user_name=" + std::string(32, 'u'), "password=x"},
+            "Parameter too long: user_name"},
         {"unknown name", {"user_name=SYSDBA", "role=x"}, "Unknown service parameter: role"},
     };
     for (const auto& c : cases) {
@@ -83,11 +89,12 @@ TEST_P(ServiceContractTest, AttachRefusesParamsThatDoNotFitOrAreNotKnown)
 
 // No client library here: a real component that got past its own checks would say so instead.
 const ServiceKind kServiceKinds[] = {
-    {"ServiceManager", [] { return std::make_unique<fb::ServiceManager>("/nonexistent/gds32.so"); }},
+    {"ServiceManager",
+        [] { return std::make_unique<fb::ServiceManager>("/nonexistent/gds32.so"); }},
     {"ScriptedService", [] { return std::make_unique<ScriptedService>(); }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServiceContractTest, ::testing::ValuesIn(kServiceKinds),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace

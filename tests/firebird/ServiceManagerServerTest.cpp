@@ -7,9 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
+#include <sys/stat.h>
 
 using ::testing::HasSubstr;
 
@@ -24,11 +23,11 @@ protected:
         ServerFixture::SetUp();
         source = path("source.fdb");
         createDatabase(source,
-                       "CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20));\n"
-                       "CREATE INDEX T_NAME ON T (NAME);\n"
-                       "INSERT INTO T VALUES (1, 'one');\n"
-                       "INSERT INTO T VALUES (2, 'two');\n"
-                       "INSERT INTO T VALUES (3, 'three');\n");
+            "CREATE TABLE T (ID INTEGER NOT NULL, NAME VARCHAR(20));\n"
+            "CREATE INDEX T_NAME ON T (NAME);\n"
+            "INSERT INTO T VALUES (1, 'one');\n"
+            "INSERT INTO T VALUES (2, 'two');\n"
+            "INSERT INTO T VALUES (3, 'three');\n");
     }
 
     void setUpTcp(fb::ServiceManager& service, const std::string& server)
@@ -58,8 +57,8 @@ protected:
         return query(database, "SELECT ID, NAME FROM T ORDER BY ID;");
     }
 
-    static fb::blocks::RestoreRequest restoreOf(const std::string& backup, const std::string& database,
-                                                bool verbose = false)
+    static fb::blocks::RestoreRequest restoreOf(
+        const std::string& backup, const std::string& database, bool verbose = false)
     {
         fb::blocks::RestoreRequest request;
         request.backupFile = backup;

@@ -1,6 +1,6 @@
-#include "ExpectError.h"
-
 #include "firebird/ServiceManager.h"
+
+#include "ExpectError.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,8 @@ const char kMissingLibrary[] = "/nonexistent/gds32.so";
 TEST(ServiceManagerAddressTest, FollowsTheProtocol)
 {
     EXPECT_EQ(fb::serviceManagerAddress(fb::Protocol::TCP, "db.example"), "db.example:service_mgr");
-    EXPECT_EQ(fb::serviceManagerAddress(fb::Protocol::TCP, "localhost/3051"), "localhost/3051:service_mgr");
+    EXPECT_EQ(fb::serviceManagerAddress(fb::Protocol::TCP, "localhost/3051"),
+        "localhost/3051:service_mgr");
     EXPECT_EQ(fb::serviceManagerAddress(fb::Protocol::Local, "db.example"), "service_mgr");
     EXPECT_EQ(fb::serviceManagerAddress(fb::Protocol::Local, ""), "service_mgr");
 }

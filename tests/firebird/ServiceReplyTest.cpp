@@ -1,7 +1,7 @@
+#include "firebird/ServiceReply.h"
+
 #include "Bytes.h"
 #include "ExpectError.h"
-
-#include "firebird/ServiceReply.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +30,10 @@ TEST(LineReplyTest, ReadsOneLineOrTheEndOfOutput)
         {"line", inBuffer(bytes({0x3e, 5, 0}) + "gbak:" + bytes({1})), "gbak:", false},
         {"end of output", inBuffer(bytes({0x3e, 0, 0, 1})), "", true},
         {"end of output, exact size", bytes({0x3e, 0, 0, 1}), "", true},
-        {"8-bit text as sent", inBuffer(bytes({0x3e, 5, 0}) + cyrillic + bytes({1})), cyrillic, false},
-        {"two-byte length", inBuffer(bytes({0x3e, 0xff, 0x03}) + longLine + bytes({1})), longLine, false},
+        {"8-bit text as sent", inBuffer(bytes({0x3e, 5, 0}) + cyrillic + bytes({1})), cyrillic,
+            false},
+        {"two-byte length", inBuffer(bytes({0x3e, 0xff, 0x03}) + longLine + bytes({1})), longLine,
+            false},
         {"line filling the reply exactly", bytes({0x3e, 2, 0}) + "ab" + bytes({1}), "ab", false},
     };
     for (const auto& c : cases) {
@@ -47,14 +49,14 @@ TEST(LineReplyTest, RefusesAnythingElse)
         "",
         bytes({0x3e}),
         bytes({0x3e, 0}),
-        bytes({0x3e, 0, 0}),                              // no end byte
-        bytes({0x3e, 3, 0}) + "abc",                      // truncated before the end byte
-        bytes({0x3e, 10, 0}) + "abc" + bytes({1}),        // length past the reply
+        bytes({0x3e, 0, 0}), // no end byte
+        bytes({0x3e, 3, 0}) + "abc", // truncated before the end byte
+        bytes({0x3e, 10, 0}) + "abc" + bytes({1}), // length past the reply
         inBuffer(bytes({0x3e, 3, 0}) + "abc" + bytes({2})), // isc_info_truncated instead of end
         inBuffer(bytes({0x3e, 0, 0, 0})),
-        inBuffer(bytes({1})),                             // isc_info_end alone
-        inBuffer(bytes({2})),                             // isc_info_truncated
-        inBuffer(bytes({0x3f, 0, 0, 1})),                 // another item
+        inBuffer(bytes({1})), // isc_info_end alone
+        inBuffer(bytes({2})), // isc_info_truncated
+        inBuffer(bytes({0x3f, 0, 0, 1})), // another item
         std::string(32000, '\0'),
     };
     for (const std::string& reply : cases) {

@@ -14,7 +14,8 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-const Calls kStarted = {"server localhost/3051", "params user_name=SYSDBA|password=pw", "attach", "start"};
+const Calls kStarted = {
+    "server localhost/3051", "params user_name=SYSDBA|password=pw", "attach", "start"};
 
 Calls startedThen(const Calls& more)
 {
@@ -87,59 +88,66 @@ TEST_P(ServiceSessionTest, EveryWayOutDetachesOnce)
 }
 
 const ScopeEnd kScopeEnds[] = {
-    {"RefusedAttach", [](ScriptedService& s) { s.attachRefusal = "Your user name and password are not defined."; },
-     startAndRead, "Your user name and password are not defined.",
-     {"server localhost/3051", "params user_name=SYSDBA|password=pw", "attach", "detach"}},
+    {"RefusedAttach",
+        [](ScriptedService& s) {
+            s.attachRefusal = "Your user name and password are not defined.";
+        },
+        startAndRead, "Your user name and password are not defined.",
+        {"server localhost/3051", "params user_name=SYSDBA|password=pw", "attach", "detach"}},
     {"RefusedStart", [](ScriptedService& s) { s.startRefusal = "request refused"; }, startAndRead,
-     "request refused", startedThen({"detach"})},
+        "request refused", startedThen({"detach"})},
     {"ReadTheServerRefused",
-     [](ScriptedService& s) {
-         s.outputLines = {"gbak:readied database /BASE.GDB for backup "};
-         s.failingRead = ScriptedService::refusedRead(1, "I/O error during \"open\"");
-     },
-     startAndRead, "I/O error during \"open\"", startedThen({"read", "read", "detach"})},
+        [](ScriptedService& s) {
+            s.outputLines = {"gbak:readied database /BASE.GDB for backup "};
+            s.failingRead = ScriptedService::refusedRead(1, "I/O error during \"open\"");
+        },
+        startAndRead, "I/O error during \"open\"", startedThen({"read", "read", "detach"})},
     {"ReplyThatMakesNoSenseLeavesItAttached",
-     [](ScriptedService& s) { s.failingRead = ScriptedService::unreadableReply(0); }, startAndRead,
-     fb::kUnexpectedOutput, startedThen({"read", "detach"})},
-    {"StopWithOutputStillToCome", [](ScriptedService& s) { s.outputLines = {"gbak:restoring", "gbak:more"}; },
-     [](fb::ServiceSession&, ScriptedService& s, Calls&) {
-         attachAndStart(s);
-         s.nextLine();
-     },
-     "", startedThen({"read", "detach"})},
+        [](ScriptedService& s) { s.failingRead = ScriptedService::unreadableReply(0); },
+        startAndRead, fb::kUnexpectedOutput, startedThen({"read", "detach"})},
+    {"StopWithOutputStillToCome",
+        [](ScriptedService& s) {
+            s.outputLines = {"gbak:restoring", "gbak:more"};
+        },
+        [](fb::ServiceSession&, ScriptedService& s, Calls&) {
+            attachAndStart(s);
+            s.nextLine();
+        },
+        "", startedThen({"read", "detach"})},
     {"FailureOfTheJobsOwn", nullptr,
-     [](fb::ServiceSession&, ScriptedService& s, Calls&) {
-         attachAndStart(s);
-         throw std::logic_error("the job's own failure");
-     },
-     "the job's own failure", startedThen({"detach"})},
+        [](fb::ServiceSession&, ScriptedService& s, Calls&) {
+            attachAndStart(s);
+            throw std::logic_error("the job's own failure");
+        },
+        "the job's own failure", startedThen({"detach"})},
     {"EndedAtItsPlaceBeforeTheLastLine", nullptr,
-     [](fb::ServiceSession& session, ScriptedService& s, Calls& calls) {
-         attachAndStart(s);
-         readToTheEnd(s);
-         session.end();
-         calls.push_back("log");
-     },
-     "", startedThen({"read", "detach", "log"})},
+        [](fb::ServiceSession& session, ScriptedService& s, Calls& calls) {
+            attachAndStart(s);
+            readToTheEnd(s);
+            session.end();
+            calls.push_back("log");
+        },
+        "", startedThen({"read", "detach", "log"})},
     {"DetachRefusedAtItsPlace", [](ScriptedService& s) { s.detachRefusal = "connection lost"; },
-     [](fb::ServiceSession& session, ScriptedService& s, Calls& calls) {
-         attachAndStart(s);
-         readToTheEnd(s);
-         session.end();
-         calls.push_back("log");
-     },
-     "connection lost", startedThen({"read", "detach"})},
+        [](fb::ServiceSession& session, ScriptedService& s, Calls& calls) {
+            attachAndStart(s);
+            readToTheEnd(s);
+            session.end();
+            calls.push_back("log");
+        },
+        "connection lost", startedThen({"read", "detach"})},
     {"DetachRefusedWhileAFailureLeaves",
-     [](ScriptedService& s) {
-         s.detachRefusal = "connection lost";
-         s.failingRead = ScriptedService::unreadableReply(0);
-     },
-     startAndRead, fb::kUnexpectedOutput, startedThen({"read", "detach"})},
-    {"DetachRefusedAtTheEndOfAScopeLeftWell", [](ScriptedService& s) { s.detachRefusal = "connection lost"; },
-     startAndRead, "", startedThen({"read", "detach"})},
+        [](ScriptedService& s) {
+            s.detachRefusal = "connection lost";
+            s.failingRead = ScriptedService::unreadableReply(0);
+        },
+        startAndRead, fb::kUnexpectedOutput, startedThen({"read", "detach"})},
+    {"DetachRefusedAtTheEndOfAScopeLeftWell",
+        [](ScriptedService& s) { s.detachRefusal = "connection lost"; }, startAndRead, "",
+        startedThen({"read", "detach"})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, ServiceSessionTest, ::testing::ValuesIn(kScopeEnds),
-                         [](const auto& testCase) { return std::string(testCase.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace

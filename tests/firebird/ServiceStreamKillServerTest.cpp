@@ -9,14 +9,12 @@
 
 #include <QDeadlineTimer>
 #include <QThread>
-
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <signal.h>
 
 namespace {
 
@@ -38,7 +36,8 @@ protected:
         const QDeadlineTimer deadline(std::chrono::minutes(1));
         while (!faultServer.answers() && !deadline.hasExpired())
             QThread::msleep(20);
-        ASSERT_TRUE(faultServer.answers()) << "the guardian did not bring the server back within a minute";
+        ASSERT_TRUE(faultServer.answers())
+            << "the guardian did not bring the server back within a minute";
         EXPECT_NE(faultServer.serverPid(), killed);
     }
 

@@ -118,9 +118,9 @@ TEST_F(ServiceStreamServerTest, ARestoreFedFromHereCreatesTheDatabaseWithTheSame
         std::string someLine;
     } cases[] = {
         {"into smaller pages", fb::blocks::streamedRestoreRequest(plain), plain.databaseFile,
-         "gbak:Reducing the database page size from 8192 bytes to 4096 bytes "},
-        {"a verbose trial restore", fb::blocks::streamedTrialRestoreRequest(path("trial.fdb")), path("trial.fdb"),
-         "gbak:   20000 records restored "},
+            "gbak:Reducing the database page size from 8192 bytes to 4096 bytes "},
+        {"a verbose trial restore", fb::blocks::streamedTrialRestoreRequest(path("trial.fdb")),
+            path("trial.fdb"), "gbak:   20000 records restored "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -164,22 +164,23 @@ TEST_F(ServiceStreamServerTest, RefusedStreamsFailWithTheServersTextAndLeaveItDe
         std::string bytes; // fed to a restore; none for a backup
         std::string error;
     } cases[] = {
-        {"backup with a wrong password", secret + "x", fb::blocks::streamedBackupRequest(source), "",
-         "Your user name and password are not defined"},
-        {"backup of a missing database", secret, fb::blocks::streamedBackupRequest(path("missing.fdb")), "",
-         "I/O error during \"open\" operation for file \"" + path("missing.fdb")},
-        {"restore of bytes that are no backup", secret, restoreInto("junk.fdb"), std::string(100000, 'j'),
-         "expected backup description record"},
+        {"backup with a wrong password", secret + "x", fb::blocks::streamedBackupRequest(source),
+            "", "Your user name and password are not defined"},
+        {"backup of a missing database", secret,
+            fb::blocks::streamedBackupRequest(path("missing.fdb")), "",
+            "I/O error during \"open\" operation for file \"" + path("missing.fdb")},
+        {"restore of bytes that are no backup", secret, restoreInto("junk.fdb"),
+            std::string(100000, 'j'), "expected backup description record"},
         // Unlike a cut file the server reads itself, which it restores in part without a word.
-        {"restore of a backup cut in half", secret, restoreInto("cut.fdb"), backup.substr(0, backup.size() / 2),
-         "Unexpected I/O error while reading from backup file"},
-        {"restore onto an existing database", secret,
-         fb::blocks::streamedRestoreRequest([&] {
+        {"restore of a backup cut in half", secret, restoreInto("cut.fdb"),
+            backup.substr(0, backup.size() / 2),
+            "Unexpected I/O error while reading from backup file"},
+        {"restore onto an existing database", secret, fb::blocks::streamedRestoreRequest([&] {
              fb::blocks::RestoreRequest request;
              request.databaseFile = existing;
              return request;
          }()),
-         backup, "already exists"},
+            backup, "already exists"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -192,7 +193,8 @@ TEST_F(ServiceStreamServerTest, RefusedStreamsFailWithTheServersTextAndLeaveItDe
                 service.attach();
                 if (c.bytes.empty()) {
                     service.start(c.request);
-                    fb::readBackupStream(service, [&](std::string_view chunk) { received += chunk.size(); });
+                    fb::readBackupStream(
+                        service, [&](std::string_view chunk) { received += chunk.size(); });
                 } else {
                     feedRestore(service, c.request, c.bytes);
                 }
@@ -214,25 +216,28 @@ TEST_F(ServiceStreamServerTest, AFailingEndHereDetachesSoTheServerStops)
         std::string error;
     } cases[] = {
         {"a sink that cannot write",
-         [&](fb::ServiceManager& service) {
-             service.start(fb::blocks::streamedBackupRequest(source));
-             fb::readBackupStream(service, [](std::string_view) { throw std::runtime_error("disk full"); });
-         },
-         "disk full"},
+            [&](fb::ServiceManager& service) {
+                service.start(fb::blocks::streamedBackupRequest(source));
+                fb::readBackupStream(
+                    service, [](std::string_view) { throw std::runtime_error("disk full"); });
+            },
+            "disk full"},
         {"a source that cannot read",
-         [&](fb::ServiceManager& service) {
-             request.databaseFile = path("unread.fdb");
-             service.start(fb::blocks::streamedRestoreRequest(request));
-             service.nextLineFeeding([](char*, std::size_t) -> std::size_t { throw std::runtime_error("read error"); });
-         },
-         "read error"},
+            [&](fb::ServiceManager& service) {
+                request.databaseFile = path("unread.fdb");
+                service.start(fb::blocks::streamedRestoreRequest(request));
+                service.nextLineFeeding([](char*, std::size_t) -> std::size_t {
+                    throw std::runtime_error("read error");
+                });
+            },
+            "read error"},
         {"a source that puts more than it was given room for",
-         [&](fb::ServiceManager& service) {
-             request.databaseFile = path("overfed.fdb");
-             service.start(fb::blocks::streamedRestoreRequest(request));
-             service.nextLineFeeding([](char*, std::size_t room) { return room + 1; });
-         },
-         "The backup's source gave more bytes than the server asked for"},
+            [&](fb::ServiceManager& service) {
+                request.databaseFile = path("overfed.fdb");
+                service.start(fb::blocks::streamedRestoreRequest(request));
+                service.nextLineFeeding([](char*, std::size_t room) { return room + 1; });
+            },
+            "The backup's source gave more bytes than the server asked for"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,15 +10,16 @@ void StreamFixture::SetUp()
     ServerFixture::SetUp();
     source = path("source.fdb");
     createDatabase(source,
-                   "CREATE TABLE FILLER (ID INTEGER, NOTE VARCHAR(120));\n"
-                   "COMMIT;\n"
-                   "SET TERM ^;\n"
-                   "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
-                   "  WHILE (I < 20000) DO BEGIN\n"
-                   "    INSERT INTO FILLER VALUES (:I, 'a row long enough to make the backup span many reads ' || :I);\n"
-                   "    I = I + 1; END\n"
-                   "END^\n"
-                   "SET TERM ;^\n");
+        "CREATE TABLE FILLER (ID INTEGER, NOTE VARCHAR(120));\n"
+        "COMMIT;\n"
+        "SET TERM ^;\n"
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
+        "  WHILE (I < 20000) DO BEGIN\n"
+        "    INSERT INTO FILLER VALUES (:I, 'a row long enough to make the backup span many reads "
+        "' || :I);\n"
+        "    I = I + 1; END\n"
+        "END^\n"
+        "SET TERM ;^\n");
 }
 
 void StreamFixture::attach(fb::ServiceManager& service) const
@@ -45,8 +46,8 @@ std::string StreamFixture::streamedBackup(const std::string& database, int* chun
     return bytes;
 }
 
-std::vector<std::string> StreamFixture::feedRestore(fb::StreamingService& service, const std::string& request,
-                                                    const std::string& bytes)
+std::vector<std::string> StreamFixture::feedRestore(
+    fb::StreamingService& service, const std::string& request, const std::string& bytes)
 {
     std::size_t sent = 0;
     const fb::BackupSource fromMemory = [&](char* buffer, std::size_t capacity) {
@@ -57,7 +58,8 @@ std::vector<std::string> StreamFixture::feedRestore(fb::StreamingService& servic
     };
     service.start(request);
     std::vector<std::string> lines;
-    for (std::string line = service.nextLineFeeding(fromMemory); !service.eof(); line = service.nextLineFeeding(fromMemory))
+    for (std::string line = service.nextLineFeeding(fromMemory); !service.eof();
+         line = service.nextLineFeeding(fromMemory))
         lines.push_back(line);
     return lines;
 }

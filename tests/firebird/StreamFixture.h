@@ -22,8 +22,8 @@ protected:
     std::string streamedBackup(const std::string& database, int* chunks = nullptr) const;
     // Starts request on service and reads its output to the end, feeding it bytes as the server
     // asks for them. Every line but the empty one that ends the output.
-    static std::vector<std::string> feedRestore(fb::StreamingService& service, const std::string& request,
-                                                const std::string& bytes);
+    static std::vector<std::string> feedRestore(
+        fb::StreamingService& service, const std::string& request, const std::string& bytes);
     // The count and sum of the big table's ids.
     std::string fillerOf(const std::string& database) const;
 

@@ -6,7 +6,6 @@
 #include "gbk/BackupFileCheck.h"
 
 #include <QStringList>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -41,8 +40,9 @@ std::vector<std::string> sorted(std::vector<std::string> names)
 std::vector<std::string> rows(const TestServer& server, const QString& database, const QString& sql)
 {
     std::vector<std::string> result;
-    const QStringList lines = server.isql(database, QStringLiteral("set heading off;\n") + sql + QLatin1Char('\n'))
-                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines =
+        server.isql(database, QStringLiteral("set heading off;\n") + sql + QLatin1Char('\n'))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& line : lines) {
         if (!line.trimmed().isEmpty())
             result.push_back(line.trimmed().toStdString());
@@ -56,22 +56,27 @@ TEST(BackupContentsServerTest, ListsWhatTheServerSaysOfTheDatabaseItBackedUp)
     const TestServerFolder folder(server, QStringLiteral("contents"));
     const QString database = folder.filePath(QStringLiteral("CONTENTS.FDB"));
     server.createDatabase(database, kSchema);
-    const std::vector<std::string> relations = rows(server, database, QStringLiteral(
-        "select trim(trailing from rdb$relation_name) || iif(rdb$view_blr is null, '', ' (view)') from rdb$relations\n"
-        "where coalesce(rdb$system_flag, 0) <> 1;"));
-    const std::vector<std::string> indexes = rows(server, database, QStringLiteral(
-        "select trim(trailing from i.rdb$index_name) || ' on ' || trim(trailing from i.rdb$relation_name)\n"
-        "  || iif(coalesce(i.rdb$index_inactive, 0) = 0, '', ' inactive')\n"
-        "from rdb$indices i join rdb$relations r on r.rdb$relation_name = i.rdb$relation_name\n"
-        "where coalesce(r.rdb$system_flag, 0) <> 1;"));
+    const std::vector<std::string> relations = rows(server, database,
+        QStringLiteral("select trim(trailing from rdb$relation_name) || iif(rdb$view_blr is null, "
+                       "'', ' (view)') from rdb$relations\n"
+                       "where coalesce(rdb$system_flag, 0) <> 1;"));
+    const std::vector<std::string> indexes = rows(server, database,
+        QStringLiteral(
+            "select trim(trailing from i.rdb$index_name) || ' on ' || trim(trailing from "
+            "i.rdb$relation_name)\n"
+            "  || iif(coalesce(i.rdb$index_inactive, 0) = 0, '', ' inactive')\n"
+            "from rdb$indices i join rdb$relations r on r.rdb$relation_name = i.rdb$relation_name\n"
+            "where coalesce(r.rdb$system_flag, 0) <> 1;"));
     ASSERT_EQ(relations, sorted({"Склад 2", "ORDERS", "SCRATCHPAD", "STOCK_TITLES (view)"}));
     // The keys' own indexes, the unique one, the expression one and the one made inactive.
     ASSERT_EQ(indexes.size(), 5u);
-    ASSERT_NE(std::find(indexes.begin(), indexes.end(), "ORDERS_OLD on ORDERS inactive"), indexes.end());
+    ASSERT_NE(
+        std::find(indexes.begin(), indexes.end(), "ORDERS_OLD on ORDERS inactive"), indexes.end());
 
     for (const QStringList& switches : {QStringList(), QStringList{QStringLiteral("-nt")}}) {
         SCOPED_TRACE(switches.join(QLatin1Char(' ')).toStdString());
-        const QString backup = folder.filePath(QStringLiteral("contents%1.gbk").arg(switches.join(QString())));
+        const QString backup =
+            folder.filePath(QStringLiteral("contents%1.gbk").arg(switches.join(QString())));
         server.gbakBackup(database, backup, switches);
         const BackupFileVerdict verdict = checkBackupFile(backup);
         ASSERT_EQ(verdict.kind, BackupFileVerdict::Kind::Whole) << verdict.reason;
@@ -81,7 +86,8 @@ TEST(BackupContentsServerTest, ListsWhatTheServerSaysOfTheDatabaseItBackedUp)
             listedRelations.push_back(relation.name + (relation.view ? " (view)" : ""));
         std::vector<std::string> listedIndexes;
         for (const BackupIndex& index : verdict.contents.indexes)
-            listedIndexes.push_back(index.name + " on " + index.table + (index.active ? "" : " inactive"));
+            listedIndexes.push_back(
+                index.name + " on " + index.table + (index.active ? "" : " inactive"));
         EXPECT_EQ(sorted(listedRelations), relations);
         EXPECT_EQ(sorted(listedIndexes), indexes);
     }

@@ -36,15 +36,37 @@ QByteArray format11Backup()
 {
     BackupBytes bytes(11, true, true);
     bytes.record(14).number(14, 3).number(5, 8192).end().record(1).text(11, "UTF8").end();
-    bytes.record(3).text(1, "\xd0\xa1\xd0\xba\xd0\xbb\xd0\xb0\xd0\xb4 2").number(16, 1).sourceBlob(13, {"stock"});
+    bytes.record(3)
+        .text(1, "\xd0\xa1\xd0\xba\xd0\xbb\xd0\xb0\xd0\xb4 2")
+        .number(16, 1)
+        .sourceBlob(13, {"stock"});
     bytes.text(12, "SYSDBA").flag(20, true).end();
-    bytes.record(4).text(1, "ID").text(2, "RDB$1").number(8, 8).number(10, 4).number(22, 1).end().record(9);
+    bytes.record(4)
+        .text(1, "ID")
+        .text(2, "RDB$1")
+        .number(8, 8)
+        .number(10, 4)
+        .number(22, 1)
+        .end()
+        .record(9);
     bytes.record(3).text(1, "V_STOCK").blob(2, "\x05\x02\x04\x00\x4c").number(16, 1);
     bytes.sourceBlob(14, {"select id from stock"}).text(12, "SYSDBA").end();
     bytes.record(4).text(1, "ID").text(2, "RDB$1").number(4, 1).text(3, "ID").end();
-    bytes.record(11).text(8, "\xd0\xa1\xd0\xba\xd0\xbb\xd0\xb0\xd0\xb4 2").number(9, 1).text(10, "S").end().record(9);
+    bytes.record(11)
+        .text(8, "\xd0\xa1\xd0\xba\xd0\xbb\xd0\xb0\xd0\xb4 2")
+        .number(9, 1)
+        .text(10, "S")
+        .end()
+        .record(9);
     bytes.record(8).text(1, "\xd0\xa1\xd0\xba\xd0\xbb\xd0\xb0\xd0\xb4 2").end();
-    bytes.record(5).text(1, "RDB$PRIMARY1").number(2, 1).number(3, 0).number(4, 1).text(5, "ID").number(7, 0).end();
+    bytes.record(5)
+        .text(1, "RDB$PRIMARY1")
+        .number(2, 1)
+        .number(3, 0)
+        .number(4, 1)
+        .text(5, "ID")
+        .number(7, 0)
+        .end();
     bytes.record(5).text(1, "STOCK_OLD").number(2, 1).number(3, 1).number(4, 0).text(5, "ID");
     bytes.sourceBlob(9, {"kept off"}).number(7, 1).end();
     bytes.row(std::string("\x01\x00\x00\x00", 4));
@@ -65,13 +87,16 @@ struct ContentsCase {
 TEST(BackupContentsTest, ListsTheTablesViewsAndIndexesOfEachBackup)
 {
     const std::vector<std::string> richRelations{"PEOPLE", "PETS", "GROWN_UPS (view)"};
-    const std::vector<std::string> richIndexes{"RDB$PRIMARY2 on PETS", "RDB$FOREIGN3 on PETS", "RDB$PRIMARY1 on PEOPLE",
-                                               "PEOPLE_NAME on PEOPLE", "PEOPLE_UPPER on PEOPLE"};
+    const std::vector<std::string> richIndexes{"RDB$PRIMARY2 on PETS", "RDB$FOREIGN3 on PETS",
+        "RDB$PRIMARY1 on PEOPLE", "PEOPLE_NAME on PEOPLE", "PEOPLE_UPPER on PEOPLE"};
     const ContentsCase cases[] = {
-        {"Firebird 3.0 service backup, transportable", fixture("rich-transportable.gbk"), richRelations, richIndexes},
+        {"Firebird 3.0 service backup, transportable", fixture("rich-transportable.gbk"),
+            richRelations, richIndexes},
         {"Firebird 3.0 service backup, -nt", fixture("rich-plain.gbk"), richRelations, richIndexes},
-        {"format 11", format11Backup(), {"\xd0\xa1\xd0\xba\xd0\xbb\xd0\xb0\xd0\xb4 2", "V_STOCK (view)"},
-         {"RDB$PRIMARY1 on \xd0\xa1\xd0\xba\xd0\xbb\xd0\xb0\xd0\xb4 2", "STOCK_OLD on \xd0\xa1\xd0\xba\xd0\xbb\xd0\xb0\xd0\xb4 2 inactive"}},
+        {"format 11", format11Backup(),
+            {"\xd0\xa1\xd0\xba\xd0\xbb\xd0\xb0\xd0\xb4 2", "V_STOCK (view)"},
+            {"RDB$PRIMARY1 on \xd0\xa1\xd0\xba\xd0\xbb\xd0\xb0\xd0\xb4 2",
+                "STOCK_OLD on \xd0\xa1\xd0\xba\xd0\xbb\xd0\xb0\xd0\xb4 2 inactive"}},
         {"no tables", BackupBytes::smallestWhole(), {}, {}},
     };
     for (const ContentsCase& backup : cases) {

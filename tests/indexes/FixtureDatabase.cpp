@@ -4,7 +4,8 @@
 
 #include <stdexcept>
 
-FixtureDatabase::FixtureDatabase(const TestServer& server, const QString& name, const QString& schema)
+FixtureDatabase::FixtureDatabase(
+    const TestServer& server, const QString& name, const QString& schema)
     : m_server(server)
     , m_path(server.uniquePath(name, QStringLiteral("fdb")))
 {
@@ -22,10 +23,11 @@ FixtureDatabase::~FixtureDatabase()
 
 std::map<std::string, std::string> FixtureDatabase::indexStates() const
 {
-    const QString output = m_server.isql(
-        m_path, QStringLiteral("set heading off;\n"
-                               "select trim(rdb$index_name) || '=' || coalesce(cast(rdb$index_inactive as varchar(6)), "
-                               "'NULL') from rdb$indices;\n"));
+    const QString output = m_server.isql(m_path,
+        QStringLiteral("set heading off;\n"
+                       "select trim(rdb$index_name) || '=' || coalesce(cast(rdb$index_inactive as "
+                       "varchar(6)), "
+                       "'NULL') from rdb$indices;\n"));
     std::map<std::string, std::string> states;
     for (const QString& line : output.split('\n', Qt::SkipEmptyParts)) {
         const QString row = line.trimmed();

@@ -17,7 +17,6 @@ namespace {
 
 using IndexStates = std::map<std::string, std::string>;
 
-
 // Plain indexes of several kinds, beside the server's own: the unnamed primary and foreign keys
 // get RDB$ names and must stay out of the listing, or deactivating them would fail the step. A
 // user's index whose name starts with RDB but not RDB$ is the user's all the same.
@@ -89,7 +88,8 @@ protected:
     {
         // A parameterised test's name holds a "/".
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        const QString name = QString::fromLatin1(test->name()).replace(QLatin1Char('/'), QLatin1Char('-'));
+        const QString name =
+            QString::fromLatin1(test->name()).replace(QLatin1Char('/'), QLatin1Char('-'));
         return std::make_unique<FixtureDatabase>(server, QStringLiteral("indexes-") + name, schema);
     }
 
@@ -126,7 +126,8 @@ void PrintTo(const Clicks& c, std::ostream* out)
     *out << c.name;
 }
 
-class IndexSwitchClicksTest : public IndexSwitchServerTest, public ::testing::WithParamInterface<Clicks> {};
+class IndexSwitchClicksTest : public IndexSwitchServerTest,
+                              public ::testing::WithParamInterface<Clicks> {};
 
 // The user's indexes end as the answers say, the server's own as they were.
 TEST_P(IndexSwitchClicksTest, LeaveTheUserIndexesAsTheAnswersSay)
@@ -135,7 +136,8 @@ TEST_P(IndexSwitchClicksTest, LeaveTheUserIndexesAsTheAnswersSay)
     const auto database = makeDatabase(kPlainSchema);
     const auto before = database->indexStates();
     // Active, as a new index is: RDB$INDEX_INACTIVE is NULL in Firebird 3 and 0 in Firebird 4.
-    ASSERT_EQ(userIndexes(before), allIn(kPlainUserIndexes, server.majorVersion() == 3 ? "NULL" : "0"));
+    ASSERT_EQ(
+        userIndexes(before), allIn(kPlainUserIndexes, server.majorVersion() == 3 ? "NULL" : "0"));
     for (const std::deque<bool>& answers : c.before)
         runSwitch(*database, answers);
 
@@ -147,12 +149,14 @@ TEST_P(IndexSwitchClicksTest, LeaveTheUserIndexesAsTheAnswersSay)
 }
 
 const Clicks kClicks[] = {
-    {"OkThenCancelLeavesEveryListedIndexInactive", {}, {true, false}, {kAskOff, kSwitchedOff, kAskOn}, "1"},
-    {"CancelThenOkActivatesThemAgain", {{true, false}}, {false, true}, {kAskOff, kAskOn, kSwitchedOn}, "0"},
+    {"OkThenCancelLeavesEveryListedIndexInactive", {}, {true, false},
+        {kAskOff, kSwitchedOff, kAskOn}, "1"},
+    {"CancelThenOkActivatesThemAgain", {{true, false}}, {false, true},
+        {kAskOff, kAskOn, kSwitchedOn}, "0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, IndexSwitchClicksTest, ::testing::ValuesIn(kClicks),
-                         [](const auto& row) { return std::string(row.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(IndexSwitchServerTest, RefusedStatementRollsTheWholeStepBack)
 {
@@ -171,7 +175,8 @@ TEST_F(IndexSwitchServerTest, DatabaseWithoutUserIndexesGivesTheSuccessTexts)
     const auto before = database->indexStates();
     ASSERT_TRUE(userIndexes(before).empty());
 
-    EXPECT_EQ(runSwitch(*database, {true, true}), (RecordedSteps{kAskOff, kSwitchedOff, kAskOn, kSwitchedOn}));
+    EXPECT_EQ(runSwitch(*database, {true, true}),
+        (RecordedSteps{kAskOff, kSwitchedOff, kAskOn, kSwitchedOn}));
 
     EXPECT_EQ(database->indexStates(), before);
 }
@@ -187,14 +192,14 @@ TEST_F(IndexSwitchServerTest, RefusedConnectEscapesWithTheLibraryTextBeforeAnyQu
     };
     const Case cases[] = {
         {"wrong password", [](Connection& v) { v.password += "x"; }, "gds32.dll",
-         "Your user name and password are not defined"},
+            "Your user name and password are not defined"},
         {"missing database", [](Connection& v) { v.database += ".missing"; }, "gds32.dll",
-         "I/O error during \"open\" operation"},
+            "I/O error during \"open\" operation"},
         // Port 1 on this machine: nothing listens there.
         {"unreachable server", [](Connection& v) { v.server = "localhost/1"; }, "gds32.dll",
-         "Unable to complete network request to host \"localhost\""},
+            "Unable to complete network request to host \"localhost\""},
         {"missing client library", [](Connection&) {}, "/nonexistent/gds32.so",
-         "Can't load library /nonexistent/gds32.so "},
+            "Can't load library /nonexistent/gds32.so "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -207,7 +212,8 @@ TEST_F(IndexSwitchServerTest, RefusedConnectEscapesWithTheLibraryTextBeforeAnyQu
             IndexSwitch(refusing, view).run(fields);
             ADD_FAILURE() << "the connect was not refused";
         } catch (const fb::Error& error) {
-            EXPECT_NE(std::string(error.what()).find(c.textPart), std::string::npos) << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.textPart), std::string::npos)
+                << error.what();
         }
         EXPECT_TRUE(journal.empty());
         EXPECT_FALSE(refusing.connected());

@@ -1,7 +1,7 @@
+#include "indexes/IndexSwitch.h"
+
 #include "ScriptedIndexView.h"
 #include "ScriptedSqlConnection.h"
-
-#include "indexes/IndexSwitch.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,6 @@ const std::string kOffCode = padded("T_CODE", "INACTIVE");
 const std::string kOnName = padded("T_NAME", "ACTIVE");
 const std::string kOnCode = padded("T_CODE", "ACTIVE");
 
-
 const std::string kSelectOff = "select " + kDeactivationListing;
 const std::string kSelectOn = "select " + kActivationListing;
 
@@ -42,8 +41,8 @@ struct SwitchRun {
     ScriptedSqlConnection connection;
     ScriptedIndexView view;
     // The window's fields.
-    Connection fields{QStringLiteral("localhost/3050"), QStringLiteral("/data/base.gdb"), QStringLiteral("SYSDBA"),
-                      QStringLiteral("masterkey")};
+    Connection fields{QStringLiteral("localhost/3050"), QStringLiteral("/data/base.gdb"),
+        QStringLiteral("SYSDBA"), QStringLiteral("masterkey")};
 };
 
 TEST(IndexSwitchTest, CancelToBothQuestionsOnlyConnectsAndDisconnects)
@@ -57,12 +56,12 @@ TEST(IndexSwitchTest, ConnectsWithTheFieldsAsTheyStandInDialectOne)
 {
     SwitchRun run({false, false});
     run.fields = {QString(), QStringLiteral("C:\\Base\\BASE.GDB "), QStringLiteral(" sysdba  "),
-                  QStringLiteral("пароль ")};
+        QStringLiteral("пароль ")};
     run();
 
     EXPECT_EQ(run.connection.connectionString, ":/C:\\Base\\BASE.GDB ");
     EXPECT_EQ(run.connection.paramLines,
-              (std::vector<std::string>{"user_name= sysdba  ", "password=пароль ", "lc_ctype=WIN1251"}));
+        (std::vector<std::string>{"user_name= sysdba  ", "password=пароль ", "lc_ctype=WIN1251"}));
     EXPECT_EQ(run.connection.dialect, 1);
 }
 
@@ -70,8 +69,9 @@ TEST(IndexSwitchTest, OkThenCancelSwitchesOffInOneTransaction)
 {
     SwitchRun run({true, false});
     run();
-    EXPECT_EQ(run.journal, (RecordedSteps{"connect", kAskOff, "start", kSelectOff, "execute " + kOffName,
-                                    "execute " + kOffCode, "commit", kSwitchedOff, kAskOn, "disconnect"}));
+    EXPECT_EQ(run.journal,
+        (RecordedSteps{"connect", kAskOff, "start", kSelectOff, "execute " + kOffName,
+            "execute " + kOffCode, "commit", kSwitchedOff, kAskOn, "disconnect"}));
     // isc_tpb_version3, write, nowait, concurrency
     EXPECT_EQ(run.connection.tpb, std::string("\x03\x09\x07\x02", 4));
 }
@@ -82,9 +82,9 @@ TEST(IndexSwitchTest, FailedDeactivationIsRolledBackAndActivationStillRuns)
     run.connection.refusedStatements = {kOffCode};
     run();
     EXPECT_EQ(run.journal,
-              (RecordedSteps{"connect", kAskOff, "start", kSelectOff, "execute " + kOffName, "execute " + kOffCode,
-                       "rollback", kQueryFailed, kAskOn, "start", kSelectOn, "execute " + kOnName,
-                       "execute " + kOnCode, "commit", kSwitchedOn, "disconnect"}));
+        (RecordedSteps{"connect", kAskOff, "start", kSelectOff, "execute " + kOffName,
+            "execute " + kOffCode, "rollback", kQueryFailed, kAskOn, "start", kSelectOn,
+            "execute " + kOnName, "execute " + kOnCode, "commit", kSwitchedOn, "disconnect"}));
 }
 
 TEST(IndexSwitchTest, EveryRefusalInsideAStepRollsItBack)
@@ -95,11 +95,12 @@ TEST(IndexSwitchTest, EveryRefusalInsideAStepRollsItBack)
         RecordedSteps stepUntilRefused;
     };
     const Case cases[] = {
-        {"listing", [](ScriptedSqlConnection& c) { c.refusedStatements = {kDeactivationListing}; }, {kSelectOff}},
+        {"listing", [](ScriptedSqlConnection& c) { c.refusedStatements = {kDeactivationListing}; },
+            {kSelectOff}},
         {"first statement", [](ScriptedSqlConnection& c) { c.refusedStatements = {kOffName}; },
-         {kSelectOff, "execute " + kOffName}},
+            {kSelectOff, "execute " + kOffName}},
         {"commit", [](ScriptedSqlConnection& c) { c.refuseCommit = true; },
-         {kSelectOff, "execute " + kOffName, "execute " + kOffCode}},
+            {kSelectOff, "execute " + kOffName, "execute " + kOffCode}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -119,8 +120,9 @@ TEST(IndexSwitchTest, DatabaseWithoutUserIndexesCommitsBothSteps)
     SwitchRun run({true, true});
     run.connection.rowsOfListing = {{kDeactivationListing, {}}, {kActivationListing, {}}};
     run();
-    EXPECT_EQ(run.journal, (RecordedSteps{"connect", kAskOff, "start", kSelectOff, "commit", kSwitchedOff, kAskOn,
-                                    "start", kSelectOn, "commit", kSwitchedOn, "disconnect"}));
+    EXPECT_EQ(run.journal,
+        (RecordedSteps{"connect", kAskOff, "start", kSelectOff, "commit", kSwitchedOff, kAskOn,
+            "start", kSelectOn, "commit", kSwitchedOn, "disconnect"}));
 }
 
 TEST(IndexSwitchTest, RefusedConnectEscapesBeforeAnyQuestion)
@@ -145,9 +147,10 @@ TEST(IndexSwitchTest, FailureOutsideTheStatementsEscapesAndClosesTheConnection)
     };
     const Case cases[] = {
         {"transaction start", [](ScriptedSqlConnection& c) { c.refuseStart = true; },
-         {"connect", kAskOff, "disconnect"}},
+            {"connect", kAskOff, "disconnect"}},
         {"rollback", [](ScriptedSqlConnection& c) { c.refuseRollback = c.refuseCommit = true; },
-         {"connect", kAskOff, "start", kSelectOff, "execute " + kOffName, "execute " + kOffCode, "disconnect"}},
+            {"connect", kAskOff, "start", kSelectOff, "execute " + kOffName, "execute " + kOffCode,
+                "disconnect"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,7 +162,8 @@ TEST(IndexSwitchTest, FailureOutsideTheStatementsEscapesAndClosesTheConnection)
 
         // The next run starts from a closed connection instead of being refused at its connect.
         run.journal.clear();
-        run.connection.refuseStart = run.connection.refuseCommit = run.connection.refuseRollback = false;
+        run.connection.refuseStart = run.connection.refuseCommit = run.connection.refuseRollback =
+            false;
         run();
         EXPECT_EQ(run.journal, (RecordedSteps{"connect", kAskOff, kAskOn, "disconnect"}));
     }

@@ -7,7 +7,6 @@
 
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -20,9 +19,13 @@ using Kind = ScriptedDialogs::Kind;
 // The window's real connection, noting at each call to the server whether the busy cursor is up.
 class CursorWatchingConnection : public fb::SqlConnection {
 public:
-    explicit CursorWatchingConnection(std::vector<bool>& busyAtServerCalls) : m_busy(busyAtServerCalls) {}
+    explicit CursorWatchingConnection(std::vector<bool>& busyAtServerCalls)
+        : m_busy(busyAtServerCalls)
+    {
+    }
 
-    void connect(const std::string& database, const std::vector<std::string>& lines, int dialect) override
+    void connect(
+        const std::string& database, const std::vector<std::string>& lines, int dialect) override
     {
         m_busy.push_back(busyCursorShown());
         m_real.connect(database, lines, dialect);
@@ -58,17 +61,18 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(programDir.isValid());
-        database = std::make_unique<FixtureDatabase>(server, QStringLiteral("indexes-window"), QStringLiteral(
-            "create table item (id integer not null, title varchar(60));\n"
-            "create index item_title on item (title);\n"
-            "create descending index item_id on item (id);\n"));
+        database = std::make_unique<FixtureDatabase>(server, QStringLiteral("indexes-window"),
+            QStringLiteral("create table item (id integer not null, title varchar(60));\n"
+                           "create index item_title on item (title);\n"
+                           "create descending index item_id on item (id);\n"));
 
         TF_Backup::Components components = TF_Backup::defaultComponents();
         components.database = std::make_unique<CursorWatchingConnection>(busyAtServerCalls);
-        harness = std::make_unique<WindowUnderTest>(programDir.filePath(QStringLiteral("setings.ini")),
-                                                    std::move(components));
+        harness = std::make_unique<WindowUnderTest>(
+            programDir.filePath(QStringLiteral("setings.ini")), std::move(components));
         window = harness->form.get();
-        harness->fillConnection(server.server(), database->path(), server.user(), server.password());
+        harness->fillConnection(
+            server.server(), database->path(), server.user(), server.password());
         harness->clear();
     }
 

@@ -37,7 +37,10 @@ public:
         m_answers.pop_front();
         return ok;
     }
-    void message(const QString& text) override { m_journal.push_back("message " + text.toStdString()); }
+    void message(const QString& text) override
+    {
+        m_journal.push_back("message " + text.toStdString());
+    }
 
 private:
     RecordedSteps& m_journal;

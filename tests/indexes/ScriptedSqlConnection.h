@@ -12,7 +12,10 @@
 // only inside it) and answers the listings from a script.
 class ScriptedSqlConnection : public fb::SqlConnection {
 public:
-    explicit ScriptedSqlConnection(RecordedSteps& journal) : m_journal(journal) {}
+    explicit ScriptedSqlConnection(RecordedSteps& journal)
+        : m_journal(journal)
+    {
+    }
 
     std::map<std::string, std::vector<std::string>> rowsOfListing;
     std::set<std::string> refusedStatements; // listings and listed statements alike
@@ -26,7 +29,8 @@ public:
     int dialect = 0;
     std::string tpb;
 
-    void connect(const std::string& database, const std::vector<std::string>& lines, int sqlDialect) override
+    void connect(
+        const std::string& database, const std::vector<std::string>& lines, int sqlDialect) override
     {
         if (m_connected)
             throw fb::Error("already connected");

@@ -28,9 +28,11 @@ QString LocalServerFixture::backupWithBackupRun(const QString& database) const
     QuietBackupView view;
     const SystemClock clock;
     BackupRun(service, view, clock)
-        .run({testServer.server(), database, testServer.user(), testServer.password()}, folder + QLatin1Char('/'));
+        .run({testServer.server(), database, testServer.user(), testServer.password()},
+            folder + QLatin1Char('/'));
     const QStringList written = QDir(folder).entryList({QStringLiteral("*.gbk")}, QDir::Files);
     if (written.size() != 1)
-        throw std::runtime_error("the backup run wrote no file: " + view.log.join(QLatin1Char('\n')).toStdString());
+        throw std::runtime_error(
+            "the backup run wrote no file: " + view.log.join(QLatin1Char('\n')).toStdString());
     return QDir(folder).filePath(written.first());
 }

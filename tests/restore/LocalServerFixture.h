@@ -4,7 +4,6 @@
 #include "support/TestServerFolder.h"
 
 #include <QString>
-
 #include <gtest/gtest.h>
 
 // The test server as the restore reaches it: this process's client library finds it on a Local

@@ -1,8 +1,8 @@
 #include "ScriptedRestoreView.h"
 
 #include "support/BackupBytes.h"
-#include "support/FileContent.h"
 #include "support/ExpectedTexts.h"
+#include "support/FileContent.h"
 
 #include "firebird/ServiceManager.h"
 #include "restore/RestoreRun.h"
@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>

@@ -1,3 +1,5 @@
+#include "restore/RestoreRun.h"
+
 #include "ScriptedRestoreView.h"
 
 #include "support/BackupBytes.h"
@@ -5,12 +7,9 @@
 #include "support/QtPrinters.h"
 #include "support/ScriptedService.h"
 
-#include "restore/RestoreRun.h"
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -31,7 +30,8 @@ const std::string kRequestHead = "\x02"
 std::string pathItem(char code, const QString& path)
 {
     const QByteArray bytes = path.toUtf8();
-    std::string item{code, static_cast<char>(bytes.size() & 0xff), static_cast<char>(bytes.size() >> 8)};
+    std::string item{
+        code, static_cast<char>(bytes.size() & 0xff), static_cast<char>(bytes.size() >> 8)};
     return item + bytes.toStdString();
 }
 
@@ -87,7 +87,8 @@ protected:
     QStringList journal;
     ScriptedRestoreView view{journal};
     RestoreInput fields = scriptedRestoreFields();
-    ScriptedService service{[this](const std::string& call) { journal << QString::fromStdString(call); }};
+    ScriptedService service{
+        [this](const std::string& call) { journal << QString::fromStdString(call); }};
 };
 
 enum class Path {
@@ -144,31 +145,47 @@ TEST_F(RestoreRunTest, EachCheckShowsOnlyItsMessageAndTouchesNothing)
         {"source missing", Path::Missing, Path::NewFile, missingSource},
         {"source a folder", Path::Folder, Path::NewFile, missingSource},
         {"source missing, target existing", Path::Missing, Path::ExistingFile, missingSource},
-        {"source a file only with its trailing blank", Path::BackupWithTrailingBlankOnDisk, Path::NewFile,
-         missingSource},
+        {"source a file only with its trailing blank", Path::BackupWithTrailingBlankOnDisk,
+            Path::NewFile, missingSource},
         {"target existing", Path::Backup, Path::ExistingFile, existingTarget},
-        {"target existing, a blank before it", Path::Backup, Path::ExistingWithLeadingBlank, existingTarget},
-        {"target existing, a blank after it", Path::Backup, Path::ExistingWithTrailingBlank, existingTarget},
-        {"target existing, named through ../", Path::Backup, Path::ExistingUpAndBack, existingTarget},
+        {"target existing, a blank before it", Path::Backup, Path::ExistingWithLeadingBlank,
+            existingTarget},
+        {"target existing, a blank after it", Path::Backup, Path::ExistingWithTrailingBlank,
+            existingTarget},
+        {"target existing, named through ../", Path::Backup, Path::ExistingUpAndBack,
+            existingTarget},
         {"target existing, backup cut", Path::CutBackup, Path::ExistingFile, existingTarget},
         {"backup cut short", Path::CutBackup, Path::NewFile, brokenBackup},
         {"backup damaged", Path::DamagedBackup, Path::NewFile, brokenBackup},
     };
     const auto pathText = [&](Path path) {
         switch (path) {
-        case Path::Empty: return QString();
-        case Path::Blank: return QStringLiteral(" ");
-        case Path::Missing: return dir.filePath(QStringLiteral("missing.gbk"));
-        case Path::Folder: return dir.filePath(QStringLiteral("folder.gbk"));
-        case Path::ExistingFile: return existing;
-        case Path::ExistingWithLeadingBlank: return QStringLiteral(" ") + existing;
-        case Path::ExistingWithTrailingBlank: return existing + QStringLiteral(" ");
-        case Path::ExistingUpAndBack: return QStringLiteral("../") + QFileInfo(existing).fileName();
-        case Path::BackupWithTrailingBlankOnDisk: return blankNamed;
-        case Path::CutBackup: return cut;
-        case Path::DamagedBackup: return damaged;
-        case Path::Backup: return source;
-        case Path::NewFile: return target;
+        case Path::Empty:
+            return QString();
+        case Path::Blank:
+            return QStringLiteral(" ");
+        case Path::Missing:
+            return dir.filePath(QStringLiteral("missing.gbk"));
+        case Path::Folder:
+            return dir.filePath(QStringLiteral("folder.gbk"));
+        case Path::ExistingFile:
+            return existing;
+        case Path::ExistingWithLeadingBlank:
+            return QStringLiteral(" ") + existing;
+        case Path::ExistingWithTrailingBlank:
+            return existing + QStringLiteral(" ");
+        case Path::ExistingUpAndBack:
+            return QStringLiteral("../") + QFileInfo(existing).fileName();
+        case Path::BackupWithTrailingBlankOnDisk:
+            return blankNamed;
+        case Path::CutBackup:
+            return cut;
+        case Path::DamagedBackup:
+            return damaged;
+        case Path::Backup:
+            return source;
+        case Path::NewFile:
+            return target;
         }
         return QString();
     };
@@ -191,8 +208,9 @@ TEST_F(RestoreRunTest, ABackupTheCheckCannotJudgeGoesToTheServerAsBefore)
 {
     const QString zipped = dir.filePath(QStringLiteral("zipped.gbk"));
     // att_backup_zip 1, then what would be the zlib stream.
-    writeFile(zipped, BackupBytes(11, true, false, std::string("\x0a\x04\x01\x00\x00\x00", 6)).bytesSoFar()
-                          + QByteArray(700, '\x9c'));
+    writeFile(zipped,
+        BackupBytes(11, true, false, std::string("\x0a\x04\x01\x00\x00\x00", 6)).bytesSoFar()
+            + QByteArray(700, '\x9c'));
     const QString newer = dir.filePath(QStringLiteral("newer.gbk"));
     writeFile(newer, BackupBytes::smallestWhole(12));
 
@@ -215,7 +233,8 @@ TEST_F(RestoreRunTest, ARunThatEndsWellButLeavesNoDatabaseSaysSo)
 
     ASSERT_GE(journal.size(), 3);
     EXPECT_EQ(journal.mid(journal.size() - 3),
-              (QStringList{QStringLiteral("log: ") + kRestoreEnds, kNoDatabaseBox, QStringLiteral("busy off")}));
+        (QStringList{
+            QStringLiteral("log: ") + kRestoreEnds, kNoDatabaseBox, QStringLiteral("busy off")}));
     EXPECT_EQ(view.log, (QStringList{kRestoreBegins, QString(), kRestoreEnds}));
 }
 
@@ -272,8 +291,8 @@ TEST_F(RestoreRunTest, CredentialsReplaceWhatTheServiceHeldBefore)
     RestoreRun(service, view).run(fields);
 
     EXPECT_EQ(service.params,
-              (std::vector<std::string>{"user_name=" + QStringLiteral("Админ").toStdString(),
-                                        "password=pa=ss word"}));
+        (std::vector<std::string>{
+            "user_name=" + QStringLiteral("Админ").toStdString(), "password=pa=ss word"}));
 }
 
 struct RequestCase {
@@ -302,9 +321,9 @@ TEST_F(RestoreRunTest, RequestCarriesThePathsTheChecksLookedAt)
         {"blank target", source, QStringLiteral("   "), source, QString()},
         {"target of a tab and a blank", source, QStringLiteral("\t "), source, QString()},
         {"blanks and a tab around both", QStringLiteral(" ") + source + QStringLiteral("\t"),
-         QStringLiteral("  ") + target + QStringLiteral(" "), source, target},
+            QStringLiteral("  ") + target + QStringLiteral(" "), source, target},
         {"relative paths", QStringLiteral("../backup.gbk"), QStringLiteral("../new.gdb"),
-         here + QStringLiteral("../backup.gbk"), here + QStringLiteral("../new.gdb")},
+            here + QStringLiteral("../backup.gbk"), here + QStringLiteral("../new.gdb")},
         {"\"=\", Cyrillic and inner blanks", oddSource, oddTarget, oddSource, oddTarget},
     };
     for (const RequestCase& request : cases) {
@@ -315,8 +334,10 @@ TEST_F(RestoreRunTest, RequestCarriesThePathsTheChecksLookedAt)
         runAnew();
 
         ASSERT_FALSE(service.requests.empty());
-        const std::string databaseItem = request.sentTarget.isEmpty() ? std::string() : pathItem(106, request.sentTarget);
-        EXPECT_EQ(service.requests.back(), kRequestHead + pathItem(5, request.sentSource) + databaseItem);
+        const std::string databaseItem =
+            request.sentTarget.isEmpty() ? std::string() : pathItem(106, request.sentTarget);
+        EXPECT_EQ(
+            service.requests.back(), kRequestHead + pathItem(5, request.sentSource) + databaseItem);
         EXPECT_EQ(view.boxes().value(1), summaryBox(request.sentSource, request.sentTarget));
     }
     ASSERT_TRUE(QDir::setCurrent(previousFolder));
@@ -332,9 +353,10 @@ struct StartFailureCase {
 TEST_F(RestoreRunTest, RefusedStartShowsOneMessageAndLeavesTheWindowReady)
 {
     const StartFailureCase cases[] = {
-        {"attach refused", "Your user name and password are not defined.", std::nullopt, {QStringLiteral("attach")}},
+        {"attach refused", "Your user name and password are not defined.", std::nullopt,
+            {QStringLiteral("attach")}},
         {"start refused", std::nullopt, "service refused the request",
-         {QStringLiteral("attach"), QStringLiteral("start")}},
+            {QStringLiteral("attach"), QStringLiteral("start")}},
     };
     for (const StartFailureCase& failure : cases) {
         SCOPED_TRACE(failure.name);
@@ -343,9 +365,10 @@ TEST_F(RestoreRunTest, RefusedStartShowsOneMessageAndLeavesTheWindowReady)
 
         runAnew();
 
-        const QStringList expectedTail = QStringList{QStringLiteral("disable")} + failure.guardedSteps
+        const QStringList expectedTail = QStringList{QStringLiteral("disable")}
+            + failure.guardedSteps
             + QStringList{kStartFailedBox, QStringLiteral("enable"), QStringLiteral("detach"),
-                          QStringLiteral("busy off")};
+                QStringLiteral("busy off")};
         EXPECT_EQ(journal.mid(journal.indexOf(QStringLiteral("disable"))), expectedTail);
         EXPECT_TRUE(view.log.isEmpty());
         EXPECT_FALSE(service.active());
@@ -391,7 +414,8 @@ TEST_F(RestoreRunTest, FailedReadGoesOnAfterTheWindowIsReadyAgain)
     view.log.clear();
     runAnew();
 
-    EXPECT_EQ(view.log, (QStringList{kRestoreBegins, QStringLiteral("GBAK:RESTORING "), QString(), kRestoreEnds}));
+    EXPECT_EQ(view.log,
+        (QStringList{kRestoreBegins, QStringLiteral("GBAK:RESTORING "), QString(), kRestoreEnds}));
     EXPECT_TRUE(view.restoreEnabled);
     EXPECT_EQ(view.busyDepth, 0);
 }

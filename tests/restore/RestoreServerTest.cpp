@@ -16,7 +16,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -27,8 +26,8 @@ const QString kStartFailedBox = QStringLiteral("message: ") + kRestoreStartFaile
 const QString kExistingTargetBox = QStringLiteral("message: ") + kExistingRestoreTarget;
 const QString kBrokenBackupBox = QStringLiteral("message: ") + kBrokenRestoreSource;
 
-const QString kRowsQuery =
-    QStringLiteral("SELECT ID, NAME FROM PEOPLE ORDER BY ID; SELECT COUNT(*), SUM(ID) FROM FILLER;");
+const QString kRowsQuery = QStringLiteral(
+    "SELECT ID, NAME FROM PEOPLE ORDER BY ID; SELECT COUNT(*), SUM(ID) FROM FILLER;");
 
 class RestoreServerTest : public LocalServerFixture {
 protected:
@@ -39,19 +38,21 @@ protected:
         fields.password = testServer.password();
         database = path(QStringLiteral("source.fdb"));
         // Enough rows that a cut at half the backup falls among the rows.
-        testServer.createDatabase(database, QStringLiteral(
-            "CREATE TABLE PEOPLE (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40), NOTE BLOB SUB_TYPE TEXT);\n"
-            "INSERT INTO PEOPLE VALUES (1, 'Ada', 'first');\n"
-            "INSERT INTO PEOPLE VALUES (2, 'Grace', NULL);\n"
-            "INSERT INTO PEOPLE VALUES (3, 'Edsger', 'third');\n"
-            "CREATE TABLE FILLER (ID INTEGER, TEXT VARCHAR(60));\n"
-            "COMMIT;\n"
-            "SET TERM ^;\n"
-            "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
-            "  WHILE (I < 3000) DO BEGIN\n"
-            "    INSERT INTO FILLER VALUES (:I, UUID_TO_CHAR(GEN_UUID()) || :I); I = I + 1; END\n"
-            "END^\n"
-            "SET TERM ;^\n"));
+        testServer.createDatabase(database,
+            QStringLiteral("CREATE TABLE PEOPLE (ID INTEGER NOT NULL PRIMARY KEY, NAME "
+                           "VARCHAR(40), NOTE BLOB SUB_TYPE TEXT);\n"
+                           "INSERT INTO PEOPLE VALUES (1, 'Ada', 'first');\n"
+                           "INSERT INTO PEOPLE VALUES (2, 'Grace', NULL);\n"
+                           "INSERT INTO PEOPLE VALUES (3, 'Edsger', 'third');\n"
+                           "CREATE TABLE FILLER (ID INTEGER, TEXT VARCHAR(60));\n"
+                           "COMMIT;\n"
+                           "SET TERM ^;\n"
+                           "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN\n"
+                           "  WHILE (I < 3000) DO BEGIN\n"
+                           "    INSERT INTO FILLER VALUES (:I, UUID_TO_CHAR(GEN_UUID()) || :I); I "
+                           "= I + 1; END\n"
+                           "END^\n"
+                           "SET TERM ;^\n"));
         backup = backupWithBackupRun(database);
     }
 
@@ -103,7 +104,8 @@ protected:
 
 TEST_F(RestoreServerTest, BackupOfTheBackupRunRestoresWithTheSameRowsTwiceInARow)
 {
-    const QString targets[] = {path(QStringLiteral("restored.gdb")), path(QStringLiteral("база=копия.gdb"))};
+    const QString targets[] = {
+        path(QStringLiteral("restored.gdb")), path(QStringLiteral("база=копия.gdb"))};
     for (const QString& target : targets) {
         restore(backup, target);
         expectRestored(target);
@@ -163,7 +165,8 @@ TEST_F(RestoreServerTest, CompleteBackupsOfEveryMakerRestore)
 // the backup too. Its header bytes change on every attach, so the rows are compared, not the bytes.
 TEST_F(RestoreServerTest, AnExistingDatabaseKeepsEveryRowWhateverTheTargetsSpelling)
 {
-    testServer.isql(database, QStringLiteral("INSERT INTO PEOPLE VALUES (4, 'Barbara', NULL); COMMIT;"));
+    testServer.isql(
+        database, QStringLiteral("INSERT INTO PEOPLE VALUES (4, 'Barbara', NULL); COMMIT;"));
     const QString rowsBefore = testServer.isql(database, kRowsQuery);
     ASSERT_TRUE(rowsBefore.contains(QLatin1String("Barbara")));
     const QString inside = QDir(path(QString())).filePath(QStringLiteral("inside"));
@@ -188,8 +191,9 @@ TEST_F(RestoreServerTest, AnExistingDatabaseKeepsEveryRowWhateverTheTargetsSpell
     const QString serverSpellings[] = {
         database,
         QFileInfo(database).path() + QStringLiteral("/./") + QFileInfo(database).fileName(),
-        QFileInfo(database).path() + QStringLiteral("/../") + QFileInfo(QFileInfo(database).path()).fileName()
-            + QLatin1Char('/') + QFileInfo(database).fileName(),
+        QFileInfo(database).path() + QStringLiteral("/../")
+            + QFileInfo(QFileInfo(database).path()).fileName() + QLatin1Char('/')
+            + QFileInfo(database).fileName(),
     };
     for (const QString& target : serverSpellings) {
         SCOPED_TRACE(target.toStdString());
@@ -234,7 +238,8 @@ TEST_F(RestoreServerTest, ABackupThatIsNotWholeIsRefusedBeforeAnythingIsSent)
     int attempt = 0;
     for (const auto& file : broken) {
         SCOPED_TRACE(file.name);
-        const QString source = writeFile(QStringLiteral("broken-%1.gbk").arg(++attempt), file.content);
+        const QString source =
+            writeFile(QStringLiteral("broken-%1.gbk").arg(++attempt), file.content);
         const QString target = path(QStringLiteral("broken-%1.gdb").arg(attempt));
 
         restore(source, target);
@@ -255,7 +260,8 @@ TEST_F(RestoreServerTest, ABackupThatIsNotWholeIsRefusedBeforeAnythingIsSent)
     };
     for (const auto& file : wholeCopies) {
         SCOPED_TRACE(file.name);
-        const QString source = writeFile(QStringLiteral("whole-%1.gbk").arg(++attempt), file.content);
+        const QString source =
+            writeFile(QStringLiteral("whole-%1.gbk").arg(++attempt), file.content);
         const QString target = path(QStringLiteral("whole-%1.gdb").arg(attempt));
         restore(source, target);
         expectRestored(target);
@@ -264,7 +270,7 @@ TEST_F(RestoreServerTest, ABackupThatIsNotWholeIsRefusedBeforeAnythingIsSent)
 
 enum class Ending {
     StartRefused, // "ошибка востановления!!!", nothing logged
-    ReadFails,    // the server's text reaches the caller, the output so far is logged
+    ReadFails, // the server's text reaches the caller, the output so far is logged
 };
 
 struct FaultCase {
@@ -286,13 +292,13 @@ TEST_F(RestoreServerTest, FaultsLeaveTheWindowReadyForTheNextRestore)
     const QString newer = writeFile(QStringLiteral("newer.gbk"), BackupBytes::smallestWhole(12));
     const FaultCase cases[] = {
         {"backup of an unknown format", newer, path(QStringLiteral("newer.gdb")), password,
-         LateRefusal::RestoreOfUnknownFormat, "Found 12"},
+            LateRefusal::RestoreOfUnknownFormat, "Found 12"},
         {"target folder missing", backup, path(QStringLiteral("no such folder/new.gdb")), password,
-         LateRefusal::RestoreIntoMissingFolder, "Error while trying to create file"},
-        {"blank target", backup, QStringLiteral("   "), password, LateRefusal::RestoreWithoutDatabase,
-         "requires both input and output filenames"},
-        {"wrong password", backup, path(QStringLiteral("refused.gdb")), password + QStringLiteral("x"),
-         std::nullopt, ""},
+            LateRefusal::RestoreIntoMissingFolder, "Error while trying to create file"},
+        {"blank target", backup, QStringLiteral("   "), password,
+            LateRefusal::RestoreWithoutDatabase, "requires both input and output filenames"},
+        {"wrong password", backup, path(QStringLiteral("refused.gdb")),
+            password + QStringLiteral("x"), std::nullopt, ""},
     };
     int attempt = 0;
     for (const FaultCase& fault : cases) {
@@ -307,7 +313,8 @@ TEST_F(RestoreServerTest, FaultsLeaveTheWindowReadyForTheNextRestore)
 
         const Ending ending = escaped.isEmpty() ? Ending::StartRefused : Ending::ReadFails;
         if (fault.refusal)
-            EXPECT_EQ(testServer.unexpectedMoment(*fault.refusal, ending == Ending::StartRefused), "");
+            EXPECT_EQ(
+                testServer.unexpectedMoment(*fault.refusal, ending == Ending::StartRefused), "");
         else
             EXPECT_EQ(ending, Ending::StartRefused) << escaped.toStdString();
         EXPECT_FALSE(view.boxes().contains(kBrokenBackupBox));

@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,8 +30,8 @@ protected:
         // As the server would: the database named in the request appears.
         service->onStart = [this](const std::string&) { QFile(target).open(QIODevice::WriteOnly); };
         components.restoreService = std::move(restoreService);
-        harness = std::make_unique<WindowUnderTest>(dir.filePath(QStringLiteral("setings.ini")),
-                                                    std::move(components));
+        harness = std::make_unique<WindowUnderTest>(
+            dir.filePath(QStringLiteral("setings.ini")), std::move(components));
         window = harness->form.get();
         loginEdit(*window)->setText(QStringLiteral("SYSDBA"));
         passwordEdit(*window)->setText(QStringLiteral("secret"));
@@ -68,7 +67,9 @@ TEST_F(RestoreWindowTest, ClickRestoresWithTheBusyCursorAndTheButtonDisabledMean
         busyWhileReading.push_back(busyCursorShown());
     };
     std::vector<bool> busyWhileBoxOpen;
-    dialogs().whileOpen = [&](const ScriptedDialogs::Shown&) { busyWhileBoxOpen.push_back(busyCursorShown()); };
+    dialogs().whileOpen = [&](const ScriptedDialogs::Shown&) {
+        busyWhileBoxOpen.push_back(busyCursorShown());
+    };
 
     clickRestore();
 
@@ -81,8 +82,9 @@ TEST_F(RestoreWindowTest, ClickRestoresWithTheBusyCursorAndTheButtonDisabledMean
     EXPECT_EQ(busyWhileBoxOpen, (std::vector<bool>{false, true}));
     EXPECT_EQ(enabledWhileReading, (std::vector<bool>{false, false, false}));
     EXPECT_EQ(busyWhileReading, (std::vector<bool>{true, true, true}));
-    EXPECT_EQ(window->logText(), kRestoreBegins + QStringLiteral("\r\nGBAK:ONE \r\nGBAK:TWO \r\n\r\n") + kRestoreEnds
-                                     + QStringLiteral("\r\n"));
+    EXPECT_EQ(window->logText(),
+        kRestoreBegins + QStringLiteral("\r\nGBAK:ONE \r\nGBAK:TWO \r\n\r\n") + kRestoreEnds
+            + QStringLiteral("\r\n"));
     EXPECT_TRUE(restoreButton(*window)->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     EXPECT_EQ(sourceEdit(*window)->text(), source);
@@ -96,8 +98,10 @@ TEST_F(RestoreWindowTest, OtherButtonsWorkDuringTheRunButNoSecondRestoreStarts)
     service->onRead = [&](std::size_t read) {
         if (read != 0)
             return;
-        QMetaObject::invokeMethod(sourceBrowseButton(*window), &QPushButton::click, Qt::QueuedConnection);
-        QMetaObject::invokeMethod(restoreButton(*window), &QPushButton::click, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            sourceBrowseButton(*window), &QPushButton::click, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            restoreButton(*window), &QPushButton::click, Qt::QueuedConnection);
     };
 
     clickRestore();
@@ -116,7 +120,8 @@ TEST_F(RestoreWindowTest, FailedReadReachesTheErrorBoxAndTheNextClickRestoresAga
 
     clickRestore();
 
-    EXPECT_EQ(dialogs().texts(ScriptedDialogs::Kind::Error), QStringList{QStringLiteral("Unexpected Output buffer value")});
+    EXPECT_EQ(dialogs().texts(ScriptedDialogs::Kind::Error),
+        QStringList{QStringLiteral("Unexpected Output buffer value")});
     EXPECT_EQ(window->logText(), kRestoreBegins + QStringLiteral("\r\n"));
     EXPECT_TRUE(restoreButton(*window)->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -129,7 +134,7 @@ TEST_F(RestoreWindowTest, FailedReadReachesTheErrorBoxAndTheNextClickRestoresAga
 
     EXPECT_EQ(dialogs().texts(ScriptedDialogs::Kind::Error).size(), 1);
     EXPECT_EQ(window->logText(),
-              kRestoreBegins + QStringLiteral("\r\n\r\n") + kRestoreEnds + QStringLiteral("\r\n"));
+        kRestoreBegins + QStringLiteral("\r\n\r\n") + kRestoreEnds + QStringLiteral("\r\n"));
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
@@ -148,7 +153,8 @@ TEST_F(RestoreWindowTest, ClosingDuringARunSavesTheSettingsAndTheRunFinishesAfte
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     const QString saved = QString::fromLocal8Bit(settings.readAll());
     ASSERT_FALSE(saved.isEmpty());
-    EXPECT_EQ(window->logText(), saved + QStringLiteral("GBAK:TWO \r\n\r\n") + kRestoreEnds + QStringLiteral("\r\n"));
+    EXPECT_EQ(window->logText(),
+        saved + QStringLiteral("GBAK:TWO \r\n\r\n") + kRestoreEnds + QStringLiteral("\r\n"));
     EXPECT_TRUE(restoreButton(*window)->isEnabled());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }

@@ -17,7 +17,10 @@ inline RestoreInput scriptedRestoreFields()
 // call in order (shared with a fake service, so the order across both shows).
 class ScriptedRestoreView : public RestoreView {
 public:
-    explicit ScriptedRestoreView(QStringList& journal) : m_journal(journal) {}
+    explicit ScriptedRestoreView(QStringList& journal)
+        : m_journal(journal)
+    {
+    }
 
     bool confirmAnswer = true;
     // Runs inside each processEvents(), as a handler of the window would.
@@ -65,7 +68,8 @@ public:
     {
         QStringList shown;
         for (const QString& entry : m_journal) {
-            if (entry.startsWith(QStringLiteral("message: ")) || entry.startsWith(QStringLiteral("warning: ")))
+            if (entry.startsWith(QStringLiteral("message: "))
+                || entry.startsWith(QStringLiteral("warning: ")))
                 shown << entry;
         }
         return shown;

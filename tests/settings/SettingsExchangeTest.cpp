@@ -26,11 +26,14 @@ void PrintTo(const WrittenFile& file, std::ostream* out)
 
 const WrittenFile writtenFiles[] = {
     {"ru_RU.UTF-8",
-     {"localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n",
-      "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n"}},
+        {"localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nIN\r\nc:\\\r\n",
+            "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 "
+            "12:00:00\r\nIN\r\nc:\\\r\n"}},
     {"en_US.UTF-8",
-     {"localhost\r\nBASE.GDB\r\n4/23/2009 10:00:00 PM\r\n4/23/2009 12:00:00 PM\r\nIN\r\nc:\\\r\n",
-      "localhost\r\nBASE.GDB\r\n4/23/2009 10:00:00\u202fPM\r\n4/23/2009 12:00:00\u202fPM\r\nIN\r\nc:\\\r\n"}},
+        {"localhost\r\nBASE.GDB\r\n4/23/2009 10:00:00 PM\r\n4/23/2009 12:00:00 "
+         "PM\r\nIN\r\nc:\\\r\n",
+            "localhost\r\nBASE.GDB\r\n4/23/2009 10:00:00\u202fPM\r\n4/23/2009 "
+            "12:00:00\u202fPM\r\nIN\r\nc:\\\r\n"}},
 };
 
 class SettingsExchangeTest : public ::testing::TestWithParam<WrittenFile> {

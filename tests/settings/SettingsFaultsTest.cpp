@@ -7,29 +7,27 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-const QByteArray kSavedFile =
-    "srv/3050\r\n/data/base.fdb\r\n01.02.2020 03:04:05\r\n01.02.2020 00:10:00\r\nALL\r\n/backups/\r\n";
+const QByteArray kSavedFile = "srv/3050\r\n/data/base.fdb\r\n01.02.2020 03:04:05\r\n01.02.2020 "
+                              "00:10:00\r\nALL\r\n/backups/\r\n";
 
 const Controls kDesignValues = designControls();
 const Controls kSavedValues{QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"),
-                            wallClock(QDate(2020, 2, 1), QTime(3, 4, 5)), wallClock(QDate(2020, 2, 1), QTime(0, 10)),
-                            false, true, QStringLiteral("/backups/")};
+    wallClock(QDate(2020, 2, 1), QTime(3, 4, 5)), wallClock(QDate(2020, 2, 1), QTime(0, 10)), false,
+    true, QStringLiteral("/backups/")};
 
 constexpr QFile::Permissions kReadOnly = QFile::ReadOwner | QFile::ReadOther;
-constexpr QFile::Permissions kOpenToLookInto = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-    | QFile::ReadOther | QFile::ExeOther;
+constexpr QFile::Permissions kOpenToLookInto =
+    QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther;
 
 // The file the settings lines of `loaded` make once the server field reads `server`.
 QByteArray withServer(const QByteArray& loaded, const QByteArray& server)
@@ -42,10 +40,10 @@ struct UnwritableCase {
     const char* name;
     // Lays out the files as root would have left them and gives the path of the settings file.
     std::function<QString(const QString& folder)> prepare;
-    bool ordinaryUser;     // permissions must bind the window for this case
-    QByteArray loaded;     // the file the start reads; the design values' file when there is none
-    Controls values;       // what the start makes of it
-    int reason;            // the error whose system text the box ends with; 0: any
+    bool ordinaryUser; // permissions must bind the window for this case
+    QByteArray loaded; // the file the start reads; the design values' file when there is none
+    Controls values; // what the start makes of it
+    int reason; // the error whose system text the box ends with; 0: any
     // What must be left where the file should have gone, checked as root.
     std::function<void(const QString& path)> expectLeftAlone;
     // Takes the cause away, as the user would before closing again; nullptr: the case ends
@@ -69,7 +67,8 @@ protected:
     static void expectTicking(WindowUnderTest& window)
     {
         window.tick();
-        const int interval = intervalPicker(*window.form)->value().time().msecsSinceStartOfDay() / 1000;
+        const int interval =
+            intervalPicker(*window.form)->value().time().msecsSinceStartOfDay() / 1000;
         EXPECT_EQ(window.form->windowTitle(), QStringLiteral("1//%1").arg(interval));
     }
 
@@ -147,7 +146,8 @@ TEST_F(SettingsFaultsTest, AFileTheUserCannotReadIsReportedAndTheWindowOpensWith
         ASSERT_EQ(window.dialogs.shown.size(), 1u);
         EXPECT_EQ(window.dialogs.shown[0].kind, ScriptedDialogs::Kind::Error);
         EXPECT_EQ(window.errors(),
-                  QStringList(kCannotOpenSettings + QStringLiteral(" \"%1\": %2").arg(path, qt_error_string(EACCES))));
+            QStringList(kCannotOpenSettings
+                + QStringLiteral(" \"%1\": %2").arg(path, qt_error_string(EACCES))));
         EXPECT_EQ(controlsOf(*window.form), kDesignValues);
         EXPECT_TRUE(window.form->logText().isEmpty());
         expectTicking(window);
@@ -167,12 +167,14 @@ TEST_F(SettingsFaultsTest, AFifoAsTheSettingsFileIsRefusedAndNeverReplaced)
 
     WindowUnderTest window(fifo);
 
-    EXPECT_EQ(window.errors(), QStringList(kCannotOpenSettings + QStringLiteral(" \"%1\": %2").arg(fifo, reason)));
+    EXPECT_EQ(window.errors(),
+        QStringList(kCannotOpenSettings + QStringLiteral(" \"%1\": %2").arg(fifo, reason)));
     EXPECT_EQ(controlsOf(*window.form), kDesignValues);
     expectTicking(window);
     window.clear();
     EXPECT_FALSE(window.form->close());
-    EXPECT_EQ(window.errors(), QStringList(kCannotWriteSettings + QStringLiteral(" \"%1\": %2").arg(fifo, reason)));
+    EXPECT_EQ(window.errors(),
+        QStringList(kCannotWriteSettings + QStringLiteral(" \"%1\": %2").arg(fifo, reason)));
     EXPECT_TRUE(window.form->isVisible());
     struct stat status {};
     ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &status), 0);
@@ -183,68 +185,73 @@ TEST_F(SettingsFaultsTest, AFileThatCannotBeWrittenKeepsTheWindowOpen)
 {
     const UnwritableCase cases[] = {
         {"folder below a regular file",
-         [](const QString& folder) {
-             // Not even root can create a file below a regular file.
-             const QString program = folder + QStringLiteral("/program");
-             EXPECT_TRUE(writeContent(program, "in the way"));
-             return program + QStringLiteral("/setings.ini");
-         },
-         false, kDesignSettingsFile, kDesignValues, ENOTDIR,
-         [](const QString& settingsFile) { EXPECT_EQ(contentOf(QFileInfo(settingsFile).path()), "in the way"); },
-         [](const QString& settingsFile) {
-             const QString program = QFileInfo(settingsFile).path();
-             ASSERT_TRUE(QFile::remove(program));
-             ASSERT_TRUE(QDir().mkdir(program));
-         }},
+            [](const QString& folder) {
+                // Not even root can create a file below a regular file.
+                const QString program = folder + QStringLiteral("/program");
+                EXPECT_TRUE(writeContent(program, "in the way"));
+                return program + QStringLiteral("/setings.ini");
+            },
+            false, kDesignSettingsFile, kDesignValues, ENOTDIR,
+            [](const QString& settingsFile) {
+                EXPECT_EQ(contentOf(QFileInfo(settingsFile).path()), "in the way");
+            },
+            [](const QString& settingsFile) {
+                const QString program = QFileInfo(settingsFile).path();
+                ASSERT_TRUE(QFile::remove(program));
+                ASSERT_TRUE(QDir().mkdir(program));
+            }},
         {"read-only file in a read-only folder",
-         [](const QString& folder) {
-             const QString sub = folder + QStringLiteral("/readonly");
-             EXPECT_TRUE(QDir().mkdir(sub));
-             const QString file = sub + QStringLiteral("/setings.ini");
-             EXPECT_TRUE(writeContent(file, kSavedFile));
-             EXPECT_TRUE(QFile::setPermissions(file, kReadOnly));
-             EXPECT_TRUE(QFile::setPermissions(sub, kReadOnly | QFile::ExeOwner | QFile::ExeOther));
-             return file;
-         },
-         true, kSavedFile, kSavedValues, EACCES,
-         [](const QString& settingsFile) {
-             EXPECT_EQ(contentOf(settingsFile), kSavedFile);
-             EXPECT_TRUE(QFile::setPermissions(QFileInfo(settingsFile).path(), kOpenToLookInto));
-         },
-         nullptr},
+            [](const QString& folder) {
+                const QString sub = folder + QStringLiteral("/readonly");
+                EXPECT_TRUE(QDir().mkdir(sub));
+                const QString file = sub + QStringLiteral("/setings.ini");
+                EXPECT_TRUE(writeContent(file, kSavedFile));
+                EXPECT_TRUE(QFile::setPermissions(file, kReadOnly));
+                EXPECT_TRUE(
+                    QFile::setPermissions(sub, kReadOnly | QFile::ExeOwner | QFile::ExeOther));
+                return file;
+            },
+            true, kSavedFile, kSavedValues, EACCES,
+            [](const QString& settingsFile) {
+                EXPECT_EQ(contentOf(settingsFile), kSavedFile);
+                EXPECT_TRUE(QFile::setPermissions(QFileInfo(settingsFile).path(), kOpenToLookInto));
+            },
+            nullptr},
         // The folder would take a new file in its place; the user's read-only mark still holds.
         {"read-only file in a folder the user may write",
-         [](const QString& folder) {
-             const QString open = folder + QStringLiteral("/open");
-             EXPECT_TRUE(QDir().mkdir(open));
-             EXPECT_EQ(chmod(QFile::encodeName(open).constData(), 0777), 0);
-             const QString file = open + QStringLiteral("/setings.ini");
-             EXPECT_TRUE(writeContent(file, kSavedFile));
-             EXPECT_TRUE(QFile::setPermissions(file, kReadOnly));
-             return file;
-         },
-         true, kSavedFile, kSavedValues, EACCES,
-         [](const QString& settingsFile) {
-             EXPECT_EQ(contentOf(settingsFile), kSavedFile);
-             EXPECT_EQ(QDir(QFileInfo(settingsFile).path()).entryList(QDir::Files | QDir::Hidden),
-                       QStringList("setings.ini"));
-         },
-         nullptr},
+            [](const QString& folder) {
+                const QString open = folder + QStringLiteral("/open");
+                EXPECT_TRUE(QDir().mkdir(open));
+                EXPECT_EQ(chmod(QFile::encodeName(open).constData(), 0777), 0);
+                const QString file = open + QStringLiteral("/setings.ini");
+                EXPECT_TRUE(writeContent(file, kSavedFile));
+                EXPECT_TRUE(QFile::setPermissions(file, kReadOnly));
+                return file;
+            },
+            true, kSavedFile, kSavedValues, EACCES,
+            [](const QString& settingsFile) {
+                EXPECT_EQ(contentOf(settingsFile), kSavedFile);
+                EXPECT_EQ(
+                    QDir(QFileInfo(settingsFile).path()).entryList(QDir::Files | QDir::Hidden),
+                    QStringList("setings.ini"));
+            },
+            nullptr},
         {"folder in place of the file",
-         [](const QString& folder) {
-             const QString file = folder + QStringLiteral("/setings.ini");
-             EXPECT_TRUE(QDir().mkdir(file));
-             EXPECT_TRUE(writeContent(file + QStringLiteral("/kept.txt"), "the user's own"));
-             return file;
-         },
-         false, kDesignSettingsFile, kDesignValues, 0,
-         [](const QString& settingsFile) {
-             EXPECT_TRUE(QFileInfo(settingsFile).isDir());
-             EXPECT_EQ(QDir(settingsFile).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-                       QStringList("kept.txt"));
-             EXPECT_EQ(contentOf(settingsFile + QStringLiteral("/kept.txt")), "the user's own");
-         },
-         nullptr},
+            [](const QString& folder) {
+                const QString file = folder + QStringLiteral("/setings.ini");
+                EXPECT_TRUE(QDir().mkdir(file));
+                EXPECT_TRUE(writeContent(file + QStringLiteral("/kept.txt"), "the user's own"));
+                return file;
+            },
+            false, kDesignSettingsFile, kDesignValues, 0,
+            [](const QString& settingsFile) {
+                EXPECT_TRUE(QFileInfo(settingsFile).isDir());
+                EXPECT_EQ(QDir(settingsFile)
+                              .entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+                    QStringList("kept.txt"));
+                EXPECT_EQ(contentOf(settingsFile + QStringLiteral("/kept.txt")), "the user's own");
+            },
+            nullptr},
     };
     for (const UnwritableCase& c : cases)
         expectCloseRefused(c);
@@ -256,24 +263,23 @@ TEST_F(SettingsFaultsTest, AFileThatCannotTakeTheNewContentsAtTheEndKeepsTheWind
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "only root can leave a file of another user for this user";
-    expectCloseRefused(
-        {"another user's file in a folder everyone may write",
-         [](const QString& folder) {
-             const QString shared = folder + QStringLiteral("/shared");
-             EXPECT_TRUE(QDir().mkdir(shared));
-             EXPECT_EQ(chmod(QFile::encodeName(shared).constData(), 01777), 0);
-             const QString file = shared + QStringLiteral("/setings.ini");
-             EXPECT_TRUE(writeContent(file, kSavedFile));
-             EXPECT_EQ(chmod(QFile::encodeName(file).constData(), 0666), 0);
-             return file;
-         },
-         true, kSavedFile, kSavedValues, EPERM,
-         [](const QString& settingsFile) {
-             EXPECT_EQ(contentOf(settingsFile), kSavedFile);
-             EXPECT_EQ(QDir(QFileInfo(settingsFile).path()).entryList(QDir::Files | QDir::Hidden),
-                       QStringList("setings.ini"));
-         },
-         nullptr});
+    expectCloseRefused({"another user's file in a folder everyone may write",
+        [](const QString& folder) {
+            const QString shared = folder + QStringLiteral("/shared");
+            EXPECT_TRUE(QDir().mkdir(shared));
+            EXPECT_EQ(chmod(QFile::encodeName(shared).constData(), 01777), 0);
+            const QString file = shared + QStringLiteral("/setings.ini");
+            EXPECT_TRUE(writeContent(file, kSavedFile));
+            EXPECT_EQ(chmod(QFile::encodeName(file).constData(), 0666), 0);
+            return file;
+        },
+        true, kSavedFile, kSavedValues, EPERM,
+        [](const QString& settingsFile) {
+            EXPECT_EQ(contentOf(settingsFile), kSavedFile);
+            EXPECT_EQ(QDir(QFileInfo(settingsFile).path()).entryList(QDir::Files | QDir::Hidden),
+                QStringList("setings.ini"));
+        },
+        nullptr});
 }
 
 struct CutFile {
@@ -283,24 +289,25 @@ struct CutFile {
     Controls loaded;
 };
 
-TEST_F(SettingsFaultsTest, AFileCutOffInTheMiddleOfALineLoadsWhatItHoldsAndTheNextCloseWritesItWhole)
+TEST_F(
+    SettingsFaultsTest, AFileCutOffInTheMiddleOfALineLoadsWhatItHoldsAndTheNextCloseWritesItWhole)
 {
     const auto cut = [](const char* end) { return kSavedFile.left(kSavedFile.indexOf(end)); };
     // The time lines that are cut or missing keep the window's values; the missing mode and
     // folder lines read as empty, as the lines a file does not have always do.
     const CutFile cases[] = {
         {"in the daily time", cut(":04:05"), true,
-         {QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), kDesignValues.dailyTime, kDesignValues.interval,
-          false, false, QString()}},
+            {QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), kDesignValues.dailyTime,
+                kDesignValues.interval, false, false, QString()}},
         {"in the interval", cut("0 00:10"), true,
-         {QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), kSavedValues.dailyTime, kDesignValues.interval,
-          false, false, QString()}},
+            {QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), kSavedValues.dailyTime,
+                kDesignValues.interval, false, false, QString()}},
         {"in the mode", cut("LL\r\n"), false,
-         {QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), kSavedValues.dailyTime, kSavedValues.interval,
-          false, false, QString()}},
+            {QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), kSavedValues.dailyTime,
+                kSavedValues.interval, false, false, QString()}},
         {"in the folder", cut("ckups/"), false,
-         {QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), kSavedValues.dailyTime, kSavedValues.interval,
-          false, true, QStringLiteral("/ba")}},
+            {QStringLiteral("srv/3050"), QStringLiteral("/data/base.fdb"), kSavedValues.dailyTime,
+                kSavedValues.interval, false, true, QStringLiteral("/ba")}},
         {"between CR and LF", kSavedFile.left(kSavedFile.size() - 1), false, kSavedValues},
     };
     for (const CutFile& file : cases) {
@@ -309,7 +316,8 @@ TEST_F(SettingsFaultsTest, AFileCutOffInTheMiddleOfALineLoadsWhatItHoldsAndTheNe
         Controls closed = file.loaded;
         {
             WindowUnderTest window(path);
-            EXPECT_EQ(window.messages(), file.message ? QStringList(kSettingsReadFailure) : QStringList());
+            EXPECT_EQ(window.messages(),
+                file.message ? QStringList(kSettingsReadFailure) : QStringList());
             EXPECT_TRUE(window.errors().isEmpty());
             EXPECT_EQ(controlsOf(*window.form), file.loaded);
             EXPECT_TRUE(window.form->logText().isEmpty());
@@ -329,7 +337,8 @@ TEST_F(SettingsFaultsTest, AFileOfMegabytesIsNotLoadedAndTheNextCloseReplacesIt)
         const char* name;
         QByteArray content;
     } cases[] = {
-        {"lines after the six", kSavedFile + QByteArray("junk that is not a setting\r\n").repeated(300000)},
+        {"lines after the six",
+            kSavedFile + QByteArray("junk that is not a setting\r\n").repeated(300000)},
         {"one line of megabytes", withServer(kSavedFile, QByteArray(4 * 1024 * 1024, 's'))},
     };
     for (const auto& file : cases) {
@@ -347,7 +356,8 @@ TEST_F(SettingsFaultsTest, AFileOfMegabytesIsNotLoadedAndTheNextCloseReplacesIt)
 
     // Up to 1 MiB it is a settings file, one long line included. A field that cannot hold that
     // line whole keeps its own value, and the user is told; the lines after it load.
-    const QByteArray longServer(1024 * 1024 - kSavedFile.size() + QByteArray("srv/3050").size(), 's');
+    const QByteArray longServer(
+        1024 * 1024 - kSavedFile.size() + QByteArray("srv/3050").size(), 's');
     ASSERT_TRUE(writeContent(path, withServer(kSavedFile, longServer)));
     ASSERT_EQ(QFileInfo(path).size(), 1024 * 1024);
     WindowUnderTest window(path);
@@ -362,7 +372,8 @@ TEST_F(SettingsFaultsTest, AFileOfMegabytesIsNotLoadedAndTheNextCloseReplacesIt)
 // in another encoding than UTF-8 (cp1251 here) or longer than its field holds keeps the field's
 // own value, with the message that the next close rewrites the settings. Whatever the window can
 // hold goes back into the file byte for byte.
-TEST_F(SettingsFaultsTest, ALineTheWindowCannotHoldIsRefusedWithTheMessageAndTheRestGoesBackByteForByte)
+TEST_F(SettingsFaultsTest,
+    ALineTheWindowCannotHoldIsRefusedWithTheMessageAndTheRestGoesBackByteForByte)
 {
     const QString longest(32767, u'д');
     const struct {
@@ -383,7 +394,8 @@ TEST_F(SettingsFaultsTest, ALineTheWindowCannotHoldIsRefusedWithTheMessageAndThe
         ASSERT_TRUE(writeContent(path, file));
         {
             WindowUnderTest window(path);
-            EXPECT_EQ(window.messages(), c.refused ? QStringList(kSettingsReadFailure) : QStringList());
+            EXPECT_EQ(
+                window.messages(), c.refused ? QStringList(kSettingsReadFailure) : QStringList());
             Controls loaded = kSavedValues;
             loaded.database = c.refused ? kDesignValues.database : QString::fromUtf8(c.database);
             EXPECT_EQ(controlsOf(*window.form), loaded);

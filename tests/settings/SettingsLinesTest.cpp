@@ -1,5 +1,6 @@
-#include "settings/SettingsFile.h"
 #include "settings/SettingsLines.h"
+
+#include "settings/SettingsFile.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,10 @@ struct SplitCase {
     QStringList lines;
 };
 
-void PrintTo(const SplitCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const SplitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SplitLinesTest : public ::testing::TestWithParam<SplitCase> {};
 
@@ -29,10 +33,8 @@ TEST_P(SplitLinesTest, SplitsTheBytesOfTheTextIntoTheSameLines)
     EXPECT_EQ(splitLines(GetParam().text.toUtf8()), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SplitLinesTest,
-    ::testing::Values(
-        SplitCase{"Empty", QString(), {}},
+INSTANTIATE_TEST_SUITE_P(Cases, SplitLinesTest,
+    ::testing::Values(SplitCase{"Empty", QString(), {}},
         SplitCase{"NoBreak", QStringLiteral("a"), {"a"}},
         SplitCase{"CrLf", QStringLiteral("a\r\nb\r\n"), {"a", "b"}},
         SplitCase{"LoneLf", QStringLiteral("a\nb\n"), {"a", "b"}},
@@ -43,7 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"OnlyABreak", QStringLiteral("\r\n"), {""}},
         SplitCase{"EmptyLinesKept", QStringLiteral("\n\nc\n\n"), {"", "", "c", ""}},
         SplitCase{"BlanksKept", QStringLiteral(" a \t\r\n b"), {" a \t", " b"}},
-        SplitCase{"Cyrillic", QStringLiteral("сервер\rбаза\r\n"), {QStringLiteral("сервер"), QStringLiteral("база")}}),
+        SplitCase{"Cyrillic", QStringLiteral("сервер\rбаза\r\n"),
+            {QStringLiteral("сервер"), QStringLiteral("база")}}),
     [](const ::testing::TestParamInfo<SplitCase>& row) { return std::string(row.param.name); });
 
 TEST(LineAtTest, GivesEmptyTextForALineTheFileDoesNotHave)

@@ -11,9 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -38,9 +37,7 @@ TEST_P(SettingsLoadTest, TakesEachLineThatReadsAndKeepsTheHeldValueOfEachOther)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsLoadTest, ::testing::ValuesIn(kLoadCases),
-                         [](const ::testing::TestParamInfo<LoadCase>& row) {
-                             return std::string(row.param.name);
-                         });
+    [](const ::testing::TestParamInfo<LoadCase>& row) { return std::string(row.param.name); });
 
 // What the command line tells its user comes from here: each line that did not read, and why.
 TEST(SettingsReadingTest, NamesTheLinesThatDidNotReadAndWhy)
@@ -57,8 +54,8 @@ TEST(SettingsReadingTest, NamesTheLinesThatDidNotReadAndWhy)
         {"whole", kRussianFile, File::None, 6, {}},
         {"empty", "", File::None, 0, {{3, Fault::NotDateTime}, {4, Fault::NotDateTime}}},
         {"two lines", "a\nb\n", File::None, 2, {{3, Fault::NotDateTime}, {4, Fault::NotDateTime}}},
-        {"cp1251 and a bad time", "\xf1\xe5\xf0\xe2\xe5\xf0\nb\nnoon\n22:00:00\nIN\n/\xea/\nmore\n", File::None, 7,
-         {{1, Fault::NotText}, {3, Fault::NotDateTime}, {6, Fault::NotText}}},
+        {"cp1251 and a bad time", "\xf1\xe5\xf0\xe2\xe5\xf0\nb\nnoon\n22:00:00\nIN\n/\xea/\nmore\n",
+            File::None, 7, {{1, Fault::NotText}, {3, Fault::NotDateTime}, {6, Fault::NotText}}},
         {"UTF-16", QByteArray("\xfe\xff\0a\0\n", 6), File::Utf16, 0, {}},
         {"over 1 MiB", fileOfSize(1024 * 1024 + 1), File::TooLarge, 0, {}},
     };
@@ -110,7 +107,8 @@ TEST_F(SettingsFileReadTest, ReadsNoFurtherThanOneBytePastTheLargestSettingsFile
 
 TEST_F(SettingsFileReadTest, ReportsAFileThatCannotBeOpenedWithItsPathAndReason)
 {
-    ASSERT_TRUE(writeContent(path, "a\r\nb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nALL\r\ne:\\\r\n"));
+    ASSERT_TRUE(writeContent(
+        path, "a\r\nb\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nALL\r\ne:\\\r\n"));
 
     std::string error;
     {
@@ -119,7 +117,7 @@ TEST_F(SettingsFileReadTest, ReportsAFileThatCannotBeOpenedWithItsPathAndReason)
     }
 
     EXPECT_EQ(QString::fromLocal8Bit(error),
-              QStringLiteral("%1 \"%2\": %3").arg(kCannotOpenSettings, path, qt_error_string(EMFILE)));
+        QStringLiteral("%1 \"%2\": %3").arg(kCannotOpenSettings, path, qt_error_string(EMFILE)));
 }
 
 // A FIFO would hold the start until some program wrote into it, and nothing else in its place is
@@ -129,7 +127,8 @@ TEST_F(SettingsFileReadTest, RefusesAFifoWithoutWaitingForAWriter)
     ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
 
     EXPECT_EQ(QString::fromLocal8Bit(readError()),
-              QStringLiteral("%1 \"%2\": это именованный канал, а не файл").arg(kCannotOpenSettings, path));
+        QStringLiteral("%1 \"%2\": это именованный канал, а не файл")
+            .arg(kCannotOpenSettings, path));
 }
 
 } // namespace

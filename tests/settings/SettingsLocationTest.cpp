@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -27,7 +26,8 @@ TEST(SettingsLocationTest, FolderFollowsTheFileBesideTheProgramThenWhetherItsFol
     };
     for (const LocationCase& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(settingsFolder("/opt/tool", c.fileBeside, c.writable, c.xdgConfigHome, "/home/u"), c.expected);
+        EXPECT_EQ(settingsFolder("/opt/tool", c.fileBeside, c.writable, c.xdgConfigHome, "/home/u"),
+            c.expected);
     }
 }
 
@@ -37,8 +37,8 @@ TEST(SettingsLocationTest, AProgramInAWritableFolderKeepsTheFileBesideItself)
     // plays no part.
     const QString before = QDir::currentPath();
     QDir::setCurrent(QDir::tempPath());
-    EXPECT_EQ(settingsLocationForThisProgram(),
-              QCoreApplication::applicationDirPath() + "/setings.ini");
+    EXPECT_EQ(
+        settingsLocationForThisProgram(), QCoreApplication::applicationDirPath() + "/setings.ini");
     QDir::setCurrent(before);
 }
 

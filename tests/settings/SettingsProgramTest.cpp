@@ -1,21 +1,19 @@
 // The settings file through the built program as users start it: the window on the offscreen
 // platform, ended by SIGTERM as a logout ends it, and --backup against the test server, each
 // under the locales its users have: en_US, cron's (no locale at all) and ru_RU.
-#include "cli/ProgramRun.h"
-
 #include "support/FileContent.h"
 #include "support/ProgramUnderTest.h"
 #include "support/TestServer.h"
 #include "support/TestServerFolder.h"
 
+#include "cli/ProgramRun.h"
+
 #include <QDir>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <map>
+#include <signal.h>
 
 namespace {
 
@@ -26,8 +24,7 @@ struct Locale {
 
 const Locale kLocales[] = {{"en_US", "en_US.UTF-8"}, {"cron", nullptr}, {"ru_RU", "ru_RU.UTF-8"}};
 
-template <typename Environment>
-void setLocale(Environment& set, const Locale& locale)
+template <typename Environment> void setLocale(Environment& set, const Locale& locale)
 {
     for (const char* name : {"LC_ALL", "LC_TIME", "LANG"})
         set.remove(QLatin1String(name));
@@ -47,7 +44,8 @@ struct ProgramEnvironment {
 QByteArray closedWindowsFile(const Locale& locale, const QByteArray& settings)
 {
     QTemporaryDir place;
-    ProgramUnderTest program(place.filePath(QStringLiteral("program")), place.filePath(QStringLiteral("home")));
+    ProgramUnderTest program(
+        place.filePath(QStringLiteral("program")), place.filePath(QStringLiteral("home")));
     ProgramEnvironment environment{program};
     setLocale(environment, locale);
     EXPECT_TRUE(writeContent(program.settingsBeside(), settings));
@@ -58,7 +56,8 @@ QByteArray closedWindowsFile(const Locale& locale, const QByteArray& settings)
     EXPECT_TRUE(program.waitUntilCatching(SIGTERM, 30000)) << program.output().toStdString();
     program.sendSignal(SIGTERM);
     EXPECT_TRUE(program.waitForEnd(30000));
-    EXPECT_TRUE(program.endedWithStatusZero()) << locale.name << ": " << program.output().toStdString();
+    EXPECT_TRUE(program.endedWithStatusZero())
+        << locale.name << ": " << program.output().toStdString();
     return contentOf(program.settingsBeside());
 }
 
@@ -66,12 +65,14 @@ QByteArray closedWindowsFile(const Locale& locale, const QByteArray& settings)
 // as a close of the window does, the settings written as the window holds them.
 TEST(SettingsProgramTest, SigtermDuringTheStartsMessageEndsTheProgramAsAClose)
 {
-    const QByteArray file = "srv/3050\n/data/base.fdb\ntonight\n2009-04-23 05:06:07\nALL\n/srv/copies/\n";
+    const QByteArray file =
+        "srv/3050\n/data/base.fdb\ntonight\n2009-04-23 05:06:07\nALL\n/srv/copies/\n";
 
     const QByteArray written = closedWindowsFile({"ru_RU", "ru_RU.UTF-8"}, file);
 
     EXPECT_EQ(written,
-              "srv/3050\r\n/data/base.fdb\r\n23.04.2009 22:00:00\r\n23.04.2009 05:06:07\r\nALL\r\n/srv/copies/\r\n");
+        "srv/3050\r\n/data/base.fdb\r\n23.04.2009 22:00:00\r\n23.04.2009 "
+        "05:06:07\r\nALL\r\n/srv/copies/\r\n");
 }
 
 class SettingsLocalesTest : public ::testing::Test {
@@ -95,8 +96,8 @@ protected:
         environment.insert(QStringLiteral("ISC_USER"), server.user());
         environment.insert(QStringLiteral("ISC_PASSWORD"), server.password());
 
-        const ProgramRun run =
-            runProgram({QStringLiteral("--backup"), QStringLiteral("--settings"), settings}, environment);
+        const ProgramRun run = runProgram(
+            {QStringLiteral("--backup"), QStringLiteral("--settings"), settings}, environment);
 
         EXPECT_FALSE(run.crashed);
         EXPECT_EQ(run.status, 0) << run.err.toStdString();
@@ -127,16 +128,21 @@ TEST_F(SettingsLocalesTest, AFileWrittenUnderOneLocaleReadsWholeUnderEveryOther)
     for (const Locale& writer : kLocales)
         written[writer.name] = closedWindowsFile(writer, seed);
     // Three forms, none of them the seed's, and the server name without its blanks.
-    EXPECT_TRUE(written["en_US"].contains("\r\n4/23/2009 9:30:15")) << written["en_US"].toStdString();
-    EXPECT_TRUE(written["cron"].contains("\r\n2009-04-23 21:30:15\r\n")) << written["cron"].toStdString();
-    EXPECT_TRUE(written["ru_RU"].contains("\r\n23.04.2009 21:30:15\r\n")) << written["ru_RU"].toStdString();
-    EXPECT_TRUE(written["ru_RU"].startsWith(server.server().toUtf8() + "\r\n")) << written["ru_RU"].toStdString();
+    EXPECT_TRUE(written["en_US"].contains("\r\n4/23/2009 9:30:15"))
+        << written["en_US"].toStdString();
+    EXPECT_TRUE(written["cron"].contains("\r\n2009-04-23 21:30:15\r\n"))
+        << written["cron"].toStdString();
+    EXPECT_TRUE(written["ru_RU"].contains("\r\n23.04.2009 21:30:15\r\n"))
+        << written["ru_RU"].toStdString();
+    EXPECT_TRUE(written["ru_RU"].startsWith(server.server().toUtf8() + "\r\n"))
+        << written["ru_RU"].toStdString();
 
     for (const Locale& writer : kLocales) {
         for (const Locale& reader : kLocales) {
             if (writer.name == reader.name)
                 continue;
-            SCOPED_TRACE(std::string("written under ") + writer.name + ", read under " + reader.name);
+            SCOPED_TRACE(
+                std::string("written under ") + writer.name + ", read under " + reader.name);
             EXPECT_EQ(closedWindowsFile(reader, written[writer.name]), written[reader.name]);
             expectBackedUp(reader, written[writer.name]);
         }

@@ -12,9 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -46,12 +45,12 @@ TEST_F(SettingsSaveTest, WritesTheModeLineOfTheSelectedButtonOnly)
     settings.schedule = ScheduleMode::Interval;
     save();
     EXPECT_EQ(contentOf(path),
-              "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nALL\r\nc:\\\r\n");
+        "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nALL\r\nc:\\\r\n");
 
     settings.schedule = ScheduleMode::None;
     save();
     EXPECT_EQ(contentOf(path),
-              "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nc:\\\r\n");
+        "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\nc:\\\r\n");
 }
 
 TEST_F(SettingsSaveTest, WritesAMidnightValueAsTheDateAlone)
@@ -59,7 +58,7 @@ TEST_F(SettingsSaveTest, WritesAMidnightValueAsTheDateAlone)
     settings.interval = wallClock(QDate(2009, 4, 23), QTime(0, 0, 0, 500));
     save();
     EXPECT_EQ(contentOf(path),
-              "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009\r\nIN\r\nc:\\\r\n");
+        "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009\r\nIN\r\nc:\\\r\n");
 }
 
 TEST_F(SettingsSaveTest, WritesTheTextsByteForByteWithoutTrimmingOrEscaping)
@@ -68,8 +67,9 @@ TEST_F(SettingsSaveTest, WritesTheTextsByteForByteWithoutTrimmingOrEscaping)
     settings.database = QStringLiteral("\"д:\\базы\\БАЗА.GDB\";x=1");
     settings.backupFolder = QString();
     save();
-    EXPECT_EQ(contentOf(path), u8" сервер \r\n\"д:\\базы\\БАЗА.GDB\";x=1\r\n23.04.2009 22:00:00\r\n"
-                              u8"23.04.2009 12:00:00\r\nIN\r\n\r\n");
+    EXPECT_EQ(contentOf(path),
+        u8" сервер \r\n\"д:\\базы\\БАЗА.GDB\";x=1\r\n23.04.2009 22:00:00\r\n"
+        u8"23.04.2009 12:00:00\r\nIN\r\n\r\n");
 }
 
 TEST_F(SettingsSaveTest, WritesALineBreakPastedIntoAFieldAsABlankSoTheLinesStayInPlace)
@@ -79,8 +79,9 @@ TEST_F(SettingsSaveTest, WritesALineBreakPastedIntoAFieldAsABlankSoTheLinesStayI
     settings.backupFolder = QStringLiteral("\r/backups/");
     settings.schedule = ScheduleMode::Interval;
     save();
-    EXPECT_EQ(contentOf(path), "srv backup\r\n/data/ base.fdb \r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\n"
-                               "ALL\r\n /backups/\r\n");
+    EXPECT_EQ(contentOf(path),
+        "srv backup\r\n/data/ base.fdb \r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\n"
+        "ALL\r\n /backups/\r\n");
 
     const SettingsReading next = readSettings(contentOf(path));
     EXPECT_TRUE(next.whole());
@@ -156,7 +157,8 @@ TEST_F(SettingsSaveTest, RefusesAPathThatIsNoRegularFileAndLeavesItAsItIs)
         QString path;
         QString reason;
     } cases[] = {
-        {"FIFO", dir.filePath(QStringLiteral("fifo.ini")), QStringLiteral("это именованный канал, а не файл")},
+        {"FIFO", dir.filePath(QStringLiteral("fifo.ini")),
+            QStringLiteral("это именованный канал, а не файл")},
         {"device", QStringLiteral("/dev/null"), QStringLiteral("это устройство, а не файл")},
     };
     ASSERT_EQ(mkfifo(QFile::encodeName(cases[0].path).constData(), 0600), 0);
@@ -166,13 +168,15 @@ TEST_F(SettingsSaveTest, RefusesAPathThatIsNoRegularFileAndLeavesItAsItIs)
 
         const QString error = QString::fromLocal8Bit(saveError());
 
-        EXPECT_EQ(error, QStringLiteral("%1 \"%2\": %3").arg(kCannotWriteSettings, c.path, c.reason));
+        EXPECT_EQ(
+            error, QStringLiteral("%1 \"%2\": %3").arg(kCannotWriteSettings, c.path, c.reason));
     }
     struct stat status {};
     ASSERT_EQ(stat(QFile::encodeName(cases[0].path).constData(), &status), 0);
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
-              QStringList{"fifo.ini"});
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList{"fifo.ini"});
 }
 
 // Root may create files anywhere, so the save runs as an ordinary user, whose own file it is.
@@ -180,8 +184,8 @@ TEST_F(SettingsSaveTest, StillWritesTheFileOfAFolderThatTakesNoNewFiles)
 {
     ASSERT_TRUE(writeContent(path, QByteArray(5000, 'z')));
     ASSERT_TRUE(OrdinaryUser::handOver(path));
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther
-                                                      | QFile::ExeOther));
+    ASSERT_TRUE(QFile::setPermissions(
+        dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther));
 
     std::string error;
     {
@@ -202,15 +206,19 @@ protected:
 
     void save(const Settings& settings) const { writeSettingsFile(path, writeSettings(settings)); }
     // As a start reads the file, over the design values.
-    SettingsReading load() const { return readSettings(contentOf(path), settingsOf(designControls())); }
+    SettingsReading load() const
+    {
+        return readSettings(contentOf(path), settingsOf(designControls()));
+    }
 };
 
 TEST_F(SettingsRoundTripTest, ReadsBackWhatACloseWrote)
 {
     ScopedVariable locale{"LC_ALL", "ru_RU.UTF-8"};
-    const Settings closing{QStringLiteral("сервер.local"), QString(300, u'п') + QStringLiteral(".gdb"),
-                           wallClock(QDate(2012, 1, 2), QTime(23, 59, 58)), wallClock(QDate(2009, 4, 23), QTime(0, 0)),
-                           ScheduleMode::Interval, QStringLiteral("/var/backups/")};
+    const Settings closing{QStringLiteral("сервер.local"),
+        QString(300, u'п') + QStringLiteral(".gdb"),
+        wallClock(QDate(2012, 1, 2), QTime(23, 59, 58)), wallClock(QDate(2009, 4, 23), QTime(0, 0)),
+        ScheduleMode::Interval, QStringLiteral("/var/backups/")};
     save(closing);
 
     const SettingsReading starting = load();
@@ -234,19 +242,22 @@ TEST_F(SettingsRoundTripTest, WithoutModeTheFolderIsLostAndTheFileKeepsFiveLines
     EXPECT_TRUE(starting.whole());
 
     save(starting.settings);
-    EXPECT_EQ(contentOf(path), "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\n\r\n");
+    EXPECT_EQ(contentOf(path),
+        "localhost\r\nBASE.GDB\r\n23.04.2009 22:00:00\r\n23.04.2009 12:00:00\r\n\r\n");
 }
 
 // The user who changes the regional settings between two runs keeps every value: the next start
 // reads the form the last close wrote, and the next close writes the new one.
 TEST_F(SettingsRoundTripTest, AFileWrittenUnderAnotherRegionalFormatReadsBackWhole)
 {
-    const Settings closing{QStringLiteral("srv"), QStringLiteral("db.gdb"), wallClock(QDate(2010, 2, 13), QTime(3, 4, 5)),
-                           wallClock(QDate(2009, 4, 23), QTime(12, 0)), ScheduleMode::Interval, QStringLiteral("e:\\")};
+    const Settings closing{QStringLiteral("srv"), QStringLiteral("db.gdb"),
+        wallClock(QDate(2010, 2, 13), QTime(3, 4, 5)), wallClock(QDate(2009, 4, 23), QTime(12, 0)),
+        ScheduleMode::Interval, QStringLiteral("e:\\")};
     {
         ScopedVariable locale{"LC_ALL", "en_US.UTF-8"};
         save(closing);
-        const ByLocaleData<QByteArray> written{"\r\n2/13/2010 3:04:05 AM\r\n", "\r\n2/13/2010 3:04:05\u202fAM\r\n"};
+        const ByLocaleData<QByteArray> written{
+            "\r\n2/13/2010 3:04:05 AM\r\n", "\r\n2/13/2010 3:04:05\u202fAM\r\n"};
         ASSERT_TRUE(contentOf(path).contains(written.ofThisQt())) << contentOf(path).toStdString();
     }
 
@@ -257,7 +268,8 @@ TEST_F(SettingsRoundTripTest, AFileWrittenUnderAnotherRegionalFormatReadsBackWho
     EXPECT_TRUE(starting.whole());
 
     save(starting.settings);
-    EXPECT_EQ(contentOf(path), "srv\r\ndb.gdb\r\n13.02.2010 03:04:05\r\n23.04.2009 12:00:00\r\nALL\r\ne:\\\r\n");
+    EXPECT_EQ(contentOf(path),
+        "srv\r\ndb.gdb\r\n13.02.2010 03:04:05\r\n23.04.2009 12:00:00\r\nALL\r\ne:\\\r\n");
 }
 
 } // namespace

@@ -18,7 +18,8 @@
 // as well, which file permissions do not.
 class ScopedLimit {
 public:
-    ScopedLimit(int resource, rlim_t soft) : m_resource(resource)
+    ScopedLimit(int resource, rlim_t soft)
+        : m_resource(resource)
     {
         getrlimit(m_resource, &m_old);
         rlimit lowered = m_old;
@@ -39,7 +40,8 @@ private:
 class ScopedFileSizeLimit {
 public:
     explicit ScopedFileSizeLimit(rlim_t bytes)
-        : m_oldHandler(std::signal(SIGXFSZ, SIG_IGN)), m_limit(RLIMIT_FSIZE, bytes)
+        : m_oldHandler(std::signal(SIGXFSZ, SIG_IGN))
+        , m_limit(RLIMIT_FSIZE, bytes)
     {
     }
     ~ScopedFileSizeLimit() { std::signal(SIGXFSZ, m_oldHandler); }
@@ -52,7 +54,10 @@ private:
 // No file can be opened while the object lives: every descriptor the process may have is taken.
 class ScopedNoFreeDescriptor {
 public:
-    ScopedNoFreeDescriptor() : m_limit(RLIMIT_NOFILE, lowestFreeDescriptor()) {}
+    ScopedNoFreeDescriptor()
+        : m_limit(RLIMIT_NOFILE, lowestFreeDescriptor())
+    {
+    }
 
 private:
     static rlim_t lowestFreeDescriptor();
@@ -68,8 +73,7 @@ inline rlim_t ScopedNoFreeDescriptor::lowestFreeDescriptor()
 
 // A settings file of the test's own in a folder of its own, read and written in Russian regional
 // settings, and the settings of the window's design.
-template <typename Base = ::testing::Test>
-class SettingsFileTest : public Base {
+template <typename Base = ::testing::Test> class SettingsFileTest : public Base {
 protected:
     ScopedVariable locale{"LC_ALL", "ru_RU.UTF-8"};
     QTemporaryDir dir;

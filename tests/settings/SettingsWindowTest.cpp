@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,7 +18,8 @@ class SettingsWindowTest : public ::testing::Test {
 protected:
     std::unique_ptr<WindowUnderTest> openWindow(ScriptedDialogs script = {})
     {
-        return std::make_unique<WindowUnderTest>(path, TF_Backup::defaultComponents(), std::move(script));
+        return std::make_unique<WindowUnderTest>(
+            path, TF_Backup::defaultComponents(), std::move(script));
     }
 
     ScopedVariable locale{"LC_ALL", "ru_RU.UTF-8"};
@@ -45,7 +45,8 @@ TEST_F(SettingsWindowTest, AStartReadsBackWhatTheLastCloseWrote)
     {
         auto window = openWindow();
         serverEdit(*window->form)->setText(QStringLiteral("сервер"));
-        databaseEdit(*window->form)->setText(QStringLiteral("/var/lib/firebird/") + QString(300, u'б') + ".fdb");
+        databaseEdit(*window->form)
+            ->setText(QStringLiteral("/var/lib/firebird/") + QString(300, u'б') + ".fdb");
         dailyTimePicker(*window->form)->setValue(wallClock(QDate(2009, 4, 23), QTime(3, 15, 30)));
         intervalPicker(*window->form)->setValue(wallClock(QDate(2009, 4, 23), QTime(0, 0)));
         intervalRadio(*window->form)->setChecked(true);
@@ -57,8 +58,10 @@ TEST_F(SettingsWindowTest, AStartReadsBackWhatTheLastCloseWrote)
     auto window = openWindow();
 
     EXPECT_EQ(serverEdit(*window->form)->text(), QStringLiteral("сервер"));
-    EXPECT_EQ(databaseEdit(*window->form)->text(), QStringLiteral("/var/lib/firebird/") + QString(300, u'б') + ".fdb");
-    EXPECT_EQ(dailyTimePicker(*window->form)->value(), wallClock(QDate(2009, 4, 23), QTime(3, 15, 30)));
+    EXPECT_EQ(databaseEdit(*window->form)->text(),
+        QStringLiteral("/var/lib/firebird/") + QString(300, u'б') + ".fdb");
+    EXPECT_EQ(
+        dailyTimePicker(*window->form)->value(), wallClock(QDate(2009, 4, 23), QTime(3, 15, 30)));
     EXPECT_EQ(intervalPicker(*window->form)->value(), wallClock(QDate(2009, 4, 23), QTime(0, 0)));
     EXPECT_FALSE(dailyRadio(*window->form)->isChecked());
     EXPECT_TRUE(intervalRadio(*window->form)->isChecked());
@@ -87,7 +90,8 @@ TEST_F(SettingsWindowTest, AModeLineOfOtherCaseSelectsNeitherButton)
 // A line that does not read costs that line only: the folder and the mode after it load.
 TEST_F(SettingsWindowTest, AnUnreadableDailyTimeShowsTheMessageOverTheFileTextAndLoadsTheOtherLines)
 {
-    const QByteArray content = "srv\nsome.gdb\nnine in the evening\n4/23/2009 11:00:00 AM\nALL\ne:\\\n";
+    const QByteArray content =
+        "srv\nsome.gdb\nnine in the evening\n4/23/2009 11:00:00 AM\nALL\ne:\\\n";
     ASSERT_TRUE(writeContent(path, content));
     QString logWhileOpen;
     ScriptedDialogs script;
@@ -103,7 +107,8 @@ TEST_F(SettingsWindowTest, AnUnreadableDailyTimeShowsTheMessageOverTheFileTextAn
     ASSERT_EQ(window->dialogs.shown.size(), 1u);
     EXPECT_EQ(window->dialogs.shown[0].kind, ScriptedDialogs::Kind::Message);
     EXPECT_EQ(window->dialogs.shown[0].text, kSettingsReadFailure);
-    EXPECT_EQ(logWhileOpen, "srv\r\nsome.gdb\r\nnine in the evening\r\n4/23/2009 11:00:00 AM\r\nALL\r\ne:\\\r\n");
+    EXPECT_EQ(logWhileOpen,
+        "srv\r\nsome.gdb\r\nnine in the evening\r\n4/23/2009 11:00:00 AM\r\nALL\r\ne:\\\r\n");
     EXPECT_EQ(serverEdit(*window->form)->text(), "srv");
     EXPECT_EQ(databaseEdit(*window->form)->text(), "some.gdb");
     EXPECT_EQ(dailyTimePicker(*window->form)->value(), wallClock(QDate(2009, 4, 23), QTime(22, 0)));
@@ -115,7 +120,7 @@ TEST_F(SettingsWindowTest, AnUnreadableDailyTimeShowsTheMessageOverTheFileTextAn
 
     ASSERT_TRUE(window->form->close());
     EXPECT_EQ(contentOf(path),
-              "srv\r\nsome.gdb\r\n23.04.2009 22:00:00\r\n23.04.2009 11:00:00\r\nALL\r\ne:\\\r\n");
+        "srv\r\nsome.gdb\r\n23.04.2009 22:00:00\r\n23.04.2009 11:00:00\r\nALL\r\ne:\\\r\n");
 }
 
 class SettingsStartTest : public ::testing::TestWithParam<LoadCase> {
@@ -157,8 +162,6 @@ TEST_P(SettingsStartTest, SetsTheControlsFromTheLinesThenEmptiesTheLog)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsStartTest, ::testing::ValuesIn(kLoadCases),
-                         [](const ::testing::TestParamInfo<LoadCase>& row) {
-                             return std::string(row.param.name);
-                         });
+    [](const ::testing::TestParamInfo<LoadCase>& row) { return std::string(row.param.name); });
 
 } // namespace

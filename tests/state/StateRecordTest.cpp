@@ -1,21 +1,19 @@
+#include "state/StateRecord.h"
+
 #include "support/FileContent.h"
 #include "support/QtPrinters.h"
-
-#include "state/StateRecord.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <functional>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -40,7 +38,8 @@ DatabaseState::Attempt failure(const QString& line, const char* time = "2026-12-
     return {at(time), Operation::Backup, false, line};
 }
 
-DatabaseState::PassedVerify verify(const QString& file, const char* time = "2026-12-30T22:05:10+03:00")
+DatabaseState::PassedVerify verify(
+    const QString& file, const char* time = "2026-12-30T22:05:10+03:00")
 {
     return {at(time), file};
 }
@@ -67,9 +66,12 @@ protected:
 
 TEST_F(StateRecordTest, AFailureAfterASuccessKeepsTheSuccessAndTheVerify)
 {
-    record.recordSuccess(kServer, kSales, success(QStringLiteral("/srv/b/back_up30-12-2026_22-0.gbk")));
-    record.recordVerifyPassed(kServer, kSales, verify(QStringLiteral("/srv/b/back_up30-12-2026_22-0.gbk")));
-    const DatabaseState left = record.recordAttempt(kServer, kSales, failure(QStringLiteral("I/O error for file \"x\"")));
+    record.recordSuccess(
+        kServer, kSales, success(QStringLiteral("/srv/b/back_up30-12-2026_22-0.gbk")));
+    record.recordVerifyPassed(
+        kServer, kSales, verify(QStringLiteral("/srv/b/back_up30-12-2026_22-0.gbk")));
+    const DatabaseState left =
+        record.recordAttempt(kServer, kSales, failure(QStringLiteral("I/O error for file \"x\"")));
 
     for (const DatabaseState& state : {left, record.readFor(kServer, kSales)}) {
         ASSERT_TRUE(state.lastAttempt && state.lastSuccess && state.lastVerify);
@@ -91,7 +93,8 @@ TEST_F(StateRecordTest, AFailureAfterASuccessKeepsTheSuccessAndTheVerify)
 TEST_F(StateRecordTest, ASuccessOrAPassedVerifyIsTheLastAttemptToo)
 {
     record.recordAttempt(kServer, kSales, failure(QStringLiteral("refused")));
-    const DatabaseState saved = record.recordSuccess(kServer, kSales, success(QStringLiteral("/srv/b/1.gbk")));
+    const DatabaseState saved =
+        record.recordSuccess(kServer, kSales, success(QStringLiteral("/srv/b/1.gbk")));
     ASSERT_TRUE(saved.lastAttempt);
     EXPECT_TRUE(saved.lastAttempt->succeeded);
     EXPECT_EQ(saved.lastAttempt->operation, Operation::Backup);
@@ -130,7 +133,9 @@ TEST_F(StateRecordTest, DatabasesInterleavedKeepRecordsOfTheirOwn)
     EXPECT_EQ(states[2].database, underscore);
     EXPECT_EQ(states[2].lastVerify->file, QStringLiteral("underscore-1"));
     EXPECT_TRUE(states[2].lastAttempt->succeeded);
-    EXPECT_EQ(QDir(record.databasesFolder()).entryList({QStringLiteral("*.json")}, QDir::Files).size(), 3);
+    EXPECT_EQ(
+        QDir(record.databasesFolder()).entryList({QStringLiteral("*.json")}, QDir::Files).size(),
+        3);
 }
 
 // Each field of a database is written by one thread only, with a rising number, so a number
@@ -199,8 +204,9 @@ TEST_F(StateRecordTest, ARecordChangedByHandIsToldAndThenStartedAnew)
     record.recordSuccess(kServer, kSales, success(QStringLiteral("s-1")));
     record.recordSuccess(kServer, kStock, success(QStringLiteral("s-2")));
     const QString path = record.fileFor(kServer, kSales);
-    ASSERT_TRUE(writeContent(path, "{\"server\": \"localhost/3050\", \"database\": \"/var/db/sales.fdb\", "
-                                   "\"last_attempt\": {\"time\": \"yesterday\"}}"));
+    ASSERT_TRUE(writeContent(path,
+        "{\"server\": \"localhost/3050\", \"database\": \"/var/db/sales.fdb\", "
+        "\"last_attempt\": {\"time\": \"yesterday\"}}"));
 
     EXPECT_THROW(record.readFor(kServer, kSales), std::runtime_error);
     QStringList unreadable;

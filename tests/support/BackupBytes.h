@@ -16,7 +16,7 @@ public:
     // them, block size, volume 1, database name and date, the extra header attributes given
     // whole, att_end.
     explicit BackupBytes(int format = 10, bool compressed = true, bool transportable = false,
-                         const std::string& extraHeader = {})
+        const std::string& extraHeader = {})
         : m_compressed(compressed)
         , m_transportable(transportable)
     {
@@ -37,7 +37,14 @@ public:
     // The smallest backup a restore reads to its end: the database records and rec_end.
     static QByteArray smallestWhole(int format = 10)
     {
-        return BackupBytes(format).record(14).number(14, 3).number(5, 4096).end().record(1).end().file();
+        return BackupBytes(format)
+            .record(14)
+            .number(14, 3)
+            .number(5, 4096)
+            .end()
+            .record(1)
+            .end()
+            .file();
     }
 
     BackupBytes& byte(std::uint8_t value)
@@ -111,14 +118,16 @@ public:
             while (at + same < image.size() && same < 127 && image[at + same] == image[at])
                 ++same;
             if (same >= 3) {
-                byte(static_cast<std::uint8_t>(-static_cast<int>(same))).byte(static_cast<std::uint8_t>(image[at]));
+                byte(static_cast<std::uint8_t>(-static_cast<int>(same)))
+                    .byte(static_cast<std::uint8_t>(image[at]));
                 at += same;
                 continue;
             }
             const std::string run = image.substr(at, 127);
             std::size_t literal = 1;
-            while (literal < run.size() && !(literal + 2 < run.size() && run[literal] == run[literal + 1]
-                                             && run[literal] == run[literal + 2]))
+            while (literal < run.size()
+                && !(literal + 2 < run.size() && run[literal] == run[literal + 1]
+                    && run[literal] == run[literal + 2]))
                 ++literal;
             byte(static_cast<std::uint8_t>(literal)).bytes(run.substr(0, literal));
             at += literal;
@@ -128,7 +137,11 @@ public:
     // rec_blob of one field with its segments, as put_blob writes it.
     BackupBytes& blobRecord(std::int32_t field, std::initializer_list<std::string> segments)
     {
-        record(7).number(3, field).number(6, 255).number(5, static_cast<std::int32_t>(segments.size())).number(4, 0);
+        record(7)
+            .number(3, field)
+            .number(6, 255)
+            .number(5, static_cast<std::int32_t>(segments.size()))
+            .number(4, 0);
         byte(7);
         for (const std::string& segment : segments)
             littleEndian(static_cast<std::uint32_t>(segment.size()), 2).bytes(segment);

@@ -2,10 +2,9 @@
 
 #include <QByteArray>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
+#include <unistd.h>
 
 // What the process writes to its standard output and standard error while this lives: the
 // descriptors themselves are redirected, so the client library's and Qt's own writes count.
@@ -43,7 +42,8 @@ public:
                 stream.append(chunk, qsizetype(n));
             std::fclose(m_file[i]);
             m_file[i] = nullptr;
-            [[maybe_unused]] const ssize_t passedOn = ::write(i + 1, stream.constData(), std::size_t(stream.size()));
+            [[maybe_unused]] const ssize_t passedOn =
+                ::write(i + 1, stream.constData(), std::size_t(stream.size()));
             m_text += stream;
         }
         return m_text;

@@ -8,25 +8,32 @@
 // program then fails here instead of changing with it.
 
 // The backup run's log lines, each after its time stamp.
-inline const QString kBackupBegins = QStringLiteral(" ==================== Backup begins ====================");
-inline const QString kBackupEnds = QStringLiteral(" =================== Backup ends =======================");
+inline const QString kBackupBegins =
+    QStringLiteral(" ==================== Backup begins ====================");
+inline const QString kBackupEnds =
+    QStringLiteral(" =================== Backup ends =======================");
 inline const QString kBackupSaved = QStringLiteral(" фаил сохранен на ");
 inline const QString kBackupStartFailed = QStringLiteral(" ошибка бакапа!!!");
-inline const QString kBackupNoFolder = QStringLiteral(" не указана папка для бакапа, бакап не начат");
+inline const QString kBackupNoFolder =
+    QStringLiteral(" не указана папка для бакапа, бакап не начат");
 
 // The restore run's log lines and boxes.
-inline const QString kRestoreBegins = QStringLiteral("==================== Restore begins ====================");
-inline const QString kRestoreEnds = QStringLiteral("=================== Restore ends =======================");
+inline const QString kRestoreBegins =
+    QStringLiteral("==================== Restore begins ====================");
+inline const QString kRestoreEnds =
+    QStringLiteral("=================== Restore ends =======================");
 inline const QString kRestoreStartFailed = QStringLiteral("ошибка востановления!!!");
 inline const QString kRestoreWarning =
     QStringLiteral("Это опасная операция. Вы должны быть уверены что Бакап не битый ?");
 inline const QString kNoRestoreSource = QStringLiteral("Укажите источник");
 inline const QString kNoRestoreTarget = QStringLiteral("Укажите фаил БД куда востанавливать");
 inline const QString kMissingRestoreSource = QStringLiteral("Нет файла источника");
-inline const QString kExistingRestoreTarget = QStringLiteral("Фаил базы уже существует\rнужно указать новый фаил");
+inline const QString kExistingRestoreTarget =
+    QStringLiteral("Фаил базы уже существует\rнужно указать новый фаил");
 inline const QString kBrokenRestoreSource =
     QStringLiteral("Фаил бекапа неполный или битый\rвостанавливать из него нельзя");
-inline const QString kNoRestoredDatabase = QStringLiteral("БД не востановлена\rфаил базы не создан");
+inline const QString kNoRestoredDatabase =
+    QStringLiteral("БД не востановлена\rфаил базы не создан");
 
 // The box that tells what a restore is about to do; its line ends are CR LF, then a lone CR.
 inline QString restoreSummary(const QString& source, const QString& target)

@@ -15,7 +15,8 @@ bool FaultServer::answers() const
 {
     fb::ServiceManager service("gds32.dll");
     service.setServerName(server().toStdString());
-    service.setParams({"user_name=" + user().toStdString(), "password=" + password().toStdString()});
+    service.setParams(
+        {"user_name=" + user().toStdString(), "password=" + password().toStdString()});
     try {
         service.attach();
         service.detach();

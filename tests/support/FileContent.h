@@ -14,5 +14,6 @@ inline QByteArray contentOf(const QString& file)
 inline bool writeContent(const QString& file, const QByteArray& content)
 {
     QFile out(file);
-    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(content) == content.size();
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && out.write(content) == content.size();
 }

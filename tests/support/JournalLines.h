@@ -19,10 +19,12 @@ inline QList<JournalLine> journalLinesOf(const QString& path)
 {
     static const QRegularExpression shape(QStringLiteral("^\\S+ \\[(\\d+)(?: (.*?))?\\] (.*)$"));
     QList<JournalLine> lines;
-    for (const QString& line : QString::fromUtf8(contentOf(path)).split(u'\n', Qt::SkipEmptyParts)) {
+    for (const QString& line :
+        QString::fromUtf8(contentOf(path)).split(u'\n', Qt::SkipEmptyParts)) {
         const QRegularExpressionMatch match = shape.match(line);
-        lines.append(match.hasMatch() ? JournalLine{match.captured(1).toLongLong(), match.captured(2), match.captured(3)}
-                                      : JournalLine{-1, QString(), line});
+        lines.append(match.hasMatch()
+                ? JournalLine{match.captured(1).toLongLong(), match.captured(2), match.captured(3)}
+                : JournalLine{-1, QString(), line});
     }
     return lines;
 }

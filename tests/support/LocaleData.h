@@ -18,8 +18,7 @@ inline LocaleData thisQtsLocaleData()
 }
 
 // A value as each locale data set gives it.
-template <typename T>
-struct ByLocaleData {
+template <typename T> struct ByLocaleData {
     T older;
     T newer;
 

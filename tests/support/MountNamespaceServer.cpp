@@ -6,9 +6,8 @@
 #include <QStringList>
 
 #include <stdexcept>
-#include <utility>
-
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -26,8 +25,9 @@ QString run(const QString& program, const QStringList& arguments)
         || process.exitCode() != 0) {
         process.kill();
         process.waitForFinished();
-        throw std::runtime_error(program.toStdString() + " " + arguments.join(QLatin1Char(' ')).toStdString()
-                                 + " failed: " + process.readAllStandardError().toStdString());
+        throw std::runtime_error(program.toStdString() + " "
+            + arguments.join(QLatin1Char(' ')).toStdString()
+            + " failed: " + process.readAllStandardError().toStdString());
     }
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
@@ -44,7 +44,8 @@ QString unquoted(const QString& value)
 QProcessEnvironment environmentOf(const QString& root)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString& line : run(kScript, {QStringLiteral("env"), root}).split(QLatin1Char('\n'))) {
+    for (const QString& line :
+        run(kScript, {QStringLiteral("env"), root}).split(QLatin1Char('\n'))) {
         if (!line.startsWith(QLatin1String("export ")))
             continue;
         const QString assignment = line.mid(7);
@@ -56,17 +57,19 @@ QProcessEnvironment environmentOf(const QString& root)
 
 } // namespace
 
-MountNamespaceServer::MountNamespaceServer(QString root, const QString& folder, const QString& shownThere)
+MountNamespaceServer::MountNamespaceServer(
+    QString root, const QString& folder, const QString& shownThere)
     : m_root(std::move(root))
 {
     if (QFileInfo::exists(m_root))
         throw std::runtime_error(m_root.toStdString() + " exists already");
     // The guardian that the script starts inside keeps the namespace alive after the script ends.
     run(QStringLiteral("unshare"),
-        {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"), QStringLiteral("--"),
-         QStringLiteral("sh"), QStringLiteral("-c"),
-         QStringLiteral("mount --bind -- \"$1\" \"$2\" && exec \"$3\" start \"$4\" --port auto --password \"$5\""),
-         QStringLiteral("sh"), shownThere, folder, kScript, m_root, kPassword});
+        {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+            QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+            QStringLiteral("mount --bind -- \"$1\" \"$2\" && exec \"$3\" start \"$4\" --port auto "
+                           "--password \"$5\""),
+            QStringLiteral("sh"), shownThere, folder, kScript, m_root, kPassword});
     try {
         m_server = std::make_unique<TestServer>(environmentOf(m_root));
     } catch (...) {
@@ -81,8 +84,10 @@ QString MountNamespaceServer::unavailable()
         return QStringLiteral("making a server's mount namespace (unshare, mount) needs root");
     QProcess probe;
     probe.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("true")});
-    if (!probe.waitForFinished(kScriptTimeoutMs) || probe.exitStatus() != QProcess::NormalExit || probe.exitCode() != 0)
-        return QStringLiteral("this root may not make a mount namespace: ") + QString::fromLocal8Bit(probe.readAllStandardError());
+    if (!probe.waitForFinished(kScriptTimeoutMs) || probe.exitStatus() != QProcess::NormalExit
+        || probe.exitCode() != 0)
+        return QStringLiteral("this root may not make a mount namespace: ")
+            + QString::fromLocal8Bit(probe.readAllStandardError());
     return {};
 }
 

@@ -16,7 +16,8 @@ public:
         if (geteuid() != 0)
             return;
         const passwd* nobody = getpwnam("nobody");
-        m_switched = nobody != nullptr && setegid(nobody->pw_gid) == 0 && seteuid(nobody->pw_uid) == 0;
+        m_switched =
+            nobody != nullptr && setegid(nobody->pw_gid) == 0 && seteuid(nobody->pw_uid) == 0;
     }
     ~OrdinaryUser()
     {
@@ -38,7 +39,8 @@ public:
         if (geteuid() != 0)
             return true;
         const passwd* nobody = getpwnam("nobody");
-        return nobody != nullptr && chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0;
+        return nobody != nullptr
+            && chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0;
     }
 
 private:

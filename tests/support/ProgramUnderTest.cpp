@@ -8,13 +8,15 @@
 
 #include <pwd.h>
 #include <signal.h>
-#include <unistd.h>
-
 #include <stdexcept>
+#include <unistd.h>
 
 namespace {
 
-bool asRoot() { return ::geteuid() == 0; }
+bool asRoot()
+{
+    return ::geteuid() == 0;
+}
 
 const passwd& nobody()
 {
@@ -33,7 +35,8 @@ QByteArray contentOf(const QString& path)
 // The set of signals the process catches, from the kernel's own account.
 quint64 caughtSignals(qint64 pid)
 {
-    for (const QByteArray& line : contentOf(QStringLiteral("/proc/%1/status").arg(pid)).split('\n')) {
+    for (const QByteArray& line :
+        contentOf(QStringLiteral("/proc/%1/status").arg(pid)).split('\n')) {
         if (line.startsWith("SigCgt:"))
             return line.mid(7).trimmed().toULongLong(nullptr, 16);
     }
@@ -52,11 +55,13 @@ ProgramUnderTest::ProgramUnderTest(const QString& folder, const QString& home)
     if (!QFile::copy(QStringLiteral(DBBACKUP_EXECUTABLE), program))
         throw std::runtime_error("cannot copy " DBBACKUP_EXECUTABLE);
     // Others must pass through to reach the program and its home.
-    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
-    for (const QString& path : {QFileInfo(m_folder).path(), m_folder, QFileInfo(m_home).path(), m_home})
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+        | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    for (const QString& path :
+        {QFileInfo(m_folder).path(), m_folder, QFileInfo(m_home).path(), m_home})
         QFile::setPermissions(path, open);
-    QFile::setPermissions(m_home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(m_home + QStringLiteral("/runtime"),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     m_environment.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     m_environment.insert(QStringLiteral("HOME"), m_home);
@@ -88,7 +93,8 @@ void ProgramUnderTest::start()
         const passwd& user = nobody();
         // A home folder and all in it belong to the user.
         QStringList paths = {m_home};
-        for (QDirIterator it(m_home, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        for (QDirIterator it(m_home, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                 QDirIterator::Subdirectories);
              it.hasNext();)
             paths << it.next();
         for (const QString& path : paths) {
@@ -96,25 +102,30 @@ void ProgramUnderTest::start()
                 throw std::runtime_error("cannot hand the home folder to nobody");
         }
         m_process.start(QStringLiteral("setpriv"),
-                        {QStringLiteral("--reuid=%1").arg(user.pw_uid), QStringLiteral("--regid=%1").arg(user.pw_gid),
-                         QStringLiteral("--clear-groups"), QStringLiteral("--"), program});
+            {QStringLiteral("--reuid=%1").arg(user.pw_uid),
+                QStringLiteral("--regid=%1").arg(user.pw_gid), QStringLiteral("--clear-groups"),
+                QStringLiteral("--"), program});
     } else {
         m_process.start(program, {});
     }
     if (!m_process.waitForStarted(10000))
-        throw std::runtime_error("the program did not start: " + m_process.errorString().toStdString());
+        throw std::runtime_error(
+            "the program did not start: " + m_process.errorString().toStdString());
 }
 
 bool ProgramUnderTest::waitUntilCatching(int signalNumber, int timeoutMs)
 {
     const quint64 bit = quint64(1) << (signalNumber - 1);
-    return QTest::qWaitFor([&] { return !running() || (caughtSignals(m_process.processId()) & bit) != 0; }, timeoutMs)
+    return QTest::qWaitFor(
+               [&] { return !running() || (caughtSignals(m_process.processId()) & bit) != 0; },
+               timeoutMs)
         && running();
 }
 
 bool ProgramUnderTest::waitForJournal(const QString& text, int timeoutMs) const
 {
-    return QTest::qWaitFor([&] { return QString::fromUtf8(contentOf(journal())).contains(text); }, timeoutMs);
+    return QTest::qWaitFor(
+        [&] { return QString::fromUtf8(contentOf(journal())).contains(text); }, timeoutMs);
 }
 
 void ProgramUnderTest::sendSignal(int signalNumber)
@@ -124,14 +135,15 @@ void ProgramUnderTest::sendSignal(int signalNumber)
 
 bool ProgramUnderTest::endedWithStatusZero() const
 {
-    return m_process.state() == QProcess::NotRunning && m_process.exitStatus() == QProcess::NormalExit
-        && m_process.exitCode() == 0;
+    return m_process.state() == QProcess::NotRunning
+        && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
 }
 
 void ProgramUnderTest::setWritableByRunner(const QString& path, bool writable)
 {
     const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther
-        | (QFileInfo(path).isDir() ? QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther : QFile::Permissions());
+        | (QFileInfo(path).isDir() ? QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther
+                                   : QFile::Permissions());
     if (asRoot()) {
         const uid_t owner = writable ? nobody().pw_uid : 0;
         if (::chown(QFile::encodeName(path).constData(), owner, static_cast<gid_t>(-1)) != 0)

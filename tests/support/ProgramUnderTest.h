@@ -16,10 +16,16 @@ public:
     ProgramUnderTest& operator=(const ProgramUnderTest&) = delete;
 
     QString settingsBeside() const { return m_folder + QStringLiteral("/setings.ini"); }
-    QString userSettings() const { return m_home + QStringLiteral("/.config/dbbackup/setings.ini"); }
+    QString userSettings() const
+    {
+        return m_home + QStringLiteral("/.config/dbbackup/setings.ini");
+    }
     QString journal() const { return m_home + QStringLiteral("/state/dbbackup/activity.log"); }
 
-    void setEnvironment(const QString& name, const QString& value) { m_environment.insert(name, value); }
+    void setEnvironment(const QString& name, const QString& value)
+    {
+        m_environment.insert(name, value);
+    }
     void removeEnvironment(const QString& name) { m_environment.remove(name); }
 
     // Root runs it as nobody (through setpriv), who then owns the home folder and all in it;

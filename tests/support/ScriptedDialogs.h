@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+
 #include <deque>
 #include <functional>
 #include <optional>
@@ -28,7 +29,10 @@ public:
 
     std::vector<Shown> shown;
 
-    void message(QWidget*, const QString& text) override { show({Kind::Message, text, false, QString()}); }
+    void message(QWidget*, const QString& text) override
+    {
+        show({Kind::Message, text, false, QString()});
+    }
 
     bool confirmWarning(QWidget*, const QString& text, bool okDefault) override
     {
@@ -40,14 +44,19 @@ public:
         return answer;
     }
 
-    void error(QWidget*, const QString& text) override { show({Kind::Error, text, false, QString()}); }
+    void error(QWidget*, const QString& text) override
+    {
+        show({Kind::Error, text, false, QString()});
+    }
 
-    std::optional<QString> openFile(QWidget*, const QString& filter, const QString& initial) override
+    std::optional<QString> openFile(
+        QWidget*, const QString& filter, const QString& initial) override
     {
         return file({Kind::OpenFile, filter, false, initial});
     }
 
-    std::optional<QString> saveFile(QWidget*, const QString& filter, const QString& initial) override
+    std::optional<QString> saveFile(
+        QWidget*, const QString& filter, const QString& initial) override
     {
         return file({Kind::SaveFile, filter, false, initial});
     }

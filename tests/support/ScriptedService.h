@@ -27,7 +27,7 @@ public:
 
     struct ReadFailure {
         std::size_t read; // 0 = the first read after a start
-        bool detaches;    // a failed server call ends the attachment
+        bool detaches; // a failed server call ends the attachment
         std::string message;
         std::optional<std::size_t> start; // only after this start (0 = the first); else after each
     };
@@ -44,7 +44,10 @@ public:
     }
 
     ScriptedService() = default;
-    explicit ScriptedService(Journal journal) : m_journal(std::move(journal)) {}
+    explicit ScriptedService(Journal journal)
+        : m_journal(std::move(journal))
+    {
+    }
 
     // The script.
     std::optional<std::string> attachRefusal;
@@ -61,7 +64,8 @@ public:
     // Runs as each read reaches the server, told which read of the start it is, as a slow
     // server lets things happen meanwhile.
     std::function<void(std::size_t read)> onRead;
-    // Runs when a start is accepted, given its request: what the server would make, a test makes here.
+    // Runs when a start is accepted, given its request: what the server would make, a test makes
+    // here.
     std::function<void(const std::string& request)> onStart;
     // A backup to "stdout": what each read of its bytes returns, before the end of the stream.
     std::vector<std::string> backupChunks;
@@ -222,7 +226,8 @@ private:
         static const std::vector<std::string> none;
         if (outputOfStarts.empty())
             return outputLines;
-        return requests.size() <= outputOfStarts.size() ? outputOfStarts[requests.size() - 1] : none;
+        return requests.size() <= outputOfStarts.size() ? outputOfStarts[requests.size() - 1]
+                                                        : none;
     }
     void refuseWhileAttached() const
     {

@@ -42,32 +42,23 @@ inline void PrintTo(const Controls& c, std::ostream* os)
 // The window as it comes from its design.
 inline Controls designControls()
 {
-    return {QStringLiteral("localhost"),
-            QStringLiteral("BASE.GDB"),
-            wallClock(QDate(2009, 4, 23), QTime(22, 0)),
-            wallClock(QDate(2009, 4, 23), QTime(12, 0)),
-            true,
-            false,
-            QStringLiteral("c:\\")};
+    return {QStringLiteral("localhost"), QStringLiteral("BASE.GDB"),
+        wallClock(QDate(2009, 4, 23), QTime(22, 0)), wallClock(QDate(2009, 4, 23), QTime(12, 0)),
+        true, false, QStringLiteral("c:\\")};
 }
 
 // The settings the controls hold. The window's radio buttons are one exclusive group; of two
 // checked ones here, the daily one counts.
 inline Settings settingsOf(const Controls& c)
 {
-    const ScheduleMode schedule = c.dailySelected  ? ScheduleMode::Daily
-                                : c.intervalSelected ? ScheduleMode::Interval
-                                                     : ScheduleMode::None;
+    const ScheduleMode schedule = c.dailySelected ? ScheduleMode::Daily
+        : c.intervalSelected                      ? ScheduleMode::Interval
+                                                  : ScheduleMode::None;
     return {c.server, c.database, c.dailyTime, c.interval, schedule, c.folder};
 }
 
 inline Controls controlsOf(const Settings& s)
 {
-    return {s.server,
-            s.database,
-            s.dailyTime,
-            s.interval,
-            s.schedule == ScheduleMode::Daily,
-            s.schedule == ScheduleMode::Interval,
-            s.backupFolder};
+    return {s.server, s.database, s.dailyTime, s.interval, s.schedule == ScheduleMode::Daily,
+        s.schedule == ScheduleMode::Interval, s.backupFolder};
 }

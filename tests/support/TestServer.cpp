@@ -19,9 +19,9 @@ QString required(const QProcessEnvironment& environment, const QString& name)
 {
     const QString value = environment.value(name);
     if (value.isEmpty()) {
-        throw std::runtime_error(
-            name.toStdString()
-            + " is not set, so there is no test server: run the tests through scripts/test, or start one "
+        throw std::runtime_error(name.toStdString()
+            + " is not set, so there is no test server: run the tests through scripts/test, or "
+              "start one "
               "with scripts/fbserver start <root> and eval \"$(scripts/fbserver env <root>)\"");
     }
     return value;
@@ -29,7 +29,8 @@ QString required(const QProcessEnvironment& environment, const QString& name)
 
 QString sqlLiteral(QString text)
 {
-    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''")) + QLatin1Char('\'');
+    return QLatin1Char('\'') + text.replace(QLatin1Char('\''), QLatin1String("''"))
+        + QLatin1Char('\'');
 }
 
 void requireAbsolute(const QString& path)
@@ -61,15 +62,16 @@ TestServer::TestServer(const QProcessEnvironment& environment)
 int TestServer::majorVersion() const
 {
     if (!m_majorVersion) {
-        // "Server version: LI-V3.0.11.33637 Firebird 3.0": platform, release kind, then the version.
+        // "Server version: LI-V3.0.11.33637 Firebird 3.0": platform, release kind, then the
+        // version.
         const QString answer = runTool(QStringLiteral("fbsvcmgr"),
-                                       {databaseAddress(QStringLiteral("service_mgr")),
-                                        QStringLiteral("info_server_version")},
-                                       {});
+            {databaseAddress(QStringLiteral("service_mgr")), QStringLiteral("info_server_version")},
+            {});
         static const QRegularExpression version(QStringLiteral("\\b[A-Z]{2}-[A-Z](\\d+)\\.\\d+"));
         const QRegularExpressionMatch match = version.match(answer);
         if (!match.hasMatch())
-            throw std::runtime_error("no server version in what fbsvcmgr printed: " + answer.toStdString());
+            throw std::runtime_error(
+                "no server version in what fbsvcmgr printed: " + answer.toStdString());
         m_majorVersion = match.captured(1).toInt();
     }
     return *m_majorVersion;
@@ -99,8 +101,9 @@ std::string TestServer::unexpectedMoment(LateRefusal refusal, bool atTheStart) c
     const RefusalMoment moment = refusalMoment(refusal);
     if (moment == RefusalMoment::StartOrFirstRead || (moment == RefusalMoment::Start) == atTheStart)
         return {};
-    return std::string(atTheStart ? "refused at the start" : "refused at the first read") + ", where Firebird "
-        + std::to_string(majorVersion()) + " refuses at the " + (atTheStart ? "first read" : "start");
+    return std::string(atTheStart ? "refused at the start" : "refused at the first read")
+        + ", where Firebird " + std::to_string(majorVersion()) + " refuses at the "
+        + (atTheStart ? "first read" : "start");
 }
 
 QString TestServer::databaseAddress(const QString& path) const
@@ -111,7 +114,8 @@ QString TestServer::databaseAddress(const QString& path) const
 QString TestServer::uniquePath(const QString& stem, const QString& ext) const
 {
     static QAtomicInt counter;
-    const QString suffix = ext.isEmpty() || ext.startsWith(QLatin1Char('.')) ? ext : QLatin1Char('.') + ext;
+    const QString suffix =
+        ext.isEmpty() || ext.startsWith(QLatin1Char('.')) ? ext : QLatin1Char('.') + ext;
     QString path;
     do {
         path = QStringLiteral("%1/%2-%3-%4%5")
@@ -128,27 +132,29 @@ void TestServer::createDatabase(const QString& path, const QString& ddlSql) cons
     createDatabaseAs({}, {}, path, ddlSql);
 }
 
-void TestServer::createDatabaseAs(const QString& user, const QString& password, const QString& path,
-                                  const QString& ddlSql) const
+void TestServer::createDatabaseAs(
+    const QString& user, const QString& password, const QString& path, const QString& ddlSql) const
 {
     requireAbsolute(path);
     const QString login = user.isEmpty()
         ? QString()
         : QStringLiteral(" user %1 password %2").arg(sqlLiteral(user), sqlLiteral(password));
-    const QString script = QStringLiteral("create database %1%2 default character set WIN1251;\n%3\ncommit;\n")
-                               .arg(sqlLiteral(databaseAddress(path)), login, ddlSql);
-    runTool(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"),
-                                        QStringLiteral("UTF8")},
-            script);
+    const QString script =
+        QStringLiteral("create database %1%2 default character set WIN1251;\n%3\ncommit;\n")
+            .arg(sqlLiteral(databaseAddress(path)), login, ddlSql);
+    runTool(QStringLiteral("isql-fb"),
+        {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"),
+            QStringLiteral("UTF8")},
+        script);
 }
 
 QString TestServer::isql(const QString& path, const QString& sql) const
 {
     requireAbsolute(path);
     return runTool(QStringLiteral("isql-fb"),
-                   {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
-                    databaseAddress(path)},
-                   sql);
+        {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"),
+            QStringLiteral("UTF8"), databaseAddress(path)},
+        sql);
 }
 
 QString TestServer::query(const QString& path, const QString& sql) const
@@ -158,12 +164,13 @@ QString TestServer::query(const QString& path, const QString& sql) const
 
 void TestServer::createStockDatabase(const QString& path, const QString& moreSql) const
 {
-    createDatabase(path, QStringLiteral("CREATE TABLE stock (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(40));\n"
-                                        "CREATE INDEX stock_title ON stock (title);\n"
-                                        "INSERT INTO stock VALUES (1, 'first');\n"
-                                        "INSERT INTO stock VALUES (2, 'second');\n"
-                                        "INSERT INTO stock VALUES (3, 'third');\n")
-                             + moreSql);
+    createDatabase(path,
+        QStringLiteral("CREATE TABLE stock (id INTEGER NOT NULL PRIMARY KEY, title VARCHAR(40));\n"
+                       "CREATE INDEX stock_title ON stock (title);\n"
+                       "INSERT INTO stock VALUES (1, 'first');\n"
+                       "INSERT INTO stock VALUES (2, 'second');\n"
+                       "INSERT INTO stock VALUES (3, 'third');\n")
+            + moreSql);
 }
 
 QString TestServer::stockRows(const QString& path) const
@@ -171,24 +178,27 @@ QString TestServer::stockRows(const QString& path) const
     return query(path, QStringLiteral("SELECT id || ':' || title FROM stock ORDER BY id;"));
 }
 
-void TestServer::gbakBackup(const QString& databasePath, const QString& backupPath, const QStringList& switches) const
+void TestServer::gbakBackup(
+    const QString& databasePath, const QString& backupPath, const QStringList& switches) const
 {
     requireAbsolute(databasePath);
     requireAbsolute(backupPath);
     runTool(QStringLiteral("gbak"),
-            QStringList{QStringLiteral("-b")} + switches
-                + QStringList{QStringLiteral("-se"), databaseAddress(QStringLiteral("service_mgr")), databasePath,
-                              backupPath},
-            {});
+        QStringList{QStringLiteral("-b")} + switches
+            + QStringList{QStringLiteral("-se"), databaseAddress(QStringLiteral("service_mgr")),
+                databasePath, backupPath},
+        {});
 }
 
-void TestServer::gbakBackupHere(const QString& databasePath, const QString& backupPath,
-                                const QStringList& switches) const
+void TestServer::gbakBackupHere(
+    const QString& databasePath, const QString& backupPath, const QStringList& switches) const
 {
     requireAbsolute(databasePath);
     requireAbsolute(backupPath);
     runTool(QStringLiteral("gbak"),
-            QStringList{QStringLiteral("-b")} + switches + QStringList{databaseAddress(databasePath), backupPath}, {});
+        QStringList{QStringLiteral("-b")} + switches
+            + QStringList{databaseAddress(databasePath), backupPath},
+        {});
 }
 
 void TestServer::gbakRestore(const QString& backupPath, const QString& newDatabasePath) const
@@ -196,9 +206,9 @@ void TestServer::gbakRestore(const QString& backupPath, const QString& newDataba
     requireAbsolute(backupPath);
     requireAbsolute(newDatabasePath);
     runTool(QStringLiteral("gbak"),
-            {QStringLiteral("-c"), QStringLiteral("-se"), databaseAddress(QStringLiteral("service_mgr")),
-             backupPath, newDatabasePath},
-            {});
+        {QStringLiteral("-c"), QStringLiteral("-se"),
+            databaseAddress(QStringLiteral("service_mgr")), backupPath, newDatabasePath},
+        {});
 }
 
 void TestServer::pointClientLibraryHere() const
@@ -207,28 +217,32 @@ void TestServer::pointClientLibraryHere() const
     qputenv("FIREBIRD_LOCK", QFile::encodeName(lockDir()));
 }
 
-QString TestServer::runTool(const QString& program, const QStringList& arguments, const QString& input) const
+QString TestServer::runTool(
+    const QString& program, const QStringList& arguments, const QString& input) const
 {
     QProcess process;
     process.setProcessEnvironment(m_toolEnvironment);
     process.start(program, arguments);
     if (!process.waitForStarted())
-        throw std::runtime_error("cannot start " + program.toStdString() + ": " + process.errorString().toStdString());
+        throw std::runtime_error(
+            "cannot start " + program.toStdString() + ": " + process.errorString().toStdString());
     process.write(input.toUtf8());
     process.closeWriteChannel();
     if (!process.waitForFinished(kToolTimeoutMs)) {
         process.kill();
         process.waitForFinished();
-        throw std::runtime_error(program.toStdString() + " did not finish: " + arguments.join(' ').toStdString());
+        throw std::runtime_error(
+            program.toStdString() + " did not finish: " + arguments.join(' ').toStdString());
     }
 
     const QString output = QString::fromUtf8(process.readAllStandardOutput());
     const QString errors = QString::fromUtf8(process.readAllStandardError());
     // isql goes on with exit code 0 after some failures, so anything on stderr is a failure too.
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !errors.trimmed().isEmpty()) {
-        throw std::runtime_error(program.toStdString() + " " + arguments.join(' ').toStdString() + " failed (exit "
-                                 + std::to_string(process.exitCode()) + "):\n" + errors.toStdString()
-                                 + output.toStdString());
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0
+        || !errors.trimmed().isEmpty()) {
+        throw std::runtime_error(program.toStdString() + " " + arguments.join(' ').toStdString()
+            + " failed (exit " + std::to_string(process.exitCode()) + "):\n" + errors.toStdString()
+            + output.toStdString());
     }
     return output;
 }

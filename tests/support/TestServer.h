@@ -10,10 +10,10 @@
 // What the server refuses only once it has taken the request, when its own thread opens the
 // files: the service start and the first read of its output race to report it.
 enum class LateRefusal {
-    Backup,                   // a database it cannot open, a backup folder it cannot write into
-    RestoreWithoutDatabase,   // a restore request that names no database
+    Backup, // a database it cannot open, a backup folder it cannot write into
+    RestoreWithoutDatabase, // a restore request that names no database
     RestoreIntoMissingFolder, // a restore into a folder that does not exist
-    RestoreOfUnknownFormat,   // a backup file of a format number it does not read
+    RestoreOfUnknownFormat, // a backup file of a format number it does not read
 };
 
 // Where the refusal surfaces.
@@ -30,7 +30,8 @@ enum class RefusalMoment { Start, FirstRead, StartOrFirstRead };
 class TestServer {
 public:
     // Throws std::runtime_error naming what is missing when the environment describes no server.
-    explicit TestServer(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+    explicit TestServer(
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
 
     QString server() const { return m_server; }
     QString user() const { return m_user; }
@@ -64,7 +65,7 @@ public:
     void createDatabase(const QString& path, const QString& ddlSql = {}) const;
     // The same, logged in as `user`, who owns the database then.
     void createDatabaseAs(const QString& user, const QString& password, const QString& path,
-                          const QString& ddlSql = {}) const;
+        const QString& ddlSql = {}) const;
 
     // Runs an isql script against the database and returns what isql printed.
     QString isql(const QString& path, const QString& sql) const;
@@ -79,11 +80,12 @@ public:
     static QString expectedStockRows() { return QStringLiteral("1:first 2:second 3:third"); }
 
     // gbak -b through the server's service manager: the server writes the file.
-    void gbakBackup(const QString& databasePath, const QString& backupPath, const QStringList& switches = {}) const;
+    void gbakBackup(const QString& databasePath, const QString& backupPath,
+        const QStringList& switches = {}) const;
     // gbak -b run here as a client of the server: this process writes the file, in the format of
     // the client's own gbak. switches are gbak's own, such as "-nt".
     void gbakBackupHere(const QString& databasePath, const QString& backupPath,
-                        const QStringList& switches = {}) const;
+        const QStringList& switches = {}) const;
     void gbakRestore(const QString& backupPath, const QString& newDatabasePath) const;
 
     // Points this process's own client library at the server's root (FIREBIRD, FIREBIRD_LOCK),
@@ -93,7 +95,8 @@ public:
 
 private:
     QString lockDir() const { return m_fbRoot + QStringLiteral("/lock"); }
-    QString runTool(const QString& program, const QStringList& arguments, const QString& input) const;
+    QString runTool(
+        const QString& program, const QStringList& arguments, const QString& input) const;
 
     QProcessEnvironment m_toolEnvironment;
     QString m_server;

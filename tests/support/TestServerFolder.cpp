@@ -8,15 +8,16 @@
 
 namespace {
 
-constexpr QFileDevice::Permissions kEveryoneMayWrite =
-    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-    | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
-    | QFileDevice::ExeOther;
+constexpr QFileDevice::Permissions kEveryoneMayWrite = QFileDevice::ReadOwner
+    | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+    | QFileDevice::WriteGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther
+    | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 void openToTheServer(const QString& folder)
 {
     if (!QFile::setPermissions(folder, kEveryoneMayWrite))
-        throw std::runtime_error("cannot open " + folder.toStdString() + " for the server to write");
+        throw std::runtime_error(
+            "cannot open " + folder.toStdString() + " for the server to write");
 }
 
 } // namespace
@@ -26,7 +27,7 @@ TestServerFolder::TestServerFolder(const TestServer& server, const QString& stem
 {
     if (!m_dir.isValid()) {
         throw std::runtime_error("cannot make a folder in " + server.workDir().toStdString() + ": "
-                                 + m_dir.errorString().toStdString());
+            + m_dir.errorString().toStdString());
     }
     openToTheServer(m_dir.path());
 }
@@ -40,7 +41,8 @@ QString TestServerFolder::makeFolder(const QString& relativePath) const
 {
     const QString folder = QDir::cleanPath(filePath(relativePath));
     if (!folder.startsWith(m_dir.path() + QLatin1Char('/')))
-        throw std::runtime_error(relativePath.toStdString() + " is not below " + m_dir.path().toStdString());
+        throw std::runtime_error(
+            relativePath.toStdString() + " is not below " + m_dir.path().toStdString());
     if (!QDir().mkpath(folder))
         throw std::runtime_error("cannot make " + folder.toStdString());
     for (QString step = folder; step != m_dir.path(); step = QFileInfo(step).path())

@@ -12,7 +12,8 @@
 class TestServerFolder {
 public:
     // "<workDir>/<stem>-XXXXXX"; throws std::runtime_error when it cannot be made.
-    explicit TestServerFolder(const TestServer& server, const QString& stem = QStringLiteral("test"));
+    explicit TestServerFolder(
+        const TestServer& server, const QString& stem = QStringLiteral("test"));
 
     QString path() const { return m_dir.path(); }
     QString filePath(const QString& name) const { return m_dir.filePath(name); }

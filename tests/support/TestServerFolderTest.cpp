@@ -31,7 +31,8 @@ TEST(TestServerFolderTest, MakesNoFolderOutsideItself)
 {
     const TestServer server;
     const TestServerFolder folder(server);
-    for (const QString& outside : {QStringLiteral("../escaped"), QStringLiteral("a/../../escaped"), QString()}) {
+    for (const QString& outside :
+        {QStringLiteral("../escaped"), QStringLiteral("a/../../escaped"), QString()}) {
         EXPECT_THROW(folder.makeFolder(outside), std::runtime_error) << outside.toStdString();
         EXPECT_FALSE(QFileInfo::exists(server.workDir() + "/escaped"));
     }

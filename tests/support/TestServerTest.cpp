@@ -27,9 +27,10 @@ uid_t ownerOf(const QString& path)
     return info.st_uid;
 }
 
-const char* const kPeopleDdl = "create table people (id integer not null primary key, name varchar(40));\n"
-                              "insert into people values (1, 'Анна');\n"
-                              "insert into people values (2, 'Boris');\n";
+const char* const kPeopleDdl =
+    "create table people (id integer not null primary key, name varchar(40));\n"
+    "insert into people values (1, 'Анна');\n"
+    "insert into people values (2, 'Boris');\n";
 
 class TestServerTest : public ::testing::Test {
 protected:
@@ -39,7 +40,7 @@ protected:
 TEST(TestServerEnvironmentTest, RefusesToGuessAMissingSetting)
 {
     const QStringList names{"DBBACKUP_TEST_SERVER", "DBBACKUP_TEST_USER", "DBBACKUP_TEST_PASSWORD",
-                            "DBBACKUP_TEST_DIR", "DBBACKUP_TEST_FBROOT"};
+        "DBBACKUP_TEST_DIR", "DBBACKUP_TEST_FBROOT"};
     for (const QString& missing : names) {
         QProcessEnvironment environment;
         for (const QString& name : names)
@@ -65,7 +66,8 @@ TEST_F(TestServerTest, DatabaseIsMadeByTheServerAndReadsBackItsRows)
 
     for (const QString& path : {first, second}) {
         EXPECT_EQ(QFileInfo(path).absolutePath(), QFileInfo(server.workDir()).absoluteFilePath());
-        EXPECT_EQ(ownerOf(path), firebirdUid()) << path.toStdString() << " was not created by the server";
+        EXPECT_EQ(ownerOf(path), firebirdUid())
+            << path.toStdString() << " was not created by the server";
         const QString rows = server.isql(path, "select name from people order by id;");
         EXPECT_TRUE(rows.contains("Анна")) << rows.toStdString();
         EXPECT_TRUE(rows.contains("Boris")) << rows.toStdString();
@@ -94,11 +96,13 @@ TEST_F(TestServerTest, MajorVersionIsTheEnginesOwn)
     const QString database = server.uniquePath("version", "fdb");
     server.createDatabase(database);
 
-    const QString engine = server.query(database, "select rdb$get_context('SYSTEM', 'ENGINE_VERSION') from rdb$database;");
+    const QString engine = server.query(
+        database, "select rdb$get_context('SYSTEM', 'ENGINE_VERSION') from rdb$database;");
 
     const int major = server.majorVersion();
     EXPECT_TRUE(major == 3 || major == 4) << major;
-    EXPECT_EQ(engine.section(QLatin1Char('.'), 0, 0), QString::number(major)) << engine.toStdString();
+    EXPECT_EQ(engine.section(QLatin1Char('.'), 0, 0), QString::number(major))
+        << engine.toStdString();
 }
 
 TEST_F(TestServerTest, ToolFailuresCarryTheServersMessage)
@@ -115,18 +119,23 @@ TEST_F(TestServerTest, ToolFailuresCarryTheServersMessage)
         return "no error";
     };
 
-    EXPECT_NE(failure([&] { server.isql(database, "select * from no_such_table;"); }).find("Table unknown"),
-              std::string::npos);
-    EXPECT_NE(failure([&] { server.createDatabase(database); }).find("File exists"), std::string::npos);
-    EXPECT_NE(failure([&] { server.gbakRestore(server.uniquePath("missing", "gbk"), server.uniquePath("x", "fdb")); })
-                  .find("cannot open backup file"),
-              std::string::npos);
+    EXPECT_NE(failure([&] {
+        server.isql(database, "select * from no_such_table;");
+    }).find("Table unknown"),
+        std::string::npos);
+    EXPECT_NE(
+        failure([&] { server.createDatabase(database); }).find("File exists"), std::string::npos);
+    EXPECT_NE(failure([&] {
+        server.gbakRestore(server.uniquePath("missing", "gbk"), server.uniquePath("x", "fdb"));
+    }).find("cannot open backup file"),
+        std::string::npos);
 
     QProcessEnvironment wrongPassword = QProcessEnvironment::systemEnvironment();
     wrongPassword.insert("DBBACKUP_TEST_PASSWORD", server.password() + "-wrong");
     const TestServer refused(wrongPassword);
-    EXPECT_NE(failure([&] { refused.isql(database, "select 1 from rdb$database;"); }).find("password"),
-              std::string::npos);
+    EXPECT_NE(
+        failure([&] { refused.isql(database, "select 1 from rdb$database;"); }).find("password"),
+        std::string::npos);
 }
 
 } // namespace

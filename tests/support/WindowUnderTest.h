@@ -47,8 +47,7 @@
 #include <string>
 
 // The window's child of that type and objectName.
-template <typename Control>
-Control* controlNamed(const TF_Backup& window, const char* objectName)
+template <typename Control> Control* controlNamed(const TF_Backup& window, const char* objectName)
 {
     auto* control = window.findChild<Control*>(QLatin1String(objectName));
     if (control == nullptr)
@@ -56,26 +55,86 @@ Control* controlNamed(const TF_Backup& window, const char* objectName)
     return control;
 }
 
-inline QLineEdit* serverEdit(const TF_Backup& w) { return controlNamed<QLineEdit>(w, "Edit1"); }
-inline QLineEdit* databaseEdit(const TF_Backup& w) { return controlNamed<QLineEdit>(w, "Edit2"); }
-inline QLineEdit* backupFolderEdit(const TF_Backup& w) { return controlNamed<QLineEdit>(w, "edt_field"); }
-inline QRadioButton* dailyRadio(const TF_Backup& w) { return controlNamed<QRadioButton>(w, "RB_IN"); }
-inline QRadioButton* intervalRadio(const TF_Backup& w) { return controlNamed<QRadioButton>(w, "RB_ALL"); }
-inline TimePicker* dailyTimePicker(const TF_Backup& w) { return controlNamed<TimePicker>(w, "DTP_IN"); }
-inline TimePicker* intervalPicker(const TF_Backup& w) { return controlNamed<TimePicker>(w, "DTP_ALL"); }
-inline QPushButton* backupButton(const TF_Backup& w) { return controlNamed<QPushButton>(w, "DB_BackUp"); }
-inline ClockWidget* clockDisplay(const TF_Backup& w) { return controlNamed<ClockWidget>(w, "RxClock1"); }
-inline QPlainTextEdit* logView(const TF_Backup& w) { return controlNamed<QPlainTextEdit>(w, "Memo1"); }
-inline QLineEdit* sourceEdit(const TF_Backup& w) { return controlNamed<QLineEdit>(w, "Ed_in"); }
-inline QPushButton* sourceBrowseButton(const TF_Backup& w) { return controlNamed<QPushButton>(w, "BB_IN"); }
-inline QLineEdit* targetEdit(const TF_Backup& w) { return controlNamed<QLineEdit>(w, "Ed_out"); }
-inline QPushButton* targetBrowseButton(const TF_Backup& w) { return controlNamed<QPushButton>(w, "BB_OUT"); }
-inline QPushButton* restoreButton(const TF_Backup& w) { return controlNamed<QPushButton>(w, "BB_Restore"); }
-inline QPushButton* indexSwitchButton(const TF_Backup& w) { return controlNamed<QPushButton>(w, "BitBtn2"); }
-inline LabeledEdit* loginEdit(const TF_Backup& w) { return controlNamed<LabeledEdit>(w, "LE_Login"); }
-inline LabeledEdit* passwordEdit(const TF_Backup& w) { return controlNamed<LabeledEdit>(w, "LE_PASS"); }
-inline QPushButton* closeButton(const TF_Backup& w) { return controlNamed<QPushButton>(w, "BitBtn1"); }
-inline QTimer* tickTimer(const TF_Backup& w) { return controlNamed<QTimer>(w, "Timer1"); }
+inline QLineEdit* serverEdit(const TF_Backup& w)
+{
+    return controlNamed<QLineEdit>(w, "Edit1");
+}
+inline QLineEdit* databaseEdit(const TF_Backup& w)
+{
+    return controlNamed<QLineEdit>(w, "Edit2");
+}
+inline QLineEdit* backupFolderEdit(const TF_Backup& w)
+{
+    return controlNamed<QLineEdit>(w, "edt_field");
+}
+inline QRadioButton* dailyRadio(const TF_Backup& w)
+{
+    return controlNamed<QRadioButton>(w, "RB_IN");
+}
+inline QRadioButton* intervalRadio(const TF_Backup& w)
+{
+    return controlNamed<QRadioButton>(w, "RB_ALL");
+}
+inline TimePicker* dailyTimePicker(const TF_Backup& w)
+{
+    return controlNamed<TimePicker>(w, "DTP_IN");
+}
+inline TimePicker* intervalPicker(const TF_Backup& w)
+{
+    return controlNamed<TimePicker>(w, "DTP_ALL");
+}
+inline QPushButton* backupButton(const TF_Backup& w)
+{
+    return controlNamed<QPushButton>(w, "DB_BackUp");
+}
+inline ClockWidget* clockDisplay(const TF_Backup& w)
+{
+    return controlNamed<ClockWidget>(w, "RxClock1");
+}
+inline QPlainTextEdit* logView(const TF_Backup& w)
+{
+    return controlNamed<QPlainTextEdit>(w, "Memo1");
+}
+inline QLineEdit* sourceEdit(const TF_Backup& w)
+{
+    return controlNamed<QLineEdit>(w, "Ed_in");
+}
+inline QPushButton* sourceBrowseButton(const TF_Backup& w)
+{
+    return controlNamed<QPushButton>(w, "BB_IN");
+}
+inline QLineEdit* targetEdit(const TF_Backup& w)
+{
+    return controlNamed<QLineEdit>(w, "Ed_out");
+}
+inline QPushButton* targetBrowseButton(const TF_Backup& w)
+{
+    return controlNamed<QPushButton>(w, "BB_OUT");
+}
+inline QPushButton* restoreButton(const TF_Backup& w)
+{
+    return controlNamed<QPushButton>(w, "BB_Restore");
+}
+inline QPushButton* indexSwitchButton(const TF_Backup& w)
+{
+    return controlNamed<QPushButton>(w, "BitBtn2");
+}
+inline LabeledEdit* loginEdit(const TF_Backup& w)
+{
+    return controlNamed<LabeledEdit>(w, "LE_Login");
+}
+inline LabeledEdit* passwordEdit(const TF_Backup& w)
+{
+    return controlNamed<LabeledEdit>(w, "LE_PASS");
+}
+inline QPushButton* closeButton(const TF_Backup& w)
+{
+    return controlNamed<QPushButton>(w, "BitBtn1");
+}
+inline QTimer* tickTimer(const TF_Backup& w)
+{
+    return controlNamed<QTimer>(w, "Timer1");
+}
 
 // Whether the hourglass is up at this moment.
 inline bool busyCursorShown()
@@ -87,10 +146,10 @@ inline bool busyCursorShown()
 // The seven controls the settings file touches, as the settings tests compare them.
 inline Controls controlsOf(const TF_Backup& window)
 {
-    return {serverEdit(window)->text(),        databaseEdit(window)->text(),
-            dailyTimePicker(window)->value(),   intervalPicker(window)->value(),
-            dailyRadio(window)->isChecked(),    intervalRadio(window)->isChecked(),
-            backupFolderEdit(window)->text()};
+    return {serverEdit(window)->text(), databaseEdit(window)->text(),
+        dailyTimePicker(window)->value(), intervalPicker(window)->value(),
+        dailyRadio(window)->isChecked(), intervalRadio(window)->isChecked(),
+        backupFolderEdit(window)->text()};
 }
 
 // Delivers one timeout of the timer, as the timer itself would, to whatever is connected to it,
@@ -118,8 +177,8 @@ class WindowUnderTest {
 public:
     // `script` answers the boxes of the start too: set it up before the window is made.
     explicit WindowUnderTest(const QString& settingsPath,
-                             TF_Backup::Components components = TF_Backup::defaultComponents(),
-                             ScriptedDialogs script = {})
+        TF_Backup::Components components = TF_Backup::defaultComponents(),
+        ScriptedDialogs script = {})
         : dialogs(std::move(script))
         , m_backupService(components.backupService.get())
         , m_restoreService(components.restoreService.get())
@@ -136,7 +195,7 @@ public:
     WindowUnderTest& operator=(const WindowUnderTest&) = delete;
 
     void fillConnection(const QString& server, const QString& database, const QString& login,
-                        const QString& password)
+        const QString& password)
     {
         serverEdit(*form)->setText(server);
         databaseEdit(*form)->setText(database);
@@ -191,9 +250,9 @@ public:
     // both run buttons enabled, the normal cursor.
     bool readyForWork() const
     {
-        return !m_backupService->active() && !m_restoreService->active()
-            && !m_database->connected() && backupButton(*form)->isEnabled()
-            && restoreButton(*form)->isEnabled() && QGuiApplication::overrideCursor() == nullptr;
+        return !m_backupService->active() && !m_restoreService->active() && !m_database->connected()
+            && backupButton(*form)->isEnabled() && restoreButton(*form)->isEnabled()
+            && QGuiApplication::overrideCursor() == nullptr;
     }
 
     void clear()

@@ -1,15 +1,15 @@
 // --verify --latest and --compare-live through the built program against the real test server.
-#include "cli/ProgramRun.h"
 #include "support/QtPrinters.h"
 #include "support/TestServer.h"
 #include "support/TestServerFolder.h"
+
+#include "cli/ProgramRun.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -28,7 +28,8 @@ protected:
     }
 
     // A database of its own, and its settings file, with the one backup folder.
-    QString makeDatabase(const QString& name, const QString& sql = QStringLiteral("create table alpha (id integer);\n"))
+    QString makeDatabase(const QString& name,
+        const QString& sql = QStringLiteral("create table alpha (id integer);\n"))
     {
         const QString database = folder.filePath(name + QStringLiteral(".GDB"));
         testServer.createDatabase(database, sql);
@@ -40,7 +41,10 @@ protected:
         return database;
     }
 
-    QString settingsOf(const QString& name) const { return home.filePath(name + QStringLiteral(".ini")); }
+    QString settingsOf(const QString& name) const
+    {
+        return home.filePath(name + QStringLiteral(".ini"));
+    }
 
     // Runs of one user share the record of backup names in their home, whatever else differs.
     QProcessEnvironment environment(const char* locale = "C.UTF-8") const
@@ -48,7 +52,8 @@ protected:
         QProcessEnvironment environment = headlessEnvironment();
         environment.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
         environment.insert(QStringLiteral("HOME"), home.path());
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
+        environment.insert(
+            QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
         environment.insert(QStringLiteral("ISC_USER"), testServer.user());
         environment.insert(QStringLiteral("ISC_PASSWORD"), testServer.password());
         environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
@@ -59,7 +64,8 @@ protected:
     QString backUp(const QString& name, const char* locale = "C.UTF-8")
     {
         const ProgramRun run =
-            runProgram({QStringLiteral("--backup"), QStringLiteral("--settings"), settingsOf(name)}, environment(locale));
+            runProgram({QStringLiteral("--backup"), QStringLiteral("--settings"), settingsOf(name)},
+                environment(locale));
         EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
         for (const QString& line : run.outLines()) {
             if (line.contains(kSaved))
@@ -111,7 +117,8 @@ protected:
 // has a suffix; its older backup of the same minute, made under ru_RU, has a name of another
 // form. Should the minute turn between the two backups, the suffix goes missing: a fresh
 // database tries again, and the names the earlier tries left only lengthen its suffix.
-TEST_F(DrillTest, LatestTakesTheNewestBackupOfTheDatabaseThoughAnotherOfTheMinuteHasTheNameWithoutSuffix)
+TEST_F(DrillTest,
+    LatestTakesTheNewestBackupOfTheDatabaseThoughAnotherOfTheMinuteHasTheNameWithoutSuffix)
 {
     makeDatabase(QStringLiteral("OTHER"));
     QString sales;
@@ -121,8 +128,8 @@ TEST_F(DrillTest, LatestTakesTheNewestBackupOfTheDatabaseThoughAnotherOfTheMinut
     // The other database's name of the minute, and a suffix after it.
     const auto suffixed = [&] {
         return !others.isEmpty()
-            && newest.contains(QRegularExpression(QStringLiteral("^") + QRegularExpression::escape(others.chopped(4))
-                                                  + QStringLiteral("_\\d+\\.gbk$")));
+            && newest.contains(QRegularExpression(QStringLiteral("^")
+                + QRegularExpression::escape(others.chopped(4)) + QStringLiteral("_\\d+\\.gbk$")));
     };
     for (int attempt = 1; attempt <= 3 && !suffixed(); ++attempt) {
         sales = QStringLiteral("SALES%1").arg(attempt);
@@ -131,10 +138,11 @@ TEST_F(DrillTest, LatestTakesTheNewestBackupOfTheDatabaseThoughAnotherOfTheMinut
             // Before any backup there is nothing to verify.
             const ProgramRun none = verify(sales, {QStringLiteral("--latest")});
             EXPECT_EQ(none.status, 1) << none.out.toStdString();
-            EXPECT_EQ(verifyLines(none), QStringList(QStringLiteral("no backup of %1:%2 in %3 is in this user's record "
-                                                                    "of backup names: nothing to verify")
-                                                         .arg(testServer.server(), folder.filePath(sales + ".GDB"),
-                                                              backupFolder)));
+            EXPECT_EQ(verifyLines(none),
+                QStringList(
+                    QStringLiteral("no backup of %1:%2 in %3 is in this user's record "
+                                   "of backup names: nothing to verify")
+                        .arg(testServer.server(), folder.filePath(sales + ".GDB"), backupFolder)));
         }
         older = backUp(sales, "ru_RU.UTF-8");
         others = backUp(QStringLiteral("OTHER"));
@@ -150,9 +158,11 @@ TEST_F(DrillTest, LatestTakesTheNewestBackupOfTheDatabaseThoughAnotherOfTheMinut
     EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
     const QStringList lines = verifyLines(run);
     ASSERT_GE(lines.size(), 2) << run.out.toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("newest backup of %1:%2 in %3: %4")
-                            .arg(testServer.server(), folder.filePath(sales + ".GDB"), backupFolder, newest));
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("structure of %1 checked: whole").arg(newest))) << lines[1].toStdString();
+    EXPECT_EQ(lines[0],
+        QStringLiteral("newest backup of %1:%2 in %3: %4")
+            .arg(testServer.server(), folder.filePath(sales + ".GDB"), backupFolder, newest));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("structure of %1 checked: whole").arg(newest)))
+        << lines[1].toStdString();
     EXPECT_EQ(lines.last(), QStringLiteral("%1 verified").arg(newest));
 
     // The newest cut in half fails; the line names it, and no older one is known to have passed.
@@ -164,10 +174,12 @@ TEST_F(DrillTest, LatestTakesTheNewestBackupOfTheDatabaseThoughAnotherOfTheMinut
     EXPECT_EQ(failed.status, 1) << failed.out.toStdString();
     const QStringList failedLines = verifyLines(failed);
     ASSERT_GE(failedLines.size(), 3) << failed.out.toStdString();
-    EXPECT_EQ(failedLines[failedLines.size() - 2], QStringLiteral("verify of %1 failed").arg(newest));
-    EXPECT_EQ(failedLines.last(), QStringLiteral("the newest backup, %1, failed its verify; no older backup is known to "
-                                                 "have passed its verify")
-                                      .arg(newest));
+    EXPECT_EQ(
+        failedLines[failedLines.size() - 2], QStringLiteral("verify of %1 failed").arg(newest));
+    EXPECT_EQ(failedLines.last(),
+        QStringLiteral("the newest backup, %1, failed its verify; no older backup is known to "
+                       "have passed its verify")
+            .arg(newest));
     EXPECT_EQ(leftovers(), QStringList());
 }
 
@@ -183,44 +195,54 @@ TEST_F(DrillTest, CompareLiveFailsATableBeyondTheToleranceAndOneDroppedSinceTheB
         "end^\n"
         "set term ;^\n"
         "insert into gamma values (1);\n");
-    const QString database = makeDatabase(QStringLiteral("LIVE"), QStringLiteral("create table alpha (id integer);\n"
-                                                                                 "create table beta (id integer);\n"
-                                                                                 "create table gamma (id integer);\n"
-                                                                                 "create view v_alpha as select id from alpha;\n"
-                                                                                 "commit;\n")
-                                                                      + rows);
+    const QString database = makeDatabase(QStringLiteral("LIVE"),
+        QStringLiteral("create table alpha (id integer);\n"
+                       "create table beta (id integer);\n"
+                       "create table gamma (id integer);\n"
+                       "create view v_alpha as select id from alpha;\n"
+                       "commit;\n")
+            + rows);
     const QString backup = backUp(QStringLiteral("LIVE"));
-    testServer.isql(database, QStringLiteral("insert into alpha select id + 1000 from alpha rows 5;\n"
-                                             "insert into beta select id + 1000 from beta rows 50;\n"
-                                             "drop table gamma;\n"
-                                             "commit;\n"));
+    testServer.isql(database,
+        QStringLiteral("insert into alpha select id + 1000 from alpha rows 5;\n"
+                       "insert into beta select id + 1000 from beta rows 50;\n"
+                       "drop table gamma;\n"
+                       "commit;\n"));
 
-    const ProgramRun run = verify(QStringLiteral("LIVE"), {backup, QStringLiteral("--compare-live")});
+    const ProgramRun run =
+        verify(QStringLiteral("LIVE"), {backup, QStringLiteral("--compare-live")});
     EXPECT_EQ(run.status, 1) << run.out.toStdString();
     const QStringList lines = verifyLines(run);
-    const QStringList compared = lines.filter(QRegularExpression(QStringLiteral("^table .* (restored|live)")));
-    EXPECT_EQ(compared, (QStringList{
-                            QStringLiteral("table ALPHA: 100 rows restored, 105 live (4.8 % apart)"),
-                            QStringLiteral("table BETA: 100 rows restored, 150 live: 33.3 % apart, more than the "
-                                           "tolerance of 10 %"),
-                            QStringLiteral("table GAMMA: 1 rows restored, not in the live database"),
-                        }))
+    const QStringList compared =
+        lines.filter(QRegularExpression(QStringLiteral("^table .* (restored|live)")));
+    EXPECT_EQ(compared,
+        (QStringList{
+            QStringLiteral("table ALPHA: 100 rows restored, 105 live (4.8 % apart)"),
+            QStringLiteral("table BETA: 100 rows restored, 150 live: 33.3 % apart, more than the "
+                           "tolerance of 10 %"),
+            QStringLiteral("table GAMMA: 1 rows restored, not in the live database"),
+        }))
         << run.out.toStdString();
     EXPECT_EQ(lines.last(), QStringLiteral("verify of %1 failed").arg(backup));
 
     // A wider tolerance takes BETA in; a table only one side has fails whatever the tolerance.
-    const ProgramRun wider =
-        verify(QStringLiteral("LIVE"), {backup, QStringLiteral("--compare-live"), QStringLiteral("--tolerance"), QStringLiteral("40")});
+    const ProgramRun wider = verify(QStringLiteral("LIVE"),
+        {backup, QStringLiteral("--compare-live"), QStringLiteral("--tolerance"),
+            QStringLiteral("40")});
     EXPECT_EQ(wider.status, 1) << wider.out.toStdString();
-    EXPECT_TRUE(verifyLines(wider).contains(QStringLiteral("table BETA: 100 rows restored, 150 live (33.3 % apart)")))
+    EXPECT_TRUE(verifyLines(wider).contains(
+        QStringLiteral("table BETA: 100 rows restored, 150 live (33.3 % apart)")))
         << wider.out.toStdString();
 
-    testServer.isql(database, QStringLiteral("create table gamma (id integer);\ncommit;\ninsert into gamma values (7);\n"
-                                             "commit;\n"));
-    const ProgramRun passed =
-        verify(QStringLiteral("LIVE"), {backup, QStringLiteral("--compare-live"), QStringLiteral("--tolerance"), QStringLiteral("40")});
+    testServer.isql(database,
+        QStringLiteral("create table gamma (id integer);\ncommit;\ninsert into gamma values (7);\n"
+                       "commit;\n"));
+    const ProgramRun passed = verify(QStringLiteral("LIVE"),
+        {backup, QStringLiteral("--compare-live"), QStringLiteral("--tolerance"),
+            QStringLiteral("40")});
     EXPECT_EQ(passed.status, 0) << passed.out.toStdString();
-    EXPECT_TRUE(verifyLines(passed).contains(QStringLiteral("table GAMMA: 1 rows restored, 1 live (0.0 % apart)")))
+    EXPECT_TRUE(verifyLines(passed).contains(
+        QStringLiteral("table GAMMA: 1 rows restored, 1 live (0.0 % apart)")))
         << passed.out.toStdString();
     EXPECT_EQ(verifyLines(passed).last(), QStringLiteral("%1 verified").arg(backup));
     EXPECT_EQ(leftovers(), QStringList());

@@ -1,11 +1,10 @@
-#include "support/BackupBytes.h"
-
 #include "verify/ServerFiles.h"
+
+#include "support/BackupBytes.h"
 
 #include <QFile>
 #include <QSysInfo>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,7 +50,7 @@ TEST(ServerFilesTest, TheUsersWordAloneLetsAnotherMachinesFileBeJudgedHere)
     EXPECT_FALSE(remote.exists(backup).has_value());
 
     ServerFiles claimed(QStringLiteral("db1/3051"), QStringLiteral("SYSDBA"), QStringLiteral("pw"),
-                        ServerFiles::Sharing::Claimed);
+        ServerFiles::Sharing::Claimed);
     const std::optional<BackupFileVerdict> verdict = claimed.checkStructure(backup);
     ASSERT_TRUE(verdict.has_value());
     EXPECT_EQ(verdict->kind, BackupFileVerdict::Kind::Whole) << verdict->reason;

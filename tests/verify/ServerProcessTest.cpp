@@ -1,7 +1,6 @@
 #include "verify/ServerProcess.h"
 
 #include <QSysInfo>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,20 +34,33 @@ QByteArray word(const char* littleEndianHex)
 // address the other names, whichever table it stands in.
 TEST(ServerProcessTest, ReadsBothEndsOfAConnectionAsTheSameAddresses)
 {
-    const QByteArray tcp =
-        "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-        "   0: " + word("0100007F") + ":0BEB 00000000:0000 0A 00000000:00000000 00:00000000 00000000   107        0 4101 1 0000 100 0 0 10 0\n"
-        "   1: " + word("0100007F") + ":C351 " + word("0100007F") + ":0BEB 01 00000000:00000000 00:00000000 00000000     0        0 4102 1 0000 20 4 30 10 -1\n"
-        "   2: " + word("0100007F") + ":0BEB " + word("0100007F") + ":C351 01 00000000:00000000 00:00000000 00000000   107        0 4103 1 0000 20 4 30 10 -1\n"
-        "garbage\n";
-    const QByteArray tcp6 =
-        "  sl  local_address                         remote_address                        st tx_queue\n"
-        "   0: " + word("00000000") + word("00000000") + word("00000000") + word("01000000")
-        + ":C352 " + word("00000000") + word("00000000") + word("00000000") + word("01000000")
-        + ":0BEB 01 00000000:00000000 00:00000000 00000000     0        0 4104 1 0000 20 4 30 10 -1\n"
-        "   1: " + word("00000000") + word("00000000") + word("FFFF0000") + word("0100007F")
-        + ":C353 " + word("00000000") + word("00000000") + word("FFFF0000") + word("0100007F")
-        + ":0BEB 01 00000000:00000000 00:00000000 00000000     0        0 4105 1 0000 20 4 30 10 -1\n";
+    const QByteArray tcp = "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when "
+                           "retrnsmt   uid  timeout inode\n"
+                           "   0: "
+        + word("0100007F")
+        + ":0BEB 00000000:0000 0A 00000000:00000000 00:00000000 00000000   107        0 4101 1 "
+          "0000 100 0 0 10 0\n"
+          "   1: "
+        + word("0100007F") + ":C351 " + word("0100007F")
+        + ":0BEB 01 00000000:00000000 00:00000000 00000000     0        0 4102 1 0000 20 4 30 10 "
+          "-1\n"
+          "   2: "
+        + word("0100007F") + ":0BEB " + word("0100007F")
+        + ":C351 01 00000000:00000000 00:00000000 00000000   107        0 4103 1 0000 20 4 30 10 "
+          "-1\n"
+          "garbage\n";
+    const QByteArray tcp6 = "  sl  local_address                         remote_address            "
+                            "            st tx_queue\n"
+                            "   0: "
+        + word("00000000") + word("00000000") + word("00000000") + word("01000000") + ":C352 "
+        + word("00000000") + word("00000000") + word("00000000") + word("01000000")
+        + ":0BEB 01 00000000:00000000 00:00000000 00000000     0        0 4104 1 0000 20 4 30 10 "
+          "-1\n"
+          "   1: "
+        + word("00000000") + word("00000000") + word("FFFF0000") + word("0100007F") + ":C353 "
+        + word("00000000") + word("00000000") + word("FFFF0000") + word("0100007F")
+        + ":0BEB 01 00000000:00000000 00:00000000 00000000     0        0 4105 1 0000 20 4 30 10 "
+          "-1\n";
 
     const QVector<TcpSocket> ipv4 = parseTcpTable(tcp);
     ASSERT_EQ(ipv4.size(), 3);
@@ -70,7 +82,8 @@ TEST(ServerProcessTest, ReadsBothEndsOfAConnectionAsTheSameAddresses)
     ASSERT_EQ(ipv6.size(), 2);
     EXPECT_EQ(ipv6[0].localAddress, kLoopback6);
     EXPECT_EQ(ipv6[0].remotePort, 3051);
-    EXPECT_EQ(ipv6[1].remoteAddress, server.localAddress) << "an IPv4 address through an IPv6 socket";
+    EXPECT_EQ(ipv6[1].remoteAddress, server.localAddress)
+        << "an IPv4 address through an IPv6 socket";
     EXPECT_EQ(ipv6[1].localPort, 50003);
     EXPECT_EQ(ipv6[1].inode, 4105u);
 }

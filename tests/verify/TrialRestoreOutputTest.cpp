@@ -49,7 +49,8 @@ std::string tablesOf(const TrialRestoreOutput& output)
 {
     std::string text;
     for (const TrialRestoreOutput::TableRows& table : output.tables())
-        text += (text.empty() ? "" : " ") + table.table.toStdString() + "=" + std::to_string(table.rows);
+        text += (text.empty() ? "" : " ") + table.table.toStdString() + "="
+            + std::to_string(table.rows);
     return text;
 }
 
@@ -78,26 +79,29 @@ TEST(TrialRestoreOutputTest, CountsEachTablesRowsInTheOrderTheServerNamedThem)
         "gbak:   3 records restored ",
     };
     const OutputCase cases[] = {
-        {"whole restore", joined({kHead, metadata, data, kTail}), "ALPHA=3 EMPTY_ONE=0 lower case=1 BIG=25000", true,
-         true, ""},
+        {"whole restore", joined({kHead, metadata, data, kTail}),
+            "ALPHA=3 EMPTY_ONE=0 lower case=1 BIG=25000", true, true, ""},
         // A file cut short: the progress lines stop, the last step never comes, and no error.
         {"cut during a table's data", joined({kHead, metadata, {data.begin(), data.begin() + 3}}),
-         "ALPHA=0 EMPTY_ONE=0 lower case=0 BIG=20000", true, false, ""},
+            "ALPHA=0 EMPTY_ONE=0 lower case=0 BIG=20000", true, false, ""},
         {"no tables at all", joined({kHead, kTail}), "", true, true, ""},
         {"refused before the create", {"gbak:opened file /b/x.gbk "}, "", false, false, ""},
         // What the server said of a backup damaged in its metadata: whole tables are skipped,
         // and the restore still ends as a whole one does.
-        {"skipped parts", joined({kHead, {"gbak:do not recognize domain attribute 85 -- continuing "}, kTail}), "",
-         true, true, "do not recognize domain attribute 85 -- continuing"},
+        {"skipped parts",
+            joined({kHead, {"gbak:do not recognize domain attribute 85 -- continuing "}, kTail}),
+            "", true, true, "do not recognize domain attribute 85 -- continuing"},
         {"warnings of every kind",
-         {"gbak:warning -- record could not be restored ", "gbak:   7 records ignored ",
-          "gbak:skipped 12 bytes after reading a bad attribute 3 ", "gbak: WARNING:index X is broken",
-          "gbak:error accessing BLOB column NOTE -- continuing "},
-         "", false, false,
-         "warning -- record could not be restored|7 records ignored|skipped 12 bytes after reading a bad attribute 3|"
-         "WARNING:index X is broken|error accessing BLOB column NOTE -- continuing"},
-        {"lines without the prefix are not parsed", {"restoring table X ", "   5 records restored "}, "", false,
-         false, ""},
+            {"gbak:warning -- record could not be restored ", "gbak:   7 records ignored ",
+                "gbak:skipped 12 bytes after reading a bad attribute 3 ",
+                "gbak: WARNING:index X is broken",
+                "gbak:error accessing BLOB column NOTE -- continuing "},
+            "", false, false,
+            "warning -- record could not be restored|7 records ignored|skipped 12 bytes after "
+            "reading a bad attribute 3|"
+            "WARNING:index X is broken|error accessing BLOB column NOTE -- continuing"},
+        {"lines without the prefix are not parsed",
+            {"restoring table X ", "   5 records restored "}, "", false, false, ""},
     };
     for (const OutputCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,12 +1,13 @@
 // --verify FILE and --backup --verify through the real program against the real test server.
 #include "LargeDatabase.h"
-#include "cli/ProgramRun.h"
+
 #include "support/ClosedPort.h"
 #include "support/MountNamespaceServer.h"
 #include "support/QtPrinters.h"
 #include "support/TestServer.h"
 #include "support/TestServerFolder.h"
 
+#include "cli/ProgramRun.h"
 #include "gbk/BackupFileCheck.h"
 
 #include <QCoreApplication>
@@ -17,16 +18,13 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <utility>
-
 #include <signal.h>
-
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -52,8 +50,12 @@ protected:
     // The format of the backups the test server writes: 10 from Firebird 3, 11 from Firebird 4.
     int serversBackupFormat() const
     {
-        const QString version = testServer.isql(database, QStringLiteral(
-            "set heading off;\nselect rdb$get_context('SYSTEM', 'ENGINE_VERSION') from rdb$database;\n")).trimmed();
+        const QString version =
+            testServer
+                .isql(database,
+                    QStringLiteral("set heading off;\nselect rdb$get_context('SYSTEM', "
+                                   "'ENGINE_VERSION') from rdb$database;\n"))
+                .trimmed();
         return version.startsWith(QLatin1String("3.")) ? 10 : 11;
     }
 
@@ -62,20 +64,20 @@ protected:
         ASSERT_TRUE(home.isValid());
         database = folder.filePath(QStringLiteral("SALES.GDB"));
         testServer.createDatabase(database,
-                                  QStringLiteral("create table alpha (id integer primary key, name varchar(20));\n"
-                                                 "create table empty_one (id integer);\n"
-                                                 "create table many (id integer, note varchar(30));\n"
-                                                 "create view v_many as select id from many;\n"
-                                                 "commit;\n"
-                                                 "insert into alpha values (1, 'one');\n"
-                                                 "insert into alpha values (2, 'two');\n"
-                                                 "insert into alpha values (3, 'three');\n"
-                                                 "set term ^;\n"
-                                                 "execute block as declare i integer = 0; begin\n"
-                                                 "  while (i < 12345) do begin\n"
-                                                 "    insert into many values (:i, 'row ' || :i); i = i + 1; end\n"
-                                                 "end^\n"
-                                                 "set term ;^\n"));
+            QStringLiteral("create table alpha (id integer primary key, name varchar(20));\n"
+                           "create table empty_one (id integer);\n"
+                           "create table many (id integer, note varchar(30));\n"
+                           "create view v_many as select id from many;\n"
+                           "commit;\n"
+                           "insert into alpha values (1, 'one');\n"
+                           "insert into alpha values (2, 'two');\n"
+                           "insert into alpha values (3, 'three');\n"
+                           "set term ^;\n"
+                           "execute block as declare i integer = 0; begin\n"
+                           "  while (i < 12345) do begin\n"
+                           "    insert into many values (:i, 'row ' || :i); i = i + 1; end\n"
+                           "end^\n"
+                           "set term ;^\n"));
         backupFolder = folder.makeFolder(QStringLiteral("copies")) + QLatin1Char('/');
         backupFile = backupFolder + QStringLiteral("sales.gbk");
         testServer.gbakBackup(database, backupFile);
@@ -92,7 +94,10 @@ protected:
     }
 
     QString settingsPath() const { return home.filePath(QStringLiteral("sales.ini")); }
-    QString journalPath() const { return home.filePath(QStringLiteral("state/dbbackup/activity.log")); }
+    QString journalPath() const
+    {
+        return home.filePath(QStringLiteral("state/dbbackup/activity.log"));
+    }
 
     QProcessEnvironment environment(const TestServer* server = nullptr) const
     {
@@ -101,7 +106,8 @@ protected:
         QProcessEnvironment environment = headlessEnvironment();
         environment.insert(QStringLiteral("ISC_USER"), server->user());
         environment.insert(QStringLiteral("ISC_PASSWORD"), server->password());
-        environment.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
+        environment.insert(
+            QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("state")));
         // No desktop here: the notice of a failure is not what these tests look at.
         environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
         environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
@@ -113,7 +119,8 @@ protected:
     // check runs here for every runner, on the evidence or on the user's word.
     static QStringList sharing()
     {
-        return ::geteuid() == 0 ? QStringList() : QStringList{QStringLiteral("--server-sees-local-files")};
+        return ::geteuid() == 0 ? QStringList()
+                                : QStringList{QStringLiteral("--server-sees-local-files")};
     }
 
     QStringList verifyArguments(const QString& file) const
@@ -121,7 +128,8 @@ protected:
         return {QStringLiteral("--verify"), file, QStringLiteral("--settings"), settingsPath()};
     }
 
-    ProgramRun verify(const QString& file, const QStringList& more = sharing(), const TestServer* server = nullptr)
+    ProgramRun verify(const QString& file, const QStringList& more = sharing(),
+        const TestServer* server = nullptr)
     {
         const ProgramRun run = runProgram(verifyArguments(file) + more, environment(server));
         EXPECT_FALSE(run.crashed) << run.err.toStdString();
@@ -132,19 +140,21 @@ protected:
     // and keeps a journal of its own; anyone else runs it as themselves.
     ProgramRun runAsOrdinaryUser(const QStringList& arguments)
     {
-        EXPECT_TRUE(QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                           | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                                           | QFileDevice::WriteOther | QFileDevice::ExeOther));
-        EXPECT_TRUE(QFile::setPermissions(settingsPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                              | QFileDevice::ReadOther));
+        EXPECT_TRUE(QFile::setPermissions(home.path(),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+        EXPECT_TRUE(QFile::setPermissions(settingsPath(),
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
         QProcessEnvironment ordinary = environment();
-        ordinary.insert(QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("ordinary-state")));
+        ordinary.insert(
+            QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("ordinary-state")));
         const ProgramRun run = ::geteuid() != 0
             ? runProgram(arguments, ordinary)
-            : runProgram(QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                                     QStringLiteral("--clear-groups"), QStringLiteral(DBBACKUP_EXECUTABLE)}
-                             + arguments,
-                         ordinary, QStringLiteral("setpriv"));
+            : runProgram(
+                QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                    QStringLiteral("--clear-groups"), QStringLiteral(DBBACKUP_EXECUTABLE)}
+                    + arguments,
+                ordinary, QStringLiteral("setpriv"));
         EXPECT_FALSE(run.crashed) << run.err.toStdString();
         return run;
     }
@@ -156,8 +166,11 @@ protected:
         const QString hidden = folder.makeFolder(folderName);
         const QString copy = hidden + QLatin1Char('/') + QFileInfo(file).fileName();
         EXPECT_TRUE(QFile::copy(file, copy));
-        EXPECT_EQ(::system(QStringLiteral("chown -R firebird:firebird '%1' && chmod 0700 '%1'").arg(hidden).toUtf8().constData()),
-                  0);
+        EXPECT_EQ(::system(QStringLiteral("chown -R firebird:firebird '%1' && chmod 0700 '%1'")
+                               .arg(hidden)
+                               .toUtf8()
+                               .constData()),
+            0);
         return copy;
     }
 
@@ -208,27 +221,36 @@ TEST_F(VerifyCommandTest, AGoodBackupVerifiesWithEachTablesRowsAndLeavesNoScratc
     EXPECT_EQ(run.err, QByteArray());
     const QStringList lines = verifyLines(run);
     ASSERT_EQ(lines.size(), 9) << run.out.toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("structure of %1 checked: whole, backup format %2")
-                            .arg(backupFile)
-                            .arg(serversBackupFormat()));
-    EXPECT_TRUE(matches(lines[1], QStringLiteral("trial restore of %1 into %2sales\\.verify-\\d{8}-\\d{6}-\\d+\\.fdb: done")
-                                      .arg(QRegularExpression::escape(backupFile), QRegularExpression::escape(backupFolder))))
+    EXPECT_EQ(lines[0],
+        QStringLiteral("structure of %1 checked: whole, backup format %2")
+            .arg(backupFile)
+            .arg(serversBackupFormat()));
+    EXPECT_TRUE(matches(lines[1],
+        QStringLiteral("trial restore of %1 into %2sales\\.verify-\\d{8}-\\d{6}-\\d+\\.fdb: done")
+            .arg(QRegularExpression::escape(backupFile), QRegularExpression::escape(backupFolder))))
         << lines[1].toStdString();
-    const QString scratch = lines[1].section(QStringLiteral(" into "), 1).section(QStringLiteral(": "), 0, 0);
+    const QString scratch =
+        lines[1].section(QStringLiteral(" into "), 1).section(QStringLiteral(": "), 0, 0);
     EXPECT_EQ(lines[2], QStringLiteral("validation of %1: no errors").arg(scratch));
     // As the server named them; the view is no table.
-    const QString sourceRows = testServer.isql(database, QStringLiteral(
-        "set heading off;\n"
-        "select 'ALPHA', count(*) from alpha union all select 'EMPTY_ONE', count(*) from empty_one\n"
-        "union all select 'MANY', count(*) from many;\n")).simplified();
+    const QString sourceRows =
+        testServer
+            .isql(database,
+                QStringLiteral("set heading off;\n"
+                               "select 'ALPHA', count(*) from alpha union all select 'EMPTY_ONE', "
+                               "count(*) from empty_one\n"
+                               "union all select 'MANY', count(*) from many;\n"))
+            .simplified();
     EXPECT_EQ(sourceRows, QStringLiteral("ALPHA 3 EMPTY_ONE 0 MANY 12345"));
     EXPECT_EQ(lines.mid(3, 3).join(QLatin1Char(' ')),
-              QStringLiteral("table ALPHA: 3 rows table EMPTY_ONE: 0 rows table MANY: 12345 rows"));
+        QStringLiteral("table ALPHA: 3 rows table EMPTY_ONE: 0 rows table MANY: 12345 rows"));
     // The primary key's index is the one index.
-    EXPECT_EQ(lines[6], QStringLiteral("scratch database %1 checked: online; every table, view and active index of the "
-                                       "backup is there (tables: 3, views: 1, active indexes: 1, indexes backed up "
-                                       "inactive: 0)")
-                            .arg(scratch));
+    EXPECT_EQ(lines[6],
+        QStringLiteral(
+            "scratch database %1 checked: online; every table, view and active index of the "
+            "backup is there (tables: 3, views: 1, active indexes: 1, indexes backed up "
+            "inactive: 0)")
+            .arg(scratch));
     EXPECT_EQ(lines[7], QStringLiteral("scratch database %1 dropped").arg(scratch));
     EXPECT_EQ(lines[8], QStringLiteral("%1 verified").arg(backupFile));
     EXPECT_EQ(leftovers(backupFolder), QStringList());
@@ -259,19 +281,20 @@ TEST_F(VerifyCommandTest, CutCopiesAreRefusedBeforeTheTrialRestore)
     } ways[] = {
         {"the test server", testServer.server(), sharing()},
         {"the user's word, a closed port", QStringLiteral("localhost/%1").arg(closedPort()),
-         {QStringLiteral("--server-sees-local-files")}},
+            {QStringLiteral("--server-sees-local-files")}},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.name);
         writeSettings(way.server);
         for (const QString& cut : {copyOf(QStringLiteral("half.gbk"), size / 2),
-                                   copyOf(QStringLiteral("without-its-end-record.gbk"), recordsEnd - 1)}) {
+                 copyOf(QStringLiteral("without-its-end-record.gbk"), recordsEnd - 1)}) {
             SCOPED_TRACE(cut.toStdString());
             const ProgramRun run = verify(cut, way.more);
             EXPECT_EQ(run.status, 1);
             const QStringList lines = verifyLines(run);
             ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
-            EXPECT_TRUE(lines[0].startsWith(cut + QStringLiteral(" refused: "))) << lines[0].toStdString();
+            EXPECT_TRUE(lines[0].startsWith(cut + QStringLiteral(" refused: ")))
+                << lines[0].toStdString();
             EXPECT_EQ(lines[1], QStringLiteral("verify of %1 failed").arg(cut));
         }
     }
@@ -282,25 +305,30 @@ TEST_F(VerifyCommandTest, CutCopiesAreRefusedBeforeTheTrialRestore)
 // byte restores whole: it verifies, whether the check reads it here or only the server can.
 TEST_F(VerifyCommandTest, ACopyShortOfItsLastPaddingByteVerifiesWhereverItIsRead)
 {
-    const QString shorter = copyOf(QStringLiteral("short-of-padding.gbk"), QFileInfo(backupFile).size() - 1);
+    const QString shorter =
+        copyOf(QStringLiteral("short-of-padding.gbk"), QFileInfo(backupFile).size() - 1);
     const auto expectVerified = [this](const QString& file, const QString& firstLine) {
-        const ProgramRun run = runAsOrdinaryUser(verifyArguments(file) << QStringLiteral("--server-sees-local-files"));
+        const ProgramRun run =
+            runAsOrdinaryUser(verifyArguments(file) << QStringLiteral("--server-sees-local-files"));
         EXPECT_EQ(run.status, 0) << run.out.toStdString();
         const QStringList lines = verifyLines(run);
         ASSERT_EQ(lines.size(), 9) << run.out.toStdString();
         EXPECT_EQ(lines[0], firstLine);
         EXPECT_EQ(lines.mid(3, 3).join(QLatin1Char(' ')),
-                  QStringLiteral("table ALPHA: 3 rows table EMPTY_ONE: 0 rows table MANY: 12345 rows"));
+            QStringLiteral("table ALPHA: 3 rows table EMPTY_ONE: 0 rows table MANY: 12345 rows"));
         EXPECT_EQ(lines.last(), QStringLiteral("%1 verified").arg(file));
         EXPECT_EQ(leftovers(QFileInfo(file).path()), QStringList());
     };
     expectVerified(shorter,
-                   QStringLiteral("structure of %1 checked: whole, backup format %2").arg(shorter).arg(serversBackupFormat()));
+        QStringLiteral("structure of %1 checked: whole, backup format %2")
+            .arg(shorter)
+            .arg(serversBackupFormat()));
     if (::geteuid() != 0)
         GTEST_SKIP() << kOnlyRootHidesAFile;
     const QString unreadable = copyOnlyTheServerReads(shorter, QStringLiteral("private"));
     expectVerified(unreadable,
-                   QStringLiteral("structure of %1 not checked: the file cannot be read from this machine").arg(unreadable));
+        QStringLiteral("structure of %1 not checked: the file cannot be read from this machine")
+            .arg(unreadable));
 }
 
 // An ordinary user may not look at the processes of the server's user, so nothing shows that
@@ -314,11 +342,14 @@ TEST_F(VerifyCommandTest, WithoutEvidenceOnlyTheUsersWordHasTheStructureCheckedH
         QString firstLine;
     } runs[] = {
         {"no word", {},
-         QStringLiteral("structure of %1 not checked: nothing shows that the server sees this machine's files (the "
-                        "process at its end of the connection cannot be looked at by this user)")
-             .arg(backupFile)},
+            QStringLiteral("structure of %1 not checked: nothing shows that the server sees this "
+                           "machine's files (the "
+                           "process at its end of the connection cannot be looked at by this user)")
+                .arg(backupFile)},
         {"the user's word", {QStringLiteral("--server-sees-local-files")},
-         QStringLiteral("structure of %1 checked: whole, backup format %2").arg(backupFile).arg(serversBackupFormat())},
+            QStringLiteral("structure of %1 checked: whole, backup format %2")
+                .arg(backupFile)
+                .arg(serversBackupFormat())},
     };
     for (const auto& word : runs) {
         SCOPED_TRACE(word.name);
@@ -329,11 +360,14 @@ TEST_F(VerifyCommandTest, WithoutEvidenceOnlyTheUsersWordHasTheStructureCheckedH
         EXPECT_EQ(lines[0], word.firstLine);
         // The backup's own records are read where its structure is, and held against the scratch;
         // without them, the scratch is only seen to be online.
-        const QString readHere = QStringLiteral("checked: online; every table, view and active index of the backup");
-        const QString notHere = QStringLiteral("checked: online; its tables, views and indexes not held against the "
-                                               "backup: ")
+        const QString readHere =
+            QStringLiteral("checked: online; every table, view and active index of the backup");
+        const QString notHere =
+            QStringLiteral("checked: online; its tables, views and indexes not held against the "
+                           "backup: ")
             + word.firstLine.section(QStringLiteral(" not checked: "), 1);
-        EXPECT_TRUE(lines[6].contains(word.more.isEmpty() ? notHere : readHere)) << lines[6].toStdString();
+        EXPECT_TRUE(lines[6].contains(word.more.isEmpty() ? notHere : readHere))
+            << lines[6].toStdString();
         EXPECT_EQ(lines.last(), QStringLiteral("%1 verified").arg(backupFile));
     }
     EXPECT_EQ(leftovers(backupFolder), QStringList());
@@ -369,10 +403,10 @@ TEST_F(VerifyCommandTest, AServerBehindAForwardedPortJudgesItsOwnFiles)
 {
     QProcess forwarder;
     forwarder.start(QStringLiteral("python3"),
-                    {QStringLiteral("-c"), QString::fromLatin1(kPortForwarder), testServer.server().section(QLatin1Char('/'), 1)});
+        {QStringLiteral("-c"), QString::fromLatin1(kPortForwarder),
+            testServer.server().section(QLatin1Char('/'), 1)});
     ASSERT_TRUE(forwarder.waitForStarted());
-    while (!forwarder.canReadLine() && forwarder.waitForReadyRead(60000)) {
-    }
+    while (!forwarder.canReadLine() && forwarder.waitForReadyRead(60000)) {}
     const QString port = QString::fromLatin1(forwarder.readLine()).trimmed();
     ASSERT_FALSE(port.isEmpty()) << forwarder.readAllStandardError().toStdString();
     writeSettings(QStringLiteral("localhost/") + port);
@@ -381,11 +415,12 @@ TEST_F(VerifyCommandTest, AServerBehindAForwardedPortJudgesItsOwnFiles)
     EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
     const QStringList lines = verifyLines(run);
     ASSERT_EQ(lines.size(), 9) << run.out.toStdString();
-    EXPECT_TRUE(matches(lines[0], QStringLiteral("structure of %1 not checked: nothing shows that the server sees this "
-                                                 "machine's files \\(the process at its end of the connection, pid "
-                                                 "%2, is .+, no Firebird server\\)")
-                                      .arg(QRegularExpression::escape(backupFile))
-                                      .arg(forwarder.processId())))
+    EXPECT_TRUE(matches(lines[0],
+        QStringLiteral("structure of %1 not checked: nothing shows that the server sees this "
+                       "machine's files \\(the process at its end of the connection, pid "
+                       "%2, is .+, no Firebird server\\)")
+            .arg(QRegularExpression::escape(backupFile))
+            .arg(forwarder.processId())))
         << lines[0].toStdString();
     EXPECT_EQ(lines.last(), QStringLiteral("%1 verified").arg(backupFile));
     EXPECT_EQ(leftovers(backupFolder), QStringList());
@@ -402,13 +437,16 @@ TEST_F(VerifyCommandTest, AServerThatSeesOtherFilesAtThePathJudgesItsOwn)
         GTEST_SKIP() << why.toStdString();
     const QString here = folder.makeFolder(QStringLiteral("seen-here"));
     const QString there = folder.makeFolder(QStringLiteral("seen-by-the-server"));
-    const MountNamespaceServer other(
-        QStringLiteral("%1-view-%2").arg(testServer.fbRoot()).arg(QCoreApplication::applicationPid()), here, there);
+    const MountNamespaceServer other(QStringLiteral("%1-view-%2")
+                                         .arg(testServer.fbRoot())
+                                         .arg(QCoreApplication::applicationPid()),
+        here, there);
     const TestServer& server = other.server();
     const QString viewDatabase = server.workDir() + QStringLiteral("/VIEW.GDB");
-    server.createDatabase(viewDatabase, QStringLiteral("create table alpha (id integer);\n"
-                                                   "insert into alpha values (1);\n"
-                                                   "insert into alpha values (2);\n"));
+    server.createDatabase(viewDatabase,
+        QStringLiteral("create table alpha (id integer);\n"
+                       "insert into alpha values (1);\n"
+                       "insert into alpha values (2);\n"));
     // The server writes what it sees at the path: this machine finds it in the other folder.
     const QString onTheServer = here + QStringLiteral("/sales.gbk");
     server.gbakBackup(viewDatabase, onTheServer);
@@ -427,14 +465,16 @@ TEST_F(VerifyCommandTest, AServerThatSeesOtherFilesAtThePathJudgesItsOwn)
     ASSERT_TRUE(QFile::copy(seenThere, onlyHere));
     writeSettings(server.server());
 
-    const QString doubt = QStringLiteral(" not checked: nothing shows that the server sees this machine's files \\(the "
-                                         "process at its end of the connection, pid \\d+, runs in another mount "
-                                         "namespace\\)");
+    const QString doubt = QStringLiteral(
+        " not checked: nothing shows that the server sees this machine's files \\(the "
+        "process at its end of the connection, pid \\d+, runs in another mount "
+        "namespace\\)");
     const ProgramRun verified = verify(onTheServer, {}, &server);
     EXPECT_EQ(verified.status, 0) << verified.out.toStdString();
     const QStringList lines = verifyLines(verified);
     ASSERT_EQ(lines.size(), 7) << verified.out.toStdString();
-    EXPECT_TRUE(matches(lines[0], QStringLiteral("structure of ") + QRegularExpression::escape(onTheServer) + doubt))
+    EXPECT_TRUE(matches(lines[0],
+        QStringLiteral("structure of ") + QRegularExpression::escape(onTheServer) + doubt))
         << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": done"))) << lines[1].toStdString();
     EXPECT_EQ(lines[3], QStringLiteral("table ALPHA: 2 rows"));
@@ -444,14 +484,17 @@ TEST_F(VerifyCommandTest, AServerThatSeesOtherFilesAtThePathJudgesItsOwn)
     EXPECT_EQ(refused.status, 1) << refused.out.toStdString();
     const QStringList refusal = verifyLines(refused);
     ASSERT_EQ(refusal.size(), 3) << refused.out.toStdString();
-    EXPECT_TRUE(matches(refusal[0], QStringLiteral("structure of ") + QRegularExpression::escape(onlyHere) + doubt))
+    EXPECT_TRUE(matches(
+        refusal[0], QStringLiteral("structure of ") + QRegularExpression::escape(onlyHere) + doubt))
         << refusal[0].toStdString();
     EXPECT_TRUE(refusal[1].startsWith(QStringLiteral("trial restore of %1 into ").arg(onlyHere)));
-    EXPECT_TRUE(refusal[1].contains(QStringLiteral("cannot open backup file %1").arg(onlyHere))) << refusal[1].toStdString();
+    EXPECT_TRUE(refusal[1].contains(QStringLiteral("cannot open backup file %1").arg(onlyHere)))
+        << refusal[1].toStdString();
     EXPECT_EQ(refusal[2], QStringLiteral("verify of %1 failed").arg(onlyHere));
 
     EXPECT_EQ(leftovers(there), QStringList());
-    EXPECT_EQ(QDir(here).entryList(QDir::Files), (QStringList{QStringLiteral("only-here.gbk"), QStringLiteral("sales.gbk")}));
+    EXPECT_EQ(QDir(here).entryList(QDir::Files),
+        (QStringList{QStringLiteral("only-here.gbk"), QStringLiteral("sales.gbk")}));
 }
 
 // Bytes of a record's structure overwritten in the middle of the file (the many small rows of
@@ -471,23 +514,30 @@ TEST_F(VerifyCommandTest, AFileDamagedInTheMiddleOfItsStructureFailsAndLeavesNoS
     EXPECT_EQ(checked.status, 1);
     const QStringList refused = verifyLines(checked);
     ASSERT_EQ(refused.size(), 2) << checked.out.toStdString();
-    EXPECT_TRUE(refused[0].startsWith(damaged + QStringLiteral(" refused: "))) << refused[0].toStdString();
+    EXPECT_TRUE(refused[0].startsWith(damaged + QStringLiteral(" refused: ")))
+        << refused[0].toStdString();
 
     if (::geteuid() != 0)
         GTEST_SKIP() << kOnlyRootHidesAFile;
     // On the user's word, so that what keeps the check out is the folder alone.
     const QString unreadable = copyOnlyTheServerReads(damaged, QStringLiteral("private"));
     const QString hidden = QFileInfo(unreadable).path();
-    const ProgramRun run = runAsOrdinaryUser(verifyArguments(unreadable) << QStringLiteral("--server-sees-local-files"));
+    const ProgramRun run = runAsOrdinaryUser(
+        verifyArguments(unreadable) << QStringLiteral("--server-sees-local-files"));
     ASSERT_FALSE(run.crashed) << run.err.toStdString();
     EXPECT_EQ(run.status, 1) << run.out.toStdString();
     const QStringList lines = verifyLines(run);
     ASSERT_GE(lines.size(), 4) << run.out.toStdString() << run.err.toStdString();
-    EXPECT_EQ(lines[0], QStringLiteral("structure of %1 not checked: the file cannot be read from this machine").arg(unreadable));
-    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("trial restore of %1 into ").arg(unreadable))) << lines[1].toStdString();
-    EXPECT_TRUE(lines[1].contains(QStringLiteral(": failed: ")) || lines[1].contains(QStringLiteral("skipped parts")))
+    EXPECT_EQ(lines[0],
+        QStringLiteral("structure of %1 not checked: the file cannot be read from this machine")
+            .arg(unreadable));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("trial restore of %1 into ").arg(unreadable)))
         << lines[1].toStdString();
-    EXPECT_TRUE(matches(lines[lines.size() - 2], QStringLiteral("scratch database .* dropped"))) << run.out.toStdString();
+    EXPECT_TRUE(lines[1].contains(QStringLiteral(": failed: "))
+        || lines[1].contains(QStringLiteral("skipped parts")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(matches(lines[lines.size() - 2], QStringLiteral("scratch database .* dropped")))
+        << run.out.toStdString();
     EXPECT_EQ(lines.last(), QStringLiteral("verify of %1 failed").arg(unreadable));
     EXPECT_EQ(leftovers(hidden), QStringList());
     EXPECT_EQ(leftovers(backupFolder), QStringList());
@@ -501,20 +551,22 @@ TEST_F(VerifyCommandTest, AFileDamagedInTheMiddleOfItsStructureFailsAndLeavesNoS
 TEST_F(VerifyCommandTest, AnIndexTheRestoreCannotRebuildFailsByNameAndOneBackedUpInactivePasses)
 {
     const QString unbuildable = folder.filePath(QStringLiteral("UNBUILDABLE.GDB"));
-    testServer.createDatabase(unbuildable, QStringLiteral(
-        "set term ^;\n"
-        "create function key_of(x integer) returns integer deterministic as begin return x; end^\n"
-        "set term ;^\n"
-        "create table keyed (id integer);\n"
-        "commit;\n"
-        "insert into keyed values (1);\n"
-        "insert into keyed values (2);\n"
-        "commit;\n"
-        "create unique index keyed_by_function on keyed computed by (key_of(id));\n"
-        "commit;\n"
-        "set term ^;\n"
-        "alter function key_of(x integer) returns integer deterministic as begin return 0; end^\n"
-        "set term ;^\n"));
+    testServer.createDatabase(unbuildable,
+        QStringLiteral("set term ^;\n"
+                       "create function key_of(x integer) returns integer deterministic as begin "
+                       "return x; end^\n"
+                       "set term ;^\n"
+                       "create table keyed (id integer);\n"
+                       "commit;\n"
+                       "insert into keyed values (1);\n"
+                       "insert into keyed values (2);\n"
+                       "commit;\n"
+                       "create unique index keyed_by_function on keyed computed by (key_of(id));\n"
+                       "commit;\n"
+                       "set term ^;\n"
+                       "alter function key_of(x integer) returns integer deterministic as begin "
+                       "return 0; end^\n"
+                       "set term ;^\n"));
     const QString unbuildableBackup = backupFolder + QStringLiteral("unbuildable.gbk");
     testServer.gbakBackup(unbuildable, unbuildableBackup);
     const auto listed = checkBackupFile(unbuildableBackup).contents.indexes;
@@ -525,37 +577,41 @@ TEST_F(VerifyCommandTest, AnIndexTheRestoreCannotRebuildFailsByNameAndOneBackedU
     EXPECT_EQ(failed.status, 1) << failed.out.toStdString();
     const QStringList lines = verifyLines(failed);
     ASSERT_GE(lines.size(), 3) << failed.out.toStdString();
-    const QString indexLine =
-        QStringLiteral("index KEYED_BY_FUNCTION of table KEYED is inactive after the restore, though active in the backup");
+    const QString indexLine = QStringLiteral("index KEYED_BY_FUNCTION of table KEYED is inactive "
+                                             "after the restore, though active in the backup");
     if (lines[1].endsWith(QStringLiteral(": done"))) {
         ASSERT_EQ(lines.size(), 8) << failed.out.toStdString();
         EXPECT_EQ(lines[4], indexLine);
-        EXPECT_TRUE(matches(lines[5], QStringLiteral("scratch database .* is not online: the server keeps it shut down "
-                                                     "\\(single-user, MON\\$SHUTDOWN_MODE 2\\)")))
+        EXPECT_TRUE(matches(lines[5],
+            QStringLiteral("scratch database .* is not online: the server keeps it shut down "
+                           "\\(single-user, MON\\$SHUTDOWN_MODE 2\\)")))
             << lines[5].toStdString();
     } else {
         // A server that reports the index it could not build as the restore's own failure.
-        EXPECT_TRUE(lines[1].contains(QStringLiteral("KEYED_BY_FUNCTION"))) << lines[1].toStdString();
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("KEYED_BY_FUNCTION")))
+            << lines[1].toStdString();
     }
     EXPECT_EQ(lines.last(), QStringLiteral("verify of %1 failed").arg(unbuildableBackup));
 
     const QString inactive = folder.filePath(QStringLiteral("INACTIVE.GDB"));
-    testServer.createDatabase(inactive, QStringLiteral("create table named (id integer, name varchar(10));\n"
-                                                       "create unique index named_once on named (name);\n"
-                                                       "commit;\n"
-                                                       "alter index named_once inactive;\n"
-                                                       "commit;\n"
-                                                       "insert into named values (1, 'twice');\n"
-                                                       "insert into named values (2, 'twice');\n"));
+    testServer.createDatabase(inactive,
+        QStringLiteral("create table named (id integer, name varchar(10));\n"
+                       "create unique index named_once on named (name);\n"
+                       "commit;\n"
+                       "alter index named_once inactive;\n"
+                       "commit;\n"
+                       "insert into named values (1, 'twice');\n"
+                       "insert into named values (2, 'twice');\n"));
     const QString inactiveBackup = backupFolder + QStringLiteral("inactive.gbk");
     testServer.gbakBackup(inactive, inactiveBackup);
     const ProgramRun passed = verify(inactiveBackup);
     EXPECT_EQ(passed.status, 0) << passed.out.toStdString();
     const QStringList passedLines = verifyLines(passed);
     ASSERT_EQ(passedLines.size(), 7) << passed.out.toStdString();
-    EXPECT_TRUE(passedLines[4].endsWith(QStringLiteral(" checked: online; every table, view and active index of the "
-                                                       "backup is there (tables: 1, views: 0, active indexes: 0, "
-                                                       "indexes backed up inactive: 1)")))
+    EXPECT_TRUE(passedLines[4].endsWith(
+        QStringLiteral(" checked: online; every table, view and active index of the "
+                       "backup is there (tables: 1, views: 0, active indexes: 0, "
+                       "indexes backed up inactive: 1)")))
         << passedLines[4].toStdString();
     EXPECT_EQ(leftovers(backupFolder), QStringList());
 }
@@ -564,10 +620,11 @@ class BackupAndVerifyTest : public VerifyCommandTest {
 protected:
     ProgramRun backupAndVerify()
     {
-        const ProgramRun run = runProgram(QStringList{QStringLiteral("--backup"), QStringLiteral("--verify"),
-                                                      QStringLiteral("--settings"), settingsPath()}
-                                              + sharing(),
-                                          environment());
+        const ProgramRun run =
+            runProgram(QStringList{QStringLiteral("--backup"), QStringLiteral("--verify"),
+                           QStringLiteral("--settings"), settingsPath()}
+                    + sharing(),
+                environment());
         EXPECT_FALSE(run.crashed) << run.err.toStdString();
         return run;
     }
@@ -582,19 +639,23 @@ TEST_F(BackupAndVerifyTest, VerifiesTheFileTheBackupWrote)
     EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
     const QStringList lines = run.outLines();
     ASSERT_GE(lines.size(), 5) << run.out.toStdString();
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(" ==================== Backup begins ====================")));
-    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(" =================== Backup ends =======================")));
+    EXPECT_TRUE(lines[0].endsWith(
+        QStringLiteral(" ==================== Backup begins ====================")));
+    EXPECT_TRUE(lines[1].endsWith(
+        QStringLiteral(" =================== Backup ends =======================")));
     const QString saved = lines[2].section(QStringLiteral(" фаил сохранен на "), 1);
-    ASSERT_TRUE(saved.startsWith(backupFolder + QStringLiteral("back_up"))) << lines[2].toStdString();
+    ASSERT_TRUE(saved.startsWith(backupFolder + QStringLiteral("back_up")))
+        << lines[2].toStdString();
     EXPECT_EQ(lines[3], QString());
     const QStringList verified = verifyLines(run);
     EXPECT_EQ(lines.mid(4, verified.size()).size(), verified.size());
     ASSERT_EQ(verified.size(), 9) << run.out.toStdString();
-    EXPECT_EQ(verified[0], QStringLiteral("structure of %1 checked: whole, backup format %2")
-                               .arg(saved)
-                               .arg(serversBackupFormat()));
+    EXPECT_EQ(verified[0],
+        QStringLiteral("structure of %1 checked: whole, backup format %2")
+            .arg(saved)
+            .arg(serversBackupFormat()));
     EXPECT_EQ(verified.mid(3, 3).join(QLatin1Char(' ')),
-              QStringLiteral("table ALPHA: 3 rows table EMPTY_ONE: 0 rows table MANY: 12345 rows"));
+        QStringLiteral("table ALPHA: 3 rows table EMPTY_ONE: 0 rows table MANY: 12345 rows"));
     EXPECT_EQ(verified.last(), QStringLiteral("%1 verified").arg(saved));
     EXPECT_EQ(leftovers(backupFolder), QStringList());
 }
@@ -607,7 +668,9 @@ public:
         , m_database(std::move(database))
         , m_name(QStringLiteral("NOCREATE_%1").arg(QCoreApplication::applicationPid()))
     {
-        m_server.isql(m_database, QStringLiteral("create or alter user %1 password '%2';\ncommit;\n").arg(m_name, password));
+        m_server.isql(m_database,
+            QStringLiteral("create or alter user %1 password '%2';\ncommit;\n")
+                .arg(m_name, password));
     }
     ~ServerLogin()
     {
@@ -634,28 +697,33 @@ TEST_F(BackupAndVerifyTest, ABackupSavedButNotVerifiedFails)
     const ServerLogin login(testServer, database, password);
     const QString owned = folder.filePath(QStringLiteral("OWNED.GDB"));
     // The right to create a database only for as long as it takes to make its own.
-    testServer.isql(database, QStringLiteral("grant create database to user %1;\ncommit;\n").arg(login.name()));
+    testServer.isql(
+        database, QStringLiteral("grant create database to user %1;\ncommit;\n").arg(login.name()));
     testServer.createDatabaseAs(login.name(), password, owned,
-                                QStringLiteral("create table t (id integer);\ninsert into t values (1);\n"));
-    testServer.isql(database, QStringLiteral("revoke create database from user %1;\ncommit;\n").arg(login.name()));
+        QStringLiteral("create table t (id integer);\ninsert into t values (1);\n"));
+    testServer.isql(database,
+        QStringLiteral("revoke create database from user %1;\ncommit;\n").arg(login.name()));
     database = owned;
     writeSettings(testServer.server());
     QProcessEnvironment asOwner = environment();
     asOwner.insert(QStringLiteral("ISC_USER"), login.name());
     asOwner.insert(QStringLiteral("ISC_PASSWORD"), password);
 
-    const ProgramRun run = runProgram({QStringLiteral("--backup"), QStringLiteral("--verify"), QStringLiteral("--settings"),
-                                       settingsPath()},
-                                      asOwner);
+    const ProgramRun run = runProgram({QStringLiteral("--backup"), QStringLiteral("--verify"),
+                                          QStringLiteral("--settings"), settingsPath()},
+        asOwner);
 
     ASSERT_FALSE(run.crashed) << run.err.toStdString();
     EXPECT_EQ(run.status, 1) << run.out.toStdString();
     const QString saved = run.outLines().value(2).section(QStringLiteral(" фаил сохранен на "), 1);
-    ASSERT_TRUE(saved.startsWith(backupFolder + QStringLiteral("back_up"))) << run.out.toStdString();
+    ASSERT_TRUE(saved.startsWith(backupFolder + QStringLiteral("back_up")))
+        << run.out.toStdString();
     const QStringList verified = verifyLines(run);
     ASSERT_GE(verified.size(), 2) << run.out.toStdString();
-    EXPECT_TRUE(verified[1].startsWith(QStringLiteral("trial restore of %1 into ").arg(saved))) << verified[1].toStdString();
-    EXPECT_TRUE(verified[1].contains(QStringLiteral(": refused: ")) || verified[1].contains(QStringLiteral(": failed: ")))
+    EXPECT_TRUE(verified[1].startsWith(QStringLiteral("trial restore of %1 into ").arg(saved)))
+        << verified[1].toStdString();
+    EXPECT_TRUE(verified[1].contains(QStringLiteral(": refused: "))
+        || verified[1].contains(QStringLiteral(": failed: ")))
         << verified[1].toStdString();
     EXPECT_EQ(verified.last(), QStringLiteral("verify of %1 failed").arg(saved));
     EXPECT_EQ(leftovers(backupFolder), QStringList());
@@ -667,7 +735,8 @@ TEST_F(BackupAndVerifyTest, ABackupThatFailsIsNotVerified)
     const ProgramRun run = backupAndVerify();
 
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(matches(QString::fromUtf8(run.out), QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ошибка бакапа!!!\n")))
+    EXPECT_TRUE(matches(QString::fromUtf8(run.out),
+        QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ошибка бакапа!!!\n")))
         << run.out.toStdString();
     EXPECT_EQ(verifyLines(run), QStringList());
     EXPECT_TRUE(run.err.contains("Unable to complete network request")) << run.err.toStdString();
@@ -687,7 +756,7 @@ TEST_F(VerifyCommandTest, ASignalDuringTheTrialRestoreStillDropsTheScratch)
     QProcess program;
     program.setProcessEnvironment(environment());
     program.start(QStringLiteral(DBBACKUP_EXECUTABLE),
-                  {QStringLiteral("--verify"), largeBackup, QStringLiteral("--settings"), settingsPath()});
+        {QStringLiteral("--verify"), largeBackup, QStringLiteral("--settings"), settingsPath()});
     ASSERT_TRUE(program.waitForStarted());
     bool signalled = false;
     const QDeadlineTimer deadline(std::chrono::minutes(2));
@@ -708,11 +777,15 @@ TEST_F(VerifyCommandTest, ASignalDuringTheTrialRestoreStillDropsTheScratch)
     run.err = program.readAllStandardError();
     const QStringList lines = verifyLines(run);
     ASSERT_EQ(lines.size(), 5) << run.out.toStdString();
-    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(": stop requested: waiting for the server to end the restore, so that "
-                                                 "the scratch database can be dropped (a second signal leaves it behind)")))
+    EXPECT_TRUE(lines[1].endsWith(
+        QStringLiteral(": stop requested: waiting for the server to end the restore, so that "
+                       "the scratch database can be dropped (a second signal leaves it behind)")))
         << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(": stopped by a signal"))) << lines[2].toStdString();
-    EXPECT_TRUE(matches(lines[3], QStringLiteral("scratch database .*large\\.verify-.*\\.fdb dropped"))) << lines[3].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(QStringLiteral(": stopped by a signal")))
+        << lines[2].toStdString();
+    EXPECT_TRUE(
+        matches(lines[3], QStringLiteral("scratch database .*large\\.verify-.*\\.fdb dropped")))
+        << lines[3].toStdString();
     EXPECT_EQ(lines[4], QStringLiteral("verify of %1 stopped").arg(largeBackup));
     EXPECT_FALSE(run.out.contains("rows")) << run.out.toStdString();
     EXPECT_EQ(run.err, QByteArray());

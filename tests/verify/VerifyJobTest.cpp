@@ -1,3 +1,5 @@
+#include "verify/VerifyJob.h"
+
 #include "support/ScriptedClock.h"
 #include "support/ScriptedService.h"
 
@@ -5,11 +7,9 @@
 #include "firebird/ParameterBlocks.h"
 #include "verify/ScratchCheck.h"
 #include "verify/VerifyFiles.h"
-#include "verify/VerifyJob.h"
 #include "verify/VerifyView.h"
 
 #include <QStringList>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -29,9 +29,13 @@ const QString kScratch = QStringLiteral("/b/x.verify-20261230-100203-42.fdb");
 // The files of a server this machine sees, as the test sets them up; every call is a step.
 class ScriptedFiles : public VerifyFiles {
 public:
-    explicit ScriptedFiles(Steps& steps) : m_steps(steps) {}
+    explicit ScriptedFiles(Steps& steps)
+        : m_steps(steps)
+    {
+    }
 
-    std::optional<BackupFileVerdict> verdict = BackupFileVerdict{BackupFileVerdict::Kind::Whole, "", 10, 4096, {}};
+    std::optional<BackupFileVerdict> verdict =
+        BackupFileVerdict{BackupFileVerdict::Kind::Whole, "", 10, 4096, {}};
     std::set<QString> present;
     bool visible = true;
     std::optional<std::string> dropRefusal;
@@ -72,13 +76,19 @@ public:
 // that names the scratch and whether the structure check's verdict came with it.
 class ScriptedScratchCheck : public ScratchCheck {
 public:
-    ScriptedScratchCheck(Steps& steps, std::string name) : m_steps(steps), m_name(std::move(name)) {}
+    ScriptedScratchCheck(Steps& steps, std::string name)
+        : m_steps(steps)
+        , m_name(std::move(name))
+    {
+    }
 
     QVector<Finding> findings;
 
-    QVector<Finding> check(const QString& scratch, const std::optional<BackupFileVerdict>& structure) override
+    QVector<Finding> check(
+        const QString& scratch, const std::optional<BackupFileVerdict>& structure) override
     {
-        m_steps.push_back(m_name + " " + scratch.toStdString() + (structure ? " with the verdict" : " without a verdict"));
+        m_steps.push_back(m_name + " " + scratch.toStdString()
+            + (structure ? " with the verdict" : " without a verdict"));
         return findings;
     }
 
@@ -91,10 +101,13 @@ class VerifyJobTest : public ::testing::Test {
 protected:
     VerifyOutcome run(const std::vector<ScratchCheck*>& checks = {})
     {
-        VerifyJob job(service, files, view, clock, 42, [] { return regional::Formats{QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")}; });
+        VerifyJob job(service, files, view, clock, 42, [] {
+            return regional::Formats{QStringLiteral("yyyy-MM-dd"), QStringLiteral("HH:mm:ss")};
+        });
         for (ScratchCheck* check : checks)
             job.addScratchCheck(*check);
-        return job.run({QStringLiteral("localhost/3051"), QStringLiteral("SYSDBA"), QStringLiteral("pw1"), kFile, false, {}});
+        return job.run({QStringLiteral("localhost/3051"), QStringLiteral("SYSDBA"),
+            QStringLiteral("pw1"), kFile, false, {}});
     }
 
     // The lines without their stamp, which is the same for all: the clock stands still.
@@ -102,8 +115,10 @@ protected:
     {
         std::vector<std::string> texts;
         for (const QString& line : view.lines) {
-            EXPECT_TRUE(line.startsWith(QStringLiteral("2026-12-30 10:02:03 verify: "))) << line.toStdString();
-            texts.push_back(line.mid(QStringLiteral("2026-12-30 10:02:03 verify: ").size()).toStdString());
+            EXPECT_TRUE(line.startsWith(QStringLiteral("2026-12-30 10:02:03 verify: ")))
+                << line.toStdString();
+            texts.push_back(
+                line.mid(QStringLiteral("2026-12-30 10:02:03 verify: ").size()).toStdString());
         }
         return texts;
     }
@@ -134,13 +149,11 @@ protected:
     static std::vector<std::string> wholeRestore()
     {
         return {"gbak:opened file /b/x.gbk ",
-                "gbak:created database " + kScratch.toStdString() + ", page_size 8192 bytes ",
-                "gbak:restoring table T ",
-                "gbak:restoring table EMPTY ",
-                "gbak:restoring data for table T ",
-                "gbak:   2 records restored ",
-                "gbak:finishing, closing, and going home ",
-                "gbak:adjusting the ONLINE and FORCED WRITES flags "};
+            "gbak:created database " + kScratch.toStdString() + ", page_size 8192 bytes ",
+            "gbak:restoring table T ", "gbak:restoring table EMPTY ",
+            "gbak:restoring data for table T ", "gbak:   2 records restored ",
+            "gbak:finishing, closing, and going home ",
+            "gbak:adjusting the ONLINE and FORCED WRITES flags "};
     }
 
     Steps steps;
@@ -153,8 +166,8 @@ protected:
 const std::string kRestoreLine = "trial restore of /b/x.gbk into " + kScratch.toStdString() + ": ";
 const std::string kValidationLine = "validation of " + kScratch.toStdString() + ": ";
 const std::string kScratchLine = "scratch database " + kScratch.toStdString() + " ";
-const Steps kServiceCalls = {"server localhost/3051", "protocol TCP", "params user_name=SYSDBA|password=pw1", "attach",
-                             "start"};
+const Steps kServiceCalls = {"server localhost/3051", "protocol TCP",
+    "params user_name=SYSDBA|password=pw1", "attach", "start"};
 
 Steps withReads(Steps calls, int reads)
 {
@@ -179,13 +192,16 @@ TEST_F(VerifyJobTest, AGoodBackupIsRestoredValidatedCountedAndDropped)
     const VerifyOutcome outcome = run();
 
     EXPECT_TRUE(outcome.passed);
-    EXPECT_THAT(lines(), ElementsAre("structure of /b/x.gbk checked: whole, backup format 10", kRestoreLine + "done",
-                                     kValidationLine + "no errors", "table T: 2 rows", "table EMPTY: 0 rows",
-                                     kScratchLine + "dropped", "/b/x.gbk verified"));
-    EXPECT_EQ(steps, joined({{"check /b/x.gbk"}, withReads(kServiceCalls, 9), withReads(kServiceCalls, 1),
-                             {"drop " + kScratch.toStdString()}}));
+    EXPECT_THAT(lines(),
+        ElementsAre("structure of /b/x.gbk checked: whole, backup format 10", kRestoreLine + "done",
+            kValidationLine + "no errors", "table T: 2 rows", "table EMPTY: 0 rows",
+            kScratchLine + "dropped", "/b/x.gbk verified"));
+    EXPECT_EQ(steps,
+        joined({{"check /b/x.gbk"}, withReads(kServiceCalls, 9), withReads(kServiceCalls, 1),
+            {"drop " + kScratch.toStdString()}}));
     ASSERT_EQ(service.requests.size(), 2u);
-    EXPECT_EQ(service.requests[0], fb::blocks::trialRestoreRequest("/b/x.gbk", kScratch.toStdString()));
+    EXPECT_EQ(
+        service.requests[0], fb::blocks::trialRestoreRequest("/b/x.gbk", kScratch.toStdString()));
     EXPECT_EQ(service.requests[1], fb::blocks::validationRequest(kScratch.toStdString()));
 }
 
@@ -196,7 +212,9 @@ TEST_F(VerifyJobTest, AFileTheCheckFindsCutOrDamagedIsRefusedBeforeAnyServiceCal
         files.verdict = BackupFileVerdict{kind, "the file ends inside a record", 10, 0, {}};
         const VerifyOutcome outcome = run();
         EXPECT_FALSE(outcome.passed);
-        EXPECT_THAT(lines(), ElementsAre("/b/x.gbk refused: the file ends inside a record", "verify of /b/x.gbk failed"));
+        EXPECT_THAT(lines(),
+            ElementsAre(
+                "/b/x.gbk refused: the file ends inside a record", "verify of /b/x.gbk failed"));
         EXPECT_EQ(outcome.failedLine, view.lines[0]);
         EXPECT_EQ(steps, Steps{"check /b/x.gbk"});
     }
@@ -208,12 +226,15 @@ TEST_F(VerifyJobTest, AFileThisMachineCannotReadOrJudgeGoesToTheServerWithOneLin
     service.outputOfStarts = {wholeRestore(), {}};
     files.verdict = std::nullopt;
     EXPECT_TRUE(run().passed);
-    EXPECT_EQ(lines().front(), "structure of /b/x.gbk not checked: the file cannot be read from this machine");
+    EXPECT_EQ(lines().front(),
+        "structure of /b/x.gbk not checked: the file cannot be read from this machine");
 
     again();
-    files.verdict = BackupFileVerdict{BackupFileVerdict::Kind::CannotJudge, "a file compressed with gbak -zip", 0, 0, {}};
+    files.verdict = BackupFileVerdict{
+        BackupFileVerdict::Kind::CannotJudge, "a file compressed with gbak -zip", 0, 0, {}};
     EXPECT_TRUE(run().passed);
-    EXPECT_EQ(lines().front(), "structure of /b/x.gbk not checked: a file compressed with gbak -zip");
+    EXPECT_EQ(
+        lines().front(), "structure of /b/x.gbk not checked: a file compressed with gbak -zip");
 }
 
 // The create-only restore refuses a file that exists: that file is someone else's, never dropped.
@@ -221,17 +242,19 @@ TEST_F(VerifyJobTest, AScratchTheServerDidNotCreateIsLeftAlone)
 {
     files.visible = false;
     service.outputOfStarts = {{"gbak:opened file /b/x.gbk "}};
-    service.failingRead = ScriptedService::refusedRead(1, "database " + kScratch.toStdString()
-                                                              + " already exists.  To replace it, use the -REP switch\n"
-                                                                "Exiting before completion due to errors");
+    service.failingRead = ScriptedService::refusedRead(1,
+        "database " + kScratch.toStdString()
+            + " already exists.  To replace it, use the -REP switch\n"
+              "Exiting before completion due to errors");
     const VerifyOutcome outcome = run();
 
     EXPECT_FALSE(outcome.passed);
-    EXPECT_THAT(lines(), ElementsAre("structure of /b/x.gbk checked: whole, backup format 10",
-                                     kRestoreLine + "failed: database " + kScratch.toStdString()
-                                         + " already exists. To replace it, use the -REP switch; Exiting before "
-                                           "completion due to errors",
-                                     "verify of /b/x.gbk failed"));
+    EXPECT_THAT(lines(),
+        ElementsAre("structure of /b/x.gbk checked: whole, backup format 10",
+            kRestoreLine + "failed: database " + kScratch.toStdString()
+                + " already exists. To replace it, use the -REP switch; Exiting before "
+                  "completion due to errors",
+            "verify of /b/x.gbk failed"));
     EXPECT_THAT(outcome.serverText.toStdString(), HasSubstr("already exists.  To replace it"));
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "drop " + kScratch.toStdString()), 0);
 }
@@ -253,18 +276,23 @@ TEST_F(VerifyJobTest, EachFailedStepIsOneLineAndTheScratchIsDroppedAfterIt)
     skipped.insert(skipped.begin() + 2, "gbak:do not recognize domain attribute 85 -- continuing ");
     const FailureCase cases[] = {
         {"server lost during the restore", {wholeRestore()},
-         ScriptedService::ReadFailure{3, true, "Error reading data from the connection.", 0},
-         kRestoreLine + "failed: Error reading data from the connection.", false},
+            ScriptedService::ReadFailure{3, true, "Error reading data from the connection.", 0},
+            kRestoreLine + "failed: Error reading data from the connection.", false},
         {"cut file the server restores without a word", {cut, {}}, std::nullopt,
-         kRestoreLine + "ended before its last step: part of the backup is missing", false},
+            kRestoreLine + "ended before its last step: part of the backup is missing", false},
         {"restore that skipped parts", {skipped, {}}, std::nullopt,
-         kRestoreLine + "the server skipped parts of the backup: do not recognize domain attribute 85 -- continuing",
-         true},
+            kRestoreLine
+                + "the server skipped parts of the backup: do not recognize domain attribute 85 -- "
+                  "continuing",
+            true},
         {"validation errors", {wholeRestore(), {}},
-         ScriptedService::ReadFailure{0, true, "Summary of validation errors\n\tNumber of data page errors\t: 1", 1},
-         kValidationLine + "failed: Summary of validation errors; Number of data page errors : 1", true},
+            ScriptedService::ReadFailure{
+                0, true, "Summary of validation errors\n\tNumber of data page errors\t: 1", 1},
+            kValidationLine
+                + "failed: Summary of validation errors; Number of data page errors : 1",
+            true},
         {"validation lines", {wholeRestore(), {"Page 188 is an orphan "}}, std::nullopt,
-         kValidationLine + "failed: Page 188 is an orphan", true},
+            kValidationLine + "failed: Page 188 is an orphan", true},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -280,7 +308,8 @@ TEST_F(VerifyJobTest, EachFailedStepIsOneLineAndTheScratchIsDroppedAfterIt)
         ASSERT_GE(texts.size(), 4u);
         EXPECT_EQ(std::count(texts.begin(), texts.end(), c.failedLine), 1);
         EXPECT_EQ(outcome.failedLine.toStdString(), "2026-12-30 10:02:03 verify: " + c.failedLine);
-        EXPECT_EQ(std::count(texts.begin(), texts.end(), "table T: 2 rows"), c.countsListed ? 1 : 0);
+        EXPECT_EQ(
+            std::count(texts.begin(), texts.end(), "table T: 2 rows"), c.countsListed ? 1 : 0);
         EXPECT_EQ(texts[texts.size() - 2], kScratchLine + "dropped");
         EXPECT_EQ(texts.back(), "verify of /b/x.gbk failed");
         EXPECT_EQ(steps.back(), "drop " + kScratch.toStdString());
@@ -296,12 +325,15 @@ TEST_F(VerifyJobTest, AScratchThatCannotBeDroppedIsNamedAndFailsTheVerify)
     const VerifyOutcome outcome = run();
 
     EXPECT_FALSE(outcome.passed);
-    EXPECT_EQ(lines()[lines().size() - 2], kScratchLine + "left behind on the server, remove it by hand: Unable to "
-                                                          "complete network request to host \"localhost\".");
+    EXPECT_EQ(lines()[lines().size() - 2],
+        kScratchLine
+            + "left behind on the server, remove it by hand: Unable to "
+              "complete network request to host \"localhost\".");
 
     // Gone, as far as this machine sees: nothing is left behind.
     again();
-    service.failingRead = ScriptedService::ReadFailure{2, true, "do not recognize record type 0", 0};
+    service.failingRead =
+        ScriptedService::ReadFailure{2, true, "do not recognize record type 0", 0};
     service.onRead = nullptr;
     files.dropRefusal = "I/O error during \"open\" operation";
     run();
@@ -321,12 +353,14 @@ TEST_F(VerifyJobTest, AStopWaitsForTheRestoreToEndThenDropsAndEndsAsStopped)
     const VerifyOutcome outcome = run();
     EXPECT_FALSE(outcome.passed);
     EXPECT_TRUE(outcome.stopped);
-    EXPECT_THAT(lines(), ElementsAre("structure of /b/x.gbk checked: whole, backup format 10",
-                                     kRestoreLine + "stop requested: waiting for the server to end the restore, so "
-                                                    "that the scratch database can be dropped (a second signal "
-                                                    "leaves it behind)",
-                                     kRestoreLine + "stopped by a signal", kScratchLine + "dropped",
-                                     "verify of /b/x.gbk stopped"));
+    EXPECT_THAT(lines(),
+        ElementsAre("structure of /b/x.gbk checked: whole, backup format 10",
+            kRestoreLine
+                + "stop requested: waiting for the server to end the restore, so "
+                  "that the scratch database can be dropped (a second signal "
+                  "leaves it behind)",
+            kRestoreLine + "stopped by a signal", kScratchLine + "dropped",
+            "verify of /b/x.gbk stopped"));
     EXPECT_EQ(service.requests.size(), 1u) << "no validation after a stop";
 }
 
@@ -337,14 +371,16 @@ TEST_F(VerifyJobTest, AStopBeforeTheRestoreSendsNothingAndAStepThatFailsMeanwhil
     view.stops = 1;
     VerifyOutcome outcome = run();
     EXPECT_TRUE(outcome.stopped);
-    EXPECT_THAT(lines(), ElementsAre("structure of /b/x.gbk checked: whole, backup format 10",
-                                     "stopped before the trial restore", "verify of /b/x.gbk stopped"));
+    EXPECT_THAT(lines(),
+        ElementsAre("structure of /b/x.gbk checked: whole, backup format 10",
+            "stopped before the trial restore", "verify of /b/x.gbk stopped"));
     EXPECT_TRUE(service.requests.empty());
 
     again();
     view.stops = 0;
     service.outputOfStarts = {wholeRestore()};
-    service.failingRead = ScriptedService::refusedRead(2, "Error reading data from the connection.");
+    service.failingRead =
+        ScriptedService::refusedRead(2, "Error reading data from the connection.");
     restoreCreatesTheScratch([this](std::size_t read) {
         if (read == 0)
             view.stops = 1;
@@ -364,24 +400,28 @@ TEST_F(VerifyJobTest, TheChecksOfTheScratchComeBeforeItsDropAndAFailedFindingFai
     ScriptedScratchCheck first(steps, "first");
     ScriptedScratchCheck second(steps, "second");
     first.findings = {{QStringLiteral("scratch database online"), false, {}}};
-    second.findings = {{QStringLiteral("index I of table T is inactive after the restore"), true, QStringLiteral("why")},
-                       {QStringLiteral("table U of the backup is missing after the restore"), true, {}}};
+    second.findings = {{QStringLiteral("index I of table T is inactive after the restore"), true,
+                           QStringLiteral("why")},
+        {QStringLiteral("table U of the backup is missing after the restore"), true, {}}};
     restoreCreatesTheScratch();
     service.outputOfStarts = {wholeRestore(), {}};
     const VerifyOutcome outcome = run({&first, &second});
 
     EXPECT_FALSE(outcome.passed);
     EXPECT_FALSE(outcome.stopped);
-    EXPECT_THAT(lines(), ElementsAre("structure of /b/x.gbk checked: whole, backup format 10", kRestoreLine + "done",
-                                     kValidationLine + "no errors", "table T: 2 rows", "table EMPTY: 0 rows",
-                                     "scratch database online", "index I of table T is inactive after the restore",
-                                     "table U of the backup is missing after the restore", kScratchLine + "dropped",
-                                     "verify of /b/x.gbk failed"));
+    EXPECT_THAT(lines(),
+        ElementsAre("structure of /b/x.gbk checked: whole, backup format 10", kRestoreLine + "done",
+            kValidationLine + "no errors", "table T: 2 rows", "table EMPTY: 0 rows",
+            "scratch database online", "index I of table T is inactive after the restore",
+            "table U of the backup is missing after the restore", kScratchLine + "dropped",
+            "verify of /b/x.gbk failed"));
     EXPECT_EQ(outcome.failedLine, view.lines[6]);
     EXPECT_EQ(outcome.serverText, QStringLiteral("why"));
     const std::vector<std::string> last(steps.end() - 3, steps.end());
-    EXPECT_EQ(last, (Steps{"first " + kScratch.toStdString() + " with the verdict",
-                           "second " + kScratch.toStdString() + " with the verdict", "drop " + kScratch.toStdString()}));
+    EXPECT_EQ(last,
+        (Steps{"first " + kScratch.toStdString() + " with the verdict",
+            "second " + kScratch.toStdString() + " with the verdict",
+            "drop " + kScratch.toStdString()}));
 
     // What cannot be read here comes without a verdict; findings that pass let the verify pass.
     again();
@@ -389,7 +429,9 @@ TEST_F(VerifyJobTest, TheChecksOfTheScratchComeBeforeItsDropAndAFailedFindingFai
     second.findings = {};
     restoreCreatesTheScratch();
     EXPECT_TRUE(run({&first, &second}).passed);
-    EXPECT_EQ(std::count(steps.begin(), steps.end(), "first " + kScratch.toStdString() + " without a verdict"), 1);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(),
+                  "first " + kScratch.toStdString() + " without a verdict"),
+        1);
 }
 
 // A database that failed its validation, or a restore that failed or was stopped, is checked no
@@ -398,7 +440,8 @@ TEST_F(VerifyJobTest, NoCheckOfAScratchAfterAFailedStepAndAStopBeforeTheChecksSt
 {
     ScriptedScratchCheck check(steps, "check");
     const auto checked = [this] {
-        return std::count_if(steps.begin(), steps.end(), [](const std::string& step) { return step.rfind("check /b/x.verify", 0) == 0; });
+        return std::count_if(steps.begin(), steps.end(),
+            [](const std::string& step) { return step.rfind("check /b/x.verify", 0) == 0; });
     };
     restoreCreatesTheScratch();
     service.outputOfStarts = {wholeRestore(), {"Page 188 is an orphan "}};

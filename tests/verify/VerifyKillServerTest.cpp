@@ -1,21 +1,21 @@
 // The server killed in the middle of a trial restore, through the real program. Its guardian
 // starts it again; this test runs while no other test does.
 #include "LargeDatabase.h"
-#include "cli/ProgramRun.h"
+
 #include "support/FaultServer.h"
 #include "support/TestServerFolder.h"
+
+#include "cli/ProgramRun.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
-
 #include <gtest/gtest.h>
 
-#include <signal.h>
-
 #include <chrono>
+#include <signal.h>
 
 namespace {
 
@@ -42,7 +42,8 @@ TEST(VerifyKillServerTest, AServerKilledDuringTheTrialRestoreFailsTheVerifyAndNa
                        .toUtf8());
     }
     const int victim = server.serverPid();
-    ASSERT_GT(victim, 0) << "no running server named in " << server.fbRoot().toStdString() << "/run/firebird.pid";
+    ASSERT_GT(victim, 0) << "no running server named in " << server.fbRoot().toStdString()
+                         << "/run/firebird.pid";
 
     QProcessEnvironment environment = headlessEnvironment();
     environment.insert(QStringLiteral("ISC_USER"), server.user());
@@ -53,31 +54,38 @@ TEST(VerifyKillServerTest, AServerKilledDuringTheTrialRestoreFailsTheVerifyAndNa
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(DBBACKUP_EXECUTABLE),
-                  {QStringLiteral("--verify"), backupFile, QStringLiteral("--settings"), settings});
+        {QStringLiteral("--verify"), backupFile, QStringLiteral("--settings"), settings});
     ASSERT_TRUE(program.waitForStarted());
 
     bool killed = false;
     const QDeadlineTimer deadline(std::chrono::minutes(2));
     while (program.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         const QStringList scratch = scratchFiles(backups);
-        if (!scratch.isEmpty() && QFileInfo(backups + QLatin1Char('/') + scratch.first()).size() >= kCaughtAfterBytes) {
+        if (!scratch.isEmpty()
+            && QFileInfo(backups + QLatin1Char('/') + scratch.first()).size()
+                >= kCaughtAfterBytes) {
             killed = ::kill(victim, SIGKILL) == 0;
             break;
         }
         program.waitForFinished(1);
     }
     ASSERT_TRUE(program.waitForFinished(120000));
-    ASSERT_TRUE(killed) << "the trial restore ended before its first megabytes, or the server could not be killed";
+    ASSERT_TRUE(killed)
+        << "the trial restore ended before its first megabytes, or the server could not be killed";
 
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 1);
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
-    EXPECT_TRUE(out.contains(QStringLiteral(" failed: Error reading data from the connection"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral(" failed: Error reading data from the connection")))
+        << out.toStdString();
     for (const QString& left : scratchFiles(backups)) {
-        EXPECT_TRUE(out.contains(QStringLiteral("scratch database %1/%2 left behind on the server").arg(backups, left)))
-            << left.toStdString() << "\n" << out.toStdString();
+        EXPECT_TRUE(out.contains(
+            QStringLiteral("scratch database %1/%2 left behind on the server").arg(backups, left)))
+            << left.toStdString() << "\n"
+            << out.toStdString();
     }
-    EXPECT_TRUE(out.contains(QStringLiteral("verify of %1 failed").arg(backupFile))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("verify of %1 failed").arg(backupFile)))
+        << out.toStdString();
 
     // The guardian's restart, however long this machine takes for it, before the next test.
     const QDeadlineTimer restart(std::chrono::minutes(1));

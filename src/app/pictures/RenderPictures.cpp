@@ -50,7 +50,7 @@ int main(int argc, char** argv)
         const QIcon icon = QApplication::style()->standardIcon(picture.standard);
         for (const qreal ratio : {1.0, 2.0}) {
             const QString file = folder.filePath(QLatin1String(picture.name)
-                                                 + (ratio > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png")));
+                + (ratio > 1 ? QStringLiteral("@2x.png") : QStringLiteral(".png")));
             const QImage image = icon.pixmap(drawn, ratio).toImage();
             if (image.size() != drawn * ratio || !image.save(file, "PNG")) {
                 err << "could not write " << file << " at " << drawn.width() * ratio << " pixels\n";
