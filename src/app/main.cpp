@@ -16,12 +16,26 @@ QStringList argumentsOf(int argc, char** argv)
     return arguments;
 }
 
+// Qt needs a UTF-8 character set and switches a process under the C locale to C.UTF-8 itself;
+// Qt 6.8 also says so on standard error, in every run under cron, which sets no locale, and
+// cron mails what a job writes there. With no locale in the environment at all, the program
+// names C.UTF-8 as the character set before Qt looks, which Qt takes in silence. The dates
+// follow LC_ALL, LC_TIME and LANG, none of which this touches.
+void useUtf8WhenNoLocaleIsSet()
+{
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (!qEnvironmentVariableIsEmpty(name))
+            return;
+    qputenv("LC_CTYPE", "C.UTF-8");
+}
+
 } // namespace
 
 // The command line is read before any widget exists, so that --help, --version, --backup and a
 // wrong command line need no display.
 int main(int argc, char** argv)
 {
+    useUtf8WhenNoLocaleIsSet();
     const CommandLine command = parseCommandLine(argumentsOf(argc, argv));
     if (const auto status = runWithoutWindow(command, argc, argv))
         return *status;

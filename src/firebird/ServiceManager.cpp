@@ -78,7 +78,10 @@ void ServiceManager::start(const std::string& request)
     m_endOfOutput = false;
     m_stream = {};
     m_awaitingFirstVerboseLine = blocks::asksVerboseOutput(request);
-    const AwaitedAnswer awaited(m_attachment->freshAttachAnswers());
+    // A 4.0 server opens the request's files before it answers the start itself, so there the
+    // start is the wait for the first verbose line, and is watched as that read is.
+    const AwaitedAnswer awaited(
+        m_awaitingFirstVerboseLine ? AnswerWatch::Probe() : m_attachment->freshAttachAnswers());
     Status status;
     m_attachment->library().serviceStart(
         status.get(), m_attachment->get(), nullptr, requestLength, request.data());

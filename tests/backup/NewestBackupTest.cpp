@@ -2,6 +2,8 @@
 
 #include "support/QtPrinters.h"
 
+#include "common/DateTimeText.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
@@ -12,7 +14,7 @@
 
 namespace {
 
-const QDateTime kNight = QDateTime(QDate(2026, 12, 29), QTime(22, 0), Qt::UTC);
+const QDateTime kNight = regional::wallClock(QDate(2026, 12, 29), QTime(22, 0));
 
 RecordedBackupName name(const char* file, int minutesAfterTheNight, bool beingWritten = false)
 {

@@ -42,14 +42,16 @@ TEST(ClientLibraryTest, NamesTheConfiguredLibraryWhenItCannotBeLoaded)
 
 TEST(ClientLibraryTest, LoadsEachFileOnce)
 {
-    const fb::ClientLibrary& backup = fb::ClientLibrary::load("gds32.dll");
-    EXPECT_EQ(&fb::ClientLibrary::load("fbclient.dll"), &backup);
-    EXPECT_EQ(&fb::ClientLibrary::load("gds32.dll"), &backup);
+    // Held by address: gcc 14 takes a reference to load()'s result for one to its temporary
+    // argument (-Wdangling-reference).
+    const fb::ClientLibrary* const backup = &fb::ClientLibrary::load("gds32.dll");
+    EXPECT_EQ(&fb::ClientLibrary::load("fbclient.dll"), backup);
+    EXPECT_EQ(&fb::ClientLibrary::load("gds32.dll"), backup);
 }
 
 TEST(ClientLibraryTest, DescribesAStatusVectorInTheLibrarysWords)
 {
-    const fb::ClientLibrary& library = fb::ClientLibrary::load("fbclient.dll");
+    const fb::ClientLibrary* const library = &fb::ClientLibrary::load("fbclient.dll");
     // 335544344 (I/O error during "open" operation for file "/x.fdb"), 335544734 (Error while
     // trying to open file): the server's report of a missing database.
     const char file[] = "/x.fdb";
@@ -57,7 +59,7 @@ TEST(ClientLibraryTest, DescribesAStatusVectorInTheLibrarysWords)
     const ISC_STATUS status[] = {isc_arg_gds, 335544344L, isc_arg_string,
         reinterpret_cast<ISC_STATUS>(operation), isc_arg_string, reinterpret_cast<ISC_STATUS>(file),
         isc_arg_gds, 335544734L, isc_arg_end};
-    EXPECT_EQ(library.describe(status),
+    EXPECT_EQ(library->describe(status),
         "I/O error during \"open\" operation for file \"/x.fdb\"\nError while trying to open file");
 }
 

@@ -587,8 +587,10 @@ TEST_F(VerifyCommandTest, AnIndexTheRestoreCannotRebuildFailsByNameAndOneBackedU
                            "\\(single-user, MON\\$SHUTDOWN_MODE 2\\)")))
             << lines[5].toStdString();
     } else {
-        // A server that reports the index it could not build as the restore's own failure.
-        EXPECT_TRUE(lines[1].contains(QStringLiteral("KEYED_BY_FUNCTION")))
+        // Firebird 4 fails the restore itself, and its text names no index: the verify fails all
+        // the same, with the server's reason.
+        EXPECT_TRUE(lines[1].contains(QStringLiteral("KEYED_BY_FUNCTION"))
+            || lines[1].contains(QStringLiteral("failure to activate one or more indices")))
             << lines[1].toStdString();
     }
     EXPECT_EQ(lines.last(), QStringLiteral("verify of %1 failed").arg(unbuildableBackup));
