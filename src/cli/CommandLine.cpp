@@ -359,12 +359,13 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QString error;
         const std::optional<QString> folder =
             singleValue(parser, options.to, QStringLiteral("a folder"), error);
-        const bool withRun = parser.isSet(options.backup) || parser.isSet(options.prune);
+        const bool withRun = parser.isSet(options.backup) || parser.isSet(options.prune)
+            || (parser.isSet(options.verify) && result.drill.latest);
         if (!error.isEmpty() || !withRun || !QFileInfo(*folder).isAbsolute()) {
             result.action = CommandLine::Action::UsageError;
             result.error = !error.isEmpty() ? error
                 : !withRun
-                ? QStringLiteral("--to goes with --backup or --prune.")
+                ? QStringLiteral("--to goes with --backup, --prune or --verify --latest.")
                 : QStringLiteral("--to needs the folder's absolute path on this machine, not '%1'.")
                       .arg(*folder);
             return result;

@@ -49,14 +49,15 @@ std::optional<int> runWithoutWindow(const CommandLine& command, int& argc, char*
         const QCoreApplication application(argc, argv);
         fb::limitServerSilence(command.serverTimeout);
         return VerifyCommand(settingsPathFor(command), credentialsFromEnvironment(),
-            command.verifyFile, command.serverSeesLocalFiles, command.drill, reportingOf(command))
+            command.verifyFile, command.serverSeesLocalFiles, command.drill, reportingOf(command),
+            command.localFolder)
             .run();
     }
     case CommandLine::Action::Prune: {
         const QCoreApplication application(argc, argv);
         fb::limitServerSilence(command.serverTimeout);
         return PruneCommand(settingsPathFor(command), credentialsFromEnvironment(),
-            command.localFolder, command.keep, command.dryRun)
+            command.localFolder, command.keep, command.dryRun, reportingOf(command))
             .run();
     }
     case CommandLine::Action::Status: {

@@ -57,12 +57,23 @@ std::optional<QString> latestBackupFile(const Settings& settings, const QString&
     return std::nullopt;
 }
 
-// The record keeps no verify results yet, so no older backup is known to have passed.
-void tellNewestBackupFailed(const QString& file, ActivityJournal& journal)
+void tellNewestBackupFailed(const Settings& settings, const QString& folder, const QString& file,
+    ActivityJournal& journal, const BackupNameRecord& record)
 {
-    tell(verifyLine(QStringLiteral(
-             "the newest backup, %1, failed its verify; no older backup is known to have "
-             "passed its verify")
-                        .arg(file)),
+    const RecordedBackupName* olderVerified = nullptr;
+    const QVector<RecordedBackupName> names =
+        record.namesUsedIn(folder, settings.server, serverDatabasePath(settings.database));
+    for (const RecordedBackupName& name : names) {
+        if (name.file != file && name.verifyPassed.isValid()
+            && (!olderVerified || name.lastUse > olderVerified->lastUse))
+            olderVerified = &name;
+    }
+    const QString older = olderVerified
+        ? QStringLiteral("the newest older backup whose verify passed is %1 (passed %2)")
+              .arg(olderVerified->file,
+                  regional::dateTimeText(olderVerified->verifyPassed, regional::currentFormats()))
+        : QStringLiteral("no older backup is known to have passed its verify");
+    tell(
+        verifyLine(QStringLiteral("the newest backup, %1, failed its verify; %2").arg(file, older)),
         journal);
 }

@@ -19,6 +19,7 @@ std::optional<QString> latestBackupFile(const Settings& settings, const QString&
     const Credentials& credentials, ActivityJournal& journal,
     const BackupNameRecord& record = BackupNameRecord());
 
-// The line after the newest backup failed its verify: which file, and whether an older one is
-// known to have passed.
-void tellNewestBackupFailed(const QString& file, ActivityJournal& journal);
+// The line after the newest backup failed its verify: which file, and the newest older one whose
+// verify passed, as the record of backup names in `folder` knows it, if there is one.
+void tellNewestBackupFailed(const Settings& settings, const QString& folder, const QString& file,
+    ActivityJournal& journal, const BackupNameRecord& record = BackupNameRecord());

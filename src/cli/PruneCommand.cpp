@@ -51,12 +51,13 @@ std::optional<QString> serverFolderRefusal(const Settings& settings, const Crede
 } // namespace
 
 PruneCommand::PruneCommand(QString settingsPath, Credentials credentials, QString localFolder,
-    KeepPolicy policy, bool dryRun)
+    KeepPolicy policy, bool dryRun, RunReporting reporting)
     : m_settingsPath(std::move(settingsPath))
     , m_credentials(std::move(credentials))
     , m_localFolder(std::move(localFolder))
     , m_policy(policy)
     , m_dryRun(dryRun)
+    , m_reporting(std::move(reporting))
 {
 }
 
@@ -64,12 +65,23 @@ int PruneCommand::run()
 {
     ActivityJournal journal(ActivityJournal::defaultPath());
     journal.nameRun(QFileInfo(m_settingsPath).absoluteFilePath());
+    RunRecord record(DatabaseState::Operation::Prune, m_reporting, m_credentials, journal);
     Settings settings;
-    if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings))
-        return refuseToStart(QStringLiteral("prune"), m_settingsPath, *refusal, journal);
+    if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings)) {
+        return record.notStarted(settings, *refusal,
+            refuseToStart(QStringLiteral("prune"), m_settingsPath, *refusal, journal));
+    }
     journal.nameRun(ActivityJournal::runOn(settings.server, settings.database));
-    return pruneBackups(
+    record.started();
+    const int status = pruneBackups(
         settings, m_credentials, m_localFolder, m_policy, QString(), m_dryRun, journal);
+    // A dry run removes nothing: it is no prune to record.
+    if (m_dryRun)
+        return status;
+    return record.attemptEnded(settings, status == kSucceeded,
+        QStringLiteral("prune of %1 failed: see the lines before")
+            .arg(m_localFolder.isEmpty() ? settings.backupFolder : m_localFolder),
+        status);
 }
 
 int pruneBackups(const Settings& settings, const Credentials& credentials,

@@ -2,6 +2,7 @@
 
 #include "backup/KeepPolicy.h"
 #include "cli/EnvironmentCredentials.h"
+#include "cli/RunRecord.h"
 
 #include <QString>
 
@@ -13,7 +14,7 @@ struct Settings;
 class PruneCommand {
 public:
     PruneCommand(QString settingsPath, Credentials credentials, QString localFolder,
-        KeepPolicy policy, bool dryRun);
+        KeepPolicy policy, bool dryRun, RunReporting reporting = {});
 
     // 0 when every removal the policy asked for was made (or, in a dry run, none was asked for
     // anything), 1 when the folder is refused or a removal failed, 2 for a settings file that is
@@ -26,6 +27,7 @@ private:
     QString m_localFolder;
     KeepPolicy m_policy;
     bool m_dryRun;
+    RunReporting m_reporting;
 };
 
 // The policy on the backups of the settings' database in localFolder, or, when that is empty, in

@@ -85,6 +85,18 @@ int RunRecord::succeeded(int status)
     return status;
 }
 
+int RunRecord::attemptEnded(
+    const Settings& settings, bool succeeded, const QString& line, int status)
+{
+    DatabaseState::Attempt attempt = endedAttempt(false, succeeded ? QString() : line);
+    attempt.succeeded = succeeded;
+    keep([&](const StateRecord& record) {
+        return record.recordAttempt(settings.server, settings.database, attempt);
+    });
+    ping(succeeded, line);
+    return status;
+}
+
 int RunRecord::verifyEnded(const Settings& settings, const QString& file,
     const VerifyOutcome& outcome, const RunStops& stops)
 {

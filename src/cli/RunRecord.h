@@ -23,8 +23,8 @@ struct RunReporting {
     QString pingUrl; // --ping: empty for none
 };
 
-// What one --backup or --verify run leaves for monitoring: its outcome in the state record of
-// its database, then that database's metrics file rewritten, and its pings (the start, then the
+// What one --backup, --verify or --prune run leaves for monitoring: its outcome in the state record
+// of its database, then that database's metrics file rewritten, and its pings (the start, then the
 // success or the failure as the run ends). Each ending call returns the run's exit status
 // as it was given: neither a record nor a ping that cannot be made changes it, they are each one
 // line on standard error and in the journal.
@@ -52,6 +52,9 @@ public:
     void saved(const Settings& settings, const QString& file, bool serverSeesLocalFiles);
     // The run succeeded with what it recorded so far (a backup that saved its file).
     int succeeded(int status);
+    // A run whose success makes no backup (a prune) ended: its attempt, succeeded or failed with
+    // `line`.
+    int attemptEnded(const Settings& settings, bool succeeded, const QString& line, int status);
     // The verify of `file` ended with `outcome`: passed, failed, or stopped by the first of
     // `stops`.
     int verifyEnded(const Settings& settings, const QString& file, const VerifyOutcome& outcome,

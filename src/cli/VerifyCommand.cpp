@@ -28,13 +28,14 @@
 #include <utility>
 
 VerifyCommand::VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile,
-    bool serverSeesLocalFiles, DrillOptions drill, RunReporting reporting)
+    bool serverSeesLocalFiles, DrillOptions drill, RunReporting reporting, QString localFolder)
     : m_settingsPath(std::move(settingsPath))
     , m_credentials(std::move(credentials))
     , m_backupFile(std::move(backupFile))
     , m_serverSeesLocalFiles(serverSeesLocalFiles)
     , m_drill(drill)
     , m_reporting(std::move(reporting))
+    , m_localFolder(std::move(localFolder))
 {
 }
 
@@ -52,19 +53,23 @@ int VerifyCommand::run()
     const RunStops stops(journal);
     record.started();
     QString backupFile = m_backupFile;
+    // The backup run gave the folder its separator before it named the file.
+    const QString folder = m_localFolder.isEmpty() ? settings.backupFolder
+        : m_localFolder.endsWith(u'/')             ? m_localFolder
+                                                   : m_localFolder + u'/';
     if (m_drill.latest) {
         const std::optional<QString> latest =
-            latestBackupFile(settings, settings.backupFolder, m_credentials, journal);
+            latestBackupFile(settings, folder, m_credentials, journal);
         if (!latest)
             return record.failed(
                 settings, QStringLiteral("no backup of the database to verify"), kFailed);
         backupFile = *latest;
     }
     journal.nameRun(ActivityJournal::runOn(settings.server, backupFile));
-    const VerifyOutcome outcome = verifyBackupFile(
-        settings, m_credentials, backupFile, journal, m_serverSeesLocalFiles, stops, m_drill);
+    const VerifyOutcome outcome = verifyBackupFile(settings, m_credentials, backupFile, journal,
+        m_serverSeesLocalFiles, stops, m_drill, !m_localFolder.isEmpty());
     if (m_drill.latest && !outcome.passed && !outcome.stopped)
-        tellNewestBackupFailed(backupFile, journal);
+        tellNewestBackupFailed(settings, folder, backupFile, journal);
     return record.verifyEnded(settings, backupFile, outcome, stops);
 }
 

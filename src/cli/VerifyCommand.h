@@ -19,8 +19,11 @@ public:
     // verify/ServerFiles.h).
     // With drill.latest, backupFile is empty: the file is the newest backup of the settings'
     // database (see LatestBackup.h).
+    // localFolder (--to): with drill.latest, the folder on this machine whose newest backup is
+    // taken, its bytes sent to the server; empty for the settings' backup folder.
     VerifyCommand(QString settingsPath, Credentials credentials, QString backupFile,
-        bool serverSeesLocalFiles, DrillOptions drill = {}, RunReporting reporting = {});
+        bool serverSeesLocalFiles, DrillOptions drill = {}, RunReporting reporting = {},
+        QString localFolder = {});
 
     // The exit status: 0 when every step passed, 1 when one failed, 2 when the settings file is
     // missing or does not read (nothing is sent to any server then), 128 plus the signal's
@@ -34,6 +37,7 @@ private:
     bool m_serverSeesLocalFiles;
     DrillOptions m_drill;
     RunReporting m_reporting;
+    QString m_localFolder;
 };
 
 // The verify of a backup file on the server the settings name, its lines on standard output and

@@ -9,14 +9,14 @@
 
 #include <signal.h>
 
-CommandRun::CommandRun(
-    const TestServer& server, const QStringList& arguments, const QStringList& wrapper)
+CommandRun::CommandRun(const TestServer& server, const QStringList& arguments,
+    const QStringList& wrapper, const QString& home)
 {
     QProcessEnvironment environment = headlessEnvironment();
     environment.insert(QStringLiteral("ISC_USER"), server.user());
     environment.insert(QStringLiteral("ISC_PASSWORD"), server.password());
     environment.insert(QStringLiteral("XDG_STATE_HOME"), m_state.path());
-    environment.insert(QStringLiteral("HOME"), m_state.path());
+    environment.insert(QStringLiteral("HOME"), home.isEmpty() ? m_state.path() : home);
     environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
     environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     m_process.setProcessEnvironment(environment);

@@ -17,9 +17,11 @@ class TestServer;
 // Every wait is for a condition, bounded only against a run that hangs.
 class CommandRun {
 public:
-    // wrapper, when given, starts the program (prlimit with its options, say).
-    CommandRun(
-        const TestServer& server, const QStringList& arguments, const QStringList& wrapper = {});
+    // wrapper, when given, starts the program (prlimit with its options, say). home, when given,
+    // is the run's home in place of its own folder: a later run that meets an earlier one's
+    // record of backup names.
+    CommandRun(const TestServer& server, const QStringList& arguments,
+        const QStringList& wrapper = {}, const QString& home = {});
     ~CommandRun();
     CommandRun(const CommandRun&) = delete;
     CommandRun& operator=(const CommandRun&) = delete;
@@ -40,6 +42,7 @@ public:
     QString journal() const;
     // Where the run keeps the state of its database (see state/StateRecord.h).
     QString stateRecordFolder() const;
+    QString home() const { return m_state.path(); }
     QString out();
     QString err();
 

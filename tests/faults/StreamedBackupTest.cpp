@@ -166,6 +166,31 @@ TEST_F(StreamedBackupTest, AStreamedBackupIsVerifiedFromHereAndLeavesNoScratchOn
     EXPECT_EQ(entriesOf(serverFolder), QStringList());
 }
 
+// The drill of a database whose backups land here takes its newest backup from that folder and
+// sends its bytes to the server, as the verify after the backup did.
+TEST_F(StreamedBackupTest, TheDrillTakesTheNewestBackupOfTheLocalFolder)
+{
+    CommandRun backup(*server, backupArguments(here));
+    ASSERT_TRUE(backup.waitForEnd());
+    ASSERT_EQ(backup.status(), 0) << backup.out().toStdString() << backup.err().toStdString();
+    const QStringList files = entriesOf(here);
+    ASSERT_EQ(files.size(), 1) << files.join(u' ').toStdString();
+    const QString file = here + u'/' + files.first();
+
+    CommandRun drill(*server,
+        {QStringLiteral("--verify"), QStringLiteral("--latest"), QStringLiteral("--settings"),
+            settings, QStringLiteral("--to"), here},
+        {}, backup.home());
+    ASSERT_TRUE(drill.waitForEnd());
+
+    EXPECT_EQ(drill.status(), 0) << drill.out().toStdString() << drill.err().toStdString();
+    const QString out = drill.out();
+    EXPECT_TRUE(out.contains(QStringLiteral(" in %1/: %2").arg(here, file))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral(" verify: %1 verified").arg(file)))
+        << out.toStdString();
+    EXPECT_EQ(entriesOf(serverFolder), QStringList());
+}
+
 // A server in a mount namespace of its own stands for another machine: at the local folder it
 // sees another folder, so a file it wrote there would not be here. The backup lands here all the
 // same, and its verify streams it back to that server and drops the scratch in its folder.
