@@ -79,6 +79,22 @@ else
     check "--backup --verify in the container succeeds" test "$status" -eq 0
     check "it made one backup in the server's folder" test ${#backups[@]} -eq 1 -a -s "${backups[0]}"
     check "that backup restores" grep -qF "verify: ${backups[0]} verified" "$scratch/backup.out"
+    # The backup streamed into the mounted folder, verified from there, then the check of its record.
+    ISC_USER=$DBBACKUP_TEST_USER ISC_PASSWORD=$DBBACKUP_TEST_PASSWORD \
+        podman run --rm --network host -e ISC_USER -e ISC_PASSWORD -v "$scratch/config:/config:ro" \
+        -v "$scratch/state:/state" -v "$scratch/backups:/backups" "$tag" \
+        --backup --to /backups --verify --settings /config/image.ini >"$scratch/to.out" 2>&1
+    status=$?
+    cat "$scratch/to.out"
+    streamed=("$scratch/backups/"*.gbk)
+    check "--backup --to /backups --verify in the container succeeds" test "$status" -eq 0
+    check "the file landed in the mounted folder" test ${#streamed[@]} -eq 1 -a -s "${streamed[0]}"
+    check "and verified from there" grep -qF "verify: /backups/${streamed[0]##*/} verified" "$scratch/to.out"
+    podman run --rm --network none -v "$scratch/config:/config:ro" -v "$scratch/state:/state" \
+        "$tag" --check --settings /config/image.ini >"$scratch/check-after.out" 2>&1
+    status=$?
+    cat "$scratch/check-after.out"
+    check "--check then answers OK (0)" test "$status" -eq 0
     echo "drop database;" | isql-fb -q "$DBBACKUP_TEST_SERVER:$database" -user "$DBBACKUP_TEST_USER" \
         -password "$DBBACKUP_TEST_PASSWORD" >/dev/null 2>&1
     rm -rf -- "$folder"
