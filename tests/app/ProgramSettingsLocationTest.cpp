@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <signal.h>
 
 namespace {
@@ -77,7 +78,8 @@ TEST_P(ProgramSettingsLocationTest, TheFileBesideTheProgramIsItsSettingsFileWher
     case Written::Refused:
         // The box of the general error handler; its text reaches the journal. The window stays.
         EXPECT_TRUE(program.waitForJournal(kCannotWriteSettings
-                + QStringLiteral(" \"%1\": Permission denied").arg(program.settingsBeside()),
+                + QStringLiteral(" \"%1\": %2")
+                      .arg(program.settingsBeside(), qt_error_string(EACCES)),
             10000))
             << program.output().toStdString();
         EXPECT_TRUE(program.running());

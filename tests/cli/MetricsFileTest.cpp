@@ -119,7 +119,8 @@ TEST(MetricsTest, PromtoolAcceptsTheFileAndRejectsABrokenOne)
 {
     const auto promtool = program("promtool");
     if (!promtool)
-        GTEST_SKIP() << "promtool is not installed (Debian package prometheus)";
+        GTEST_FAIL()
+            << "promtool is not installed (Debian package prometheus; scripts/deps installs it)";
     const auto check = [&](const QByteArray& text) {
         QProcess process;
         process.start(*promtool, {QStringLiteral("check"), QStringLiteral("metrics")});
@@ -145,8 +146,8 @@ TEST(MetricsTest, TheNodeExporterServesTheValuesWithoutAScrapeError)
 {
     const auto exporter = program("prometheus-node-exporter");
     if (!exporter)
-        GTEST_SKIP() << "prometheus-node-exporter is not installed (Debian package "
-                        "prometheus-node-exporter)";
+        GTEST_FAIL() << "prometheus-node-exporter is not installed (Debian package "
+                        "prometheus-node-exporter; scripts/deps installs it)";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const DatabaseState sales =

@@ -182,7 +182,9 @@ TEST_F(RunRecordTest, TheNodeExporterServesTheValuesOfTheRun)
     const auto exporter = program("prometheus-node-exporter");
     const auto promtool = program("promtool");
     if (!exporter || !promtool)
-        GTEST_SKIP() << "prometheus-node-exporter and promtool are not both installed";
+        GTEST_FAIL()
+            << "prometheus-node-exporter and promtool are not both installed (scripts/deps "
+               "installs them)";
     QTemporaryDir metrics;
     ASSERT_TRUE(metrics.isValid());
     const ProgramRun good =

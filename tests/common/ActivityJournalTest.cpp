@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <unistd.h>
 
@@ -193,13 +195,14 @@ TEST_F(ActivityJournalTest, APlaceThatCannotBeWrittenIsToldOnceOnStandardErrorAn
     const struct {
         const char* name;
         QString path;
-        const char* reason;
+        QString reason; // in the words of this process's locale
     } places[] = {
         {"the folder cannot be made", dir.filePath(QStringLiteral("a file/dbbackup/activity.log")),
-            "cannot be made"},
+            QStringLiteral("cannot be made")},
         {"the file is a folder", dir.filePath(QStringLiteral("folder/activity.log")),
-            "Is a directory"},
-        {"the disk is full", QStringLiteral("/dev/full"), "No space left on device"},
+            QString::fromLocal8Bit(std::strerror(EISDIR))},
+        {"the disk is full", QStringLiteral("/dev/full"),
+            QString::fromLocal8Bit(std::strerror(ENOSPC))},
     };
     for (const auto& place : places) {
         SCOPED_TRACE(place.name);
@@ -212,7 +215,7 @@ TEST_F(ActivityJournalTest, APlaceThatCannotBeWrittenIsToldOnceOnStandardErrorAn
         EXPECT_TRUE(
             told.startsWith("dbbackup: cannot write the journal " + place.path.toUtf8() + ": "))
             << told.toStdString();
-        EXPECT_TRUE(told.contains(place.reason)) << told.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(told).contains(place.reason)) << told.toStdString();
     }
     EXPECT_EQ(contentOf(dir.filePath(QStringLiteral("a file"))), "not a folder");
 }
