@@ -143,8 +143,9 @@ TEST_F(BackupWindowTest, ClickOnTheBackupButtonLogsTheBannersAndMakesTheFile)
 }
 
 // The window's backups leave their outcome for monitoring as a run without a window does, and
-// show nothing of it: a saved file is the last success, a run the server failed while it wrote a
-// failed attempt with the text the error handler's box shows.
+// show nothing of it: a saved file is the last success, a run the server refused a failed attempt
+// with the text the window gave: the error handler's box when the refusal came with the first
+// read, the log's line when it came with the start (TestServer).
 TEST_F(BackupWindowTest, AButtonBackupLeavesItsFileInTheStateRecord)
 {
     createDatabase();
@@ -172,7 +173,16 @@ TEST_F(BackupWindowTest, AButtonBackupLeavesItsFileInTheStateRecord)
     ASSERT_TRUE(failed.lastAttempt);
     EXPECT_FALSE(failed.lastAttempt->succeeded);
     ASSERT_FALSE(failed.lastAttempt->failingLine.isEmpty());
-    EXPECT_EQ(window->errors(), QStringList{failed.lastAttempt->failingLine});
+    const bool refusedAtTheRead = !window->errors().isEmpty();
+    EXPECT_EQ(testServer.unexpectedMoment(LateRefusal::Backup, !refusedAtTheRead), "");
+    if (refusedAtTheRead) {
+        EXPECT_EQ(window->errors(), QStringList{failed.lastAttempt->failingLine});
+    } else {
+        EXPECT_TRUE(failed.lastAttempt->failingLine.endsWith(kBackupStartFailed))
+            << failed.lastAttempt->failingLine.toStdString();
+        EXPECT_TRUE(window->logLines().contains(failed.lastAttempt->failingLine))
+            << window->form->logText().toStdString();
+    }
     ASSERT_TRUE(failed.lastSuccess);
     EXPECT_EQ(failed.lastSuccess->file, file);
 }
