@@ -6,49 +6,41 @@
 
 namespace {
 
-constexpr std::uint64_t kBufferSize = 1 << 20;
+constexpr std::size_t kBufferSize = 1 << 20;
 
 } // namespace
 
 BackupReader::BackupReader(QIODevice& device)
     : m_device(device)
     , m_size(static_cast<std::uint64_t>(device.size()))
+    , m_buffer(kBufferSize)
+    , m_next(m_buffer.data())
+    , m_end(m_buffer.data())
 {
 }
 
-std::uint8_t BackupReader::byte()
+void BackupReader::seekPast(std::uint64_t count)
 {
-    if (m_next >= m_buffer.size())
-        refill();
-    return static_cast<std::uint8_t>(m_buffer[m_next++]);
-}
-
-void BackupReader::skip(std::uint64_t count)
-{
-    const auto buffered = static_cast<std::uint64_t>(m_buffer.size() - m_next);
-    if (count <= buffered) {
-        m_next += static_cast<qsizetype>(count);
-        return;
-    }
     const std::uint64_t target = offset() + count;
     if (target > m_size)
         throw EndOfFile();
     if (!m_device.seek(static_cast<qint64>(target)))
         throw ReadFailed(m_device.errorString());
-    m_buffer.clear();
-    m_next = 0;
     m_bufferStart = target;
+    m_next = m_end = m_buffer.data();
 }
 
 void BackupReader::refill()
 {
-    m_bufferStart += static_cast<std::uint64_t>(m_buffer.size());
-    m_next = 0;
+    m_bufferStart = offset();
+    m_next = m_end = m_buffer.data();
     const std::uint64_t left = m_size > m_bufferStart ? m_size - m_bufferStart : 0;
-    m_buffer = m_device.read(static_cast<qint64>(std::min<std::uint64_t>(kBufferSize, left)));
-    if (m_buffer.isEmpty()) {
-        if (m_device.atEnd() || m_bufferStart >= m_size)
+    const qint64 wanted = static_cast<qint64>(std::min<std::uint64_t>(m_buffer.size(), left));
+    const qint64 got = wanted > 0 ? m_device.read(m_buffer.data(), wanted) : 0;
+    if (got <= 0) {
+        if (got == 0 && (m_device.atEnd() || m_bufferStart >= m_size))
             throw EndOfFile();
         throw ReadFailed(m_device.errorString());
     }
+    m_end = m_next + got;
 }

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
 #include <stdexcept>
+#include <vector>
 
 class QIODevice;
 
@@ -31,18 +31,38 @@ public:
 
     explicit BackupReader(QIODevice& device);
 
-    std::uint8_t byte();
-    void skip(std::uint64_t count);
+    // The walk asks for one byte at a time, tens of millions of times for a large backup: the
+    // common case stays inline, in the buffer.
+    std::uint8_t byte()
+    {
+        if (m_next == m_end)
+            refill();
+        return static_cast<std::uint8_t>(*m_next++);
+    }
+    void skip(std::uint64_t count)
+    {
+        if (count <= static_cast<std::uint64_t>(m_end - m_next))
+            m_next += count;
+        else
+            seekPast(count);
+    }
     // Where the next byte comes from, counted from the start of the file.
-    std::uint64_t offset() const { return m_bufferStart + static_cast<std::uint64_t>(m_next); }
+    std::uint64_t offset() const
+    {
+        return m_bufferStart + static_cast<std::uint64_t>(m_next - m_buffer.data());
+    }
     std::uint64_t size() const { return m_size; }
 
 private:
     void refill();
+    void seekPast(std::uint64_t count);
 
     QIODevice& m_device;
     std::uint64_t m_size;
-    QByteArray m_buffer;
-    qsizetype m_next = 0;
+    // Read into again and again, never reallocated: a new block per read would cost the system a
+    // mapping and its page faults each time.
+    std::vector<char> m_buffer;
+    const char* m_next;
+    const char* m_end;
     std::uint64_t m_bufferStart = 0;
 };
