@@ -9,10 +9,13 @@
 #include "support/TestServer.h"
 #include "support/TestServerFolder.h"
 
+#include "backup/BackupNameRecord.h"
 #include "common/ActivityJournal.h"
+#include "common/DatabasePath.h"
 #include "common/DefaultLogin.h"
 #include "common/DefaultPassword.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -75,12 +78,15 @@ protected:
 
     QString settingsPath() const { return settingsFolder.filePath(QStringLiteral("sales.ini")); }
 
-    ProgramRun backup(QProcessEnvironment environment, const QString& settings = {})
+    ProgramRun backup(QProcessEnvironment environment, const QString& settings = {},
+        const QStringList& options = {})
     {
         environment.insert(QStringLiteral("XDG_STATE_HOME"), stateFolder.path());
-        const ProgramRun run = runProgram({QStringLiteral("--backup"), QStringLiteral("--settings"),
-                                              settings.isEmpty() ? settingsPath() : settings},
-            environment);
+        const ProgramRun run =
+            runProgram(QStringList{QStringLiteral("--backup"), QStringLiteral("--settings"),
+                           settings.isEmpty() ? settingsPath() : settings}
+                    + options,
+                environment);
         EXPECT_FALSE(run.crashed) << run.err.toStdString();
         return run;
     }
@@ -186,6 +192,36 @@ TEST_F(BackupCommandTest, AnEmptyFolderIsRefusedAndOneWithoutItsSlashGetsIt)
         kBackupSaved + copies + QLatin1Char('/') + files.first()))
         << saved.out.toStdString();
     EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.gbk")}, QDir::Files), QStringList());
+}
+
+// The server's own folder is pruned from here when this machine sees the server's files, as the
+// test server's: the keep policy after a backup removes an earlier backup of the database there,
+// as the record of backup names knows it, and keeps the one just made.
+TEST_F(BackupCommandTest, AKeepPolicyAfterABackupPrunesTheServersFolderOnThisMachine)
+{
+    writeSettings(testServer.server(), database);
+    const QString earlier = backupFolder + QStringLiteral("back_up2026-12-01_22-0.gbk");
+    BackupNameRecord().reserve(earlier, testServer.server(), serverDatabasePath(database));
+    ASSERT_TRUE(writeContent(earlier, "an earlier backup"));
+    QFile earlierFile(earlier);
+    ASSERT_TRUE(earlierFile.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(earlierFile.setFileTime(
+        QDateTime::currentDateTime().addDays(-29), QFileDevice::FileModificationTime));
+    earlierFile.close();
+
+    const ProgramRun run = backup(credentials(testServer.user(), testServer.password()), {},
+        {QStringLiteral("--keep-last"), QStringLiteral("1")});
+
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList files = backupFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_NE(backupFolder + files.first(), earlier);
+    EXPECT_TRUE(run.out.contains((kBackupSaved + backupFolder + files.first() + u'\n').toUtf8()))
+        << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(
+        QStringLiteral(" prune: removed %1: kept by no rule of the policy").arg(earlier).toUtf8()))
+        << run.out.toStdString();
+    EXPECT_TRUE(journalLines().join(u'\n').contains(QStringLiteral("prune: removed ") + earlier));
 }
 
 struct Refusal {
