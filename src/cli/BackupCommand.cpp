@@ -7,7 +7,7 @@
 #include "cli/FailureNotices.h"
 #include "cli/PruneCommand.h"
 #include "cli/RunRecord.h"
-#include "cli/RunSettings.h"
+#include "cli/RunStart.h"
 #include "cli/RunStops.h"
 #include "cli/VerifyCommand.h"
 #include "common/ActivityJournal.h"
@@ -40,14 +40,12 @@ BackupCommand::BackupCommand(QString settingsPath, Credentials credentials, bool
 
 int BackupCommand::run()
 {
-    ActivityJournal journal(ActivityJournal::defaultPath());
-    // Until the settings read, the run is known only by its settings file.
-    journal.nameRun(QFileInfo(m_settingsPath).absoluteFilePath());
-    RunRecord record(DatabaseState::Operation::Backup, m_reporting, m_credentials, journal);
-    Settings settings;
-    if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings))
-        return record.notStarted(settings, *refusal,
-            refuseToStart(QStringLiteral("backup"), m_settingsPath, *refusal, journal));
+    RunStart start(DatabaseState::Operation::Backup, m_settingsPath, m_reporting, m_credentials);
+    if (const std::optional<int> refused = start.loadSettings())
+        return *refused;
+    ActivityJournal& journal = start.journal;
+    RunRecord& record = start.record;
+    const Settings& settings = start.settings;
     journal.nameRun(ActivityJournal::runOn(settings.server, settings.database));
     if (!m_localFolder.isEmpty() && !QFileInfo(m_localFolder).isDir()) {
         const QString refusal = QStringLiteral(

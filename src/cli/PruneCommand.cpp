@@ -3,8 +3,7 @@
 #include "backup/LocalPrune.h"
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
-#include "cli/FailureNotices.h"
-#include "cli/RunSettings.h"
+#include "cli/RunStart.h"
 #include "common/ActivityJournal.h"
 #include "common/DatabasePath.h"
 #include "common/DateTimeText.h"
@@ -63,14 +62,12 @@ PruneCommand::PruneCommand(QString settingsPath, Credentials credentials, QStrin
 
 int PruneCommand::run()
 {
-    ActivityJournal journal(ActivityJournal::defaultPath());
-    journal.nameRun(QFileInfo(m_settingsPath).absoluteFilePath());
-    RunRecord record(DatabaseState::Operation::Prune, m_reporting, m_credentials, journal);
-    Settings settings;
-    if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings)) {
-        return record.notStarted(settings, *refusal,
-            refuseToStart(QStringLiteral("prune"), m_settingsPath, *refusal, journal));
-    }
+    RunStart start(DatabaseState::Operation::Prune, m_settingsPath, m_reporting, m_credentials);
+    if (const std::optional<int> refused = start.loadSettings())
+        return *refused;
+    ActivityJournal& journal = start.journal;
+    RunRecord& record = start.record;
+    const Settings& settings = start.settings;
     journal.nameRun(ActivityJournal::runOn(settings.server, settings.database));
     record.started();
     const int status = pruneBackups(
