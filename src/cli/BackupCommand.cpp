@@ -115,12 +115,25 @@ int BackupCommand::run()
         const int status = record.verifyEnded(settings, backup.backupFile(),
             verifyBackupFile(settings, m_credentials, backup.backupFile(), journal,
                 m_serverSeesLocalFiles, stops, m_drill, !m_localFolder.isEmpty()),
-            stops);
+            stops, !m_keep.isEmpty());
         if (status != kSucceeded)
             return status;
     }
-    if (!m_keep.isEmpty())
-        return pruneBackups(
-            settings, m_credentials, m_localFolder, m_keep, backup.backupFile(), m_dryRun, journal);
-    return m_verifyAfter ? kSucceeded : record.succeeded(kSucceeded);
+    // A verify that passed and ends the run has pinged its success.
+    if (m_keep.isEmpty())
+        return m_verifyAfter ? kSucceeded : record.succeeded(kSucceeded);
+    const QStringList failures = pruneBackups(
+        settings, m_credentials, m_localFolder, m_keep, backup.backupFile(), m_dryRun, journal);
+    if (failures.isEmpty())
+        return record.succeeded(kSucceeded);
+    // The backup stands: its line was printed, the record keeps it as the last good one. The
+    // run still failed, and says in a line of its own which part did.
+    const QString line =
+        QStringLiteral("the backup %1 was saved, but its keep policy failed: see the lines before")
+            .arg(backup.backupFile());
+    printError(errorLine(line));
+    journal.append(line);
+    tellDesktopOfFailure(
+        QStringLiteral("prune"), settings, m_credentials, line, failures.join(u'\n'));
+    return record.failedAfterSaving(line, kFailed);
 }
