@@ -53,6 +53,7 @@ int BackupCommand::run()
                                     .arg(m_localFolder);
         printError(errorLine(refusal));
         journal.append(refusal);
+        tellDesktopOfFailure(QStringLiteral("backup"), settings, m_credentials, refusal, QString());
         return record.failed(settings, refusal, kFailed);
     }
 
