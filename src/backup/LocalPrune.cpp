@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
-bool pruneLocalBackups(const LocalPrune& prune,
+QStringList pruneLocalBackups(const LocalPrune& prune,
     const std::function<void(const QString& line)>& tell, const BackupNameRecord& names,
     const QTimeZone& zone)
 {
@@ -25,7 +25,7 @@ bool pruneLocalBackups(const LocalPrune& prune,
         if (file.isFile())
             backups.append({name.file, file.lastModified(), name.verifyPassed.isValid()});
     }
-    bool allRemoved = true;
+    QStringList failed;
     for (const KeepDecision& decision :
         decideKeeping(backups, prune.justMade, prune.policy, zone)) {
         if (decision.keep) {
@@ -39,13 +39,14 @@ bool pruneLocalBackups(const LocalPrune& prune,
             continue;
         }
         if (std::remove(QFile::encodeName(decision.fileName).constData()) != 0) {
-            allRemoved = false;
-            tell(QStringLiteral("cannot remove %1: %2")
-                     .arg(decision.fileName, QString::fromLocal8Bit(std::strerror(errno))));
+            const int reason = errno;
+            failed << QStringLiteral("cannot remove %1: %2")
+                          .arg(decision.fileName, QString::fromLocal8Bit(std::strerror(reason)));
+            tell(failed.last());
             continue;
         }
         names.forget(decision.fileName, prune.serverName, prune.databaseName);
         tell(QStringLiteral("removed %1: kept by no rule of the policy").arg(decision.fileName));
     }
-    return allRemoved;
+    return failed;
 }

@@ -4,6 +4,7 @@
 #include "backup/KeepPolicy.h"
 
 #include <QString>
+#include <QStringList>
 #include <QTimeZone>
 
 #include <functional>
@@ -14,7 +15,8 @@
 // and kept. The file just made and the newest backup whose verify passed are kept whatever the
 // rules say (decideKeeping). Each file gets one line through
 // `tell`, kept or removed and why; a dry run removes nothing and says what it would remove. A
-// removal that fails is told and the rest goes on. True when every removal asked for was made.
+// removal that fails is told and the rest goes on. Returns the lines of the removals that failed
+// (as told), none when every removal asked for was made.
 struct LocalPrune {
     QString folder;
     QString serverName;
@@ -24,7 +26,7 @@ struct LocalPrune {
     bool dryRun = false;
 };
 
-bool pruneLocalBackups(const LocalPrune& prune,
+QStringList pruneLocalBackups(const LocalPrune& prune,
     const std::function<void(const QString& line)>& tell,
     const BackupNameRecord& names = BackupNameRecord(),
     const QTimeZone& zone = QTimeZone::systemTimeZone());

@@ -7,7 +7,7 @@
 #include "cli/FailureNotices.h"
 #include "cli/PruneCommand.h"
 #include "cli/RunRecord.h"
-#include "cli/RunSettings.h"
+#include "cli/RunStart.h"
 #include "cli/RunStops.h"
 #include "cli/VerifyCommand.h"
 #include "common/ActivityJournal.h"
@@ -40,14 +40,12 @@ BackupCommand::BackupCommand(QString settingsPath, Credentials credentials, bool
 
 int BackupCommand::run()
 {
-    ActivityJournal journal(ActivityJournal::defaultPath());
-    // Until the settings read, the run is known only by its settings file.
-    journal.nameRun(QFileInfo(m_settingsPath).absoluteFilePath());
-    RunRecord record(DatabaseState::Operation::Backup, m_reporting, m_credentials, journal);
-    Settings settings;
-    if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings))
-        return record.notStarted(settings, *refusal,
-            refuseToStart(QStringLiteral("backup"), m_settingsPath, *refusal, journal));
+    RunStart start(DatabaseState::Operation::Backup, m_settingsPath, m_reporting, m_credentials);
+    if (const std::optional<int> refused = start.loadSettings())
+        return *refused;
+    ActivityJournal& journal = start.journal;
+    RunRecord& record = start.record;
+    const Settings& settings = start.settings;
     journal.nameRun(ActivityJournal::runOn(settings.server, settings.database));
     if (!m_localFolder.isEmpty() && !QFileInfo(m_localFolder).isDir()) {
         const QString refusal = QStringLiteral(
@@ -55,6 +53,7 @@ int BackupCommand::run()
                                     .arg(m_localFolder);
         printError(errorLine(refusal));
         journal.append(refusal);
+        tellDesktopOfFailure(QStringLiteral("backup"), settings, m_credentials, refusal, QString());
         return record.failed(settings, refusal, kFailed);
     }
 
@@ -117,12 +116,25 @@ int BackupCommand::run()
         const int status = record.verifyEnded(settings, backup.backupFile(),
             verifyBackupFile(settings, m_credentials, backup.backupFile(), journal,
                 m_serverSeesLocalFiles, stops, m_drill, !m_localFolder.isEmpty()),
-            stops);
+            stops, !m_keep.isEmpty());
         if (status != kSucceeded)
             return status;
     }
-    if (!m_keep.isEmpty())
-        return pruneBackups(
-            settings, m_credentials, m_localFolder, m_keep, backup.backupFile(), m_dryRun, journal);
-    return m_verifyAfter ? kSucceeded : record.succeeded(kSucceeded);
+    // A verify that passed and ends the run has pinged its success.
+    if (m_keep.isEmpty())
+        return m_verifyAfter ? kSucceeded : record.succeeded(kSucceeded);
+    const QStringList failures = pruneBackups(
+        settings, m_credentials, m_localFolder, m_keep, backup.backupFile(), m_dryRun, journal);
+    if (failures.isEmpty())
+        return record.succeeded(kSucceeded);
+    // The backup stands: its line was printed, the record keeps it as the last good one. The
+    // run still failed, and says in a line of its own which part did.
+    const QString line =
+        QStringLiteral("the backup %1 was saved, but its keep policy failed: see the lines before")
+            .arg(backup.backupFile());
+    printError(errorLine(line));
+    journal.append(line);
+    tellDesktopOfFailure(
+        QStringLiteral("prune"), settings, m_credentials, line, failures.join(u'\n'));
+    return record.failedAfterSaving(line, kFailed);
 }

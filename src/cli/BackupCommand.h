@@ -21,9 +21,11 @@ public:
         QString localFolder = {}, KeepPolicy keep = {}, bool dryRun = false);
 
     // The exit status: 0 when the run reached the line that names the saved file (and, with
-    // verifyAfter, that file verified), 1 when the server refused, the run failed (the settings
-    // name no backup folder, say) or the verify failed, 2 when the settings file is missing or
-    // does not read (nothing is sent to any server then; the journal and the desktop hear of it).
+    // verifyAfter, that file verified, and with a keep policy, every removal it asked for made),
+    // 1 when the server refused, the run failed (the settings name no backup folder, say), the
+    // verify failed, or the keep policy failed after the backup was saved (which stays the last
+    // good backup), 2 when the settings file is missing or does not read (nothing is sent to any
+    // server then; the journal and the desktop hear of it).
     int run();
 
 private:

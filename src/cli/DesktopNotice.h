@@ -12,9 +12,9 @@ struct FailureNotice {
     QString body;
 };
 
-// "dbbackup: backup of <server>:<file> failed" (or "verify of"), and the body of the line and
-// the server's text (when the line does not hold it already). The password never shows: it is
-// masked wherever it occurs, should a server ever echo it.
+// "dbbackup: backup of <server>:<file> failed" (or "verify of", "prune of"), and the body of the
+// line and the server's text (when the line does not hold it already). The password never shows:
+// it is masked wherever it occurs, should a server ever echo it.
 FailureNotice failureNotice(const QString& what, const QString& serverName,
     const QString& databaseFile, const QString& failedLine, const QString& serverText,
     const QString& password);

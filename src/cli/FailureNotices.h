@@ -10,7 +10,8 @@ struct Settings;
 // Tells a logged-in user that an unattended run failed: one desktop notice naming the database
 // of the settings, with the failing step's log line and the server's text. Where no session bus
 // or notification server takes it, one line on standard error says so; the run's own output
-// and exit status stay as they are. `what` is "backup" or "verify".
+// and exit status stay as they are. `what` is "backup", "verify", or "prune" (the keep policy
+// after a backup that saved its file).
 void tellDesktopOfFailure(const QString& what, const Settings& settings,
     const Credentials& credentials, const QString& failedLine, const QString& serverText);
 

@@ -3,8 +3,7 @@
 #include "backup/LocalPrune.h"
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
-#include "cli/FailureNotices.h"
-#include "cli/RunSettings.h"
+#include "cli/RunStart.h"
 #include "common/ActivityJournal.h"
 #include "common/DatabasePath.h"
 #include "common/DateTimeText.h"
@@ -63,18 +62,17 @@ PruneCommand::PruneCommand(QString settingsPath, Credentials credentials, QStrin
 
 int PruneCommand::run()
 {
-    ActivityJournal journal(ActivityJournal::defaultPath());
-    journal.nameRun(QFileInfo(m_settingsPath).absoluteFilePath());
-    RunRecord record(DatabaseState::Operation::Prune, m_reporting, m_credentials, journal);
-    Settings settings;
-    if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings)) {
-        return record.notStarted(settings, *refusal,
-            refuseToStart(QStringLiteral("prune"), m_settingsPath, *refusal, journal));
-    }
+    RunStart start(DatabaseState::Operation::Prune, m_settingsPath, m_reporting, m_credentials);
+    if (const std::optional<int> refused = start.loadSettings())
+        return *refused;
+    ActivityJournal& journal = start.journal;
+    RunRecord& record = start.record;
+    const Settings& settings = start.settings;
     journal.nameRun(ActivityJournal::runOn(settings.server, settings.database));
     record.started();
-    const int status = pruneBackups(
+    const QStringList failures = pruneBackups(
         settings, m_credentials, m_localFolder, m_policy, QString(), m_dryRun, journal);
+    const int status = failures.isEmpty() ? kSucceeded : kFailed;
     // A dry run removes nothing: it is no prune to record.
     if (m_dryRun)
         return status;
@@ -84,7 +82,7 @@ int PruneCommand::run()
         status);
 }
 
-int pruneBackups(const Settings& settings, const Credentials& credentials,
+QStringList pruneBackups(const Settings& settings, const Credentials& credentials,
     const QString& localFolder, const KeepPolicy& policy, const QString& justMade, bool dryRun,
     ActivityJournal& journal)
 {
@@ -92,7 +90,7 @@ int pruneBackups(const Settings& settings, const Credentials& credentials,
         if (const std::optional<QString> refusal = serverFolderRefusal(settings, credentials)) {
             printError(errorLine(*refusal));
             journal.append(*refusal);
-            return kFailed;
+            return {*refusal};
         }
     } else if (!QFileInfo(localFolder).isDir()) {
         const QString refusal =
@@ -100,11 +98,14 @@ int pruneBackups(const Settings& settings, const Credentials& credentials,
                 .arg(localFolder);
         printError(errorLine(refusal));
         journal.append(refusal);
-        return kFailed;
+        return {refusal};
     }
     const LocalPrune prune{localFolder.isEmpty() ? settings.backupFolder : localFolder,
         settings.server, serverDatabasePath(settings.database), policy, justMade, dryRun};
-    const bool allRemoved =
+    const QStringList failed =
         pruneLocalBackups(prune, [&journal](const QString& line) { tellLine(journal, line); });
-    return allRemoved ? kSucceeded : kFailed;
+    // Among the lines of the kept and the removed, a failure is easily missed.
+    for (const QString& line : failed)
+        printError(errorLine(QStringLiteral("prune: ") + line));
+    return failed;
 }

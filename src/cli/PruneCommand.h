@@ -5,6 +5,7 @@
 #include "cli/RunRecord.h"
 
 #include <QString>
+#include <QStringList>
 
 class ActivityJournal;
 struct Settings;
@@ -17,8 +18,8 @@ public:
         KeepPolicy policy, bool dryRun, RunReporting reporting = {});
 
     // 0 when every removal the policy asked for was made (or, in a dry run, none was asked for
-    // anything), 1 when the folder is refused or a removal failed, 2 for a settings file that is
-    // missing or does not read.
+    // anything), 1 when the folder is refused or a removal failed (each on standard error too),
+    // 2 for a settings file that is missing or does not read.
     int run();
 
 private:
@@ -34,7 +35,9 @@ private:
 // the settings' backup folder: that one only when it is on this machine (the server sees this
 // machine's files, see verify/ServerFiles.h) and this user may remove its files, since the
 // service manager cannot remove files. justMade is kept whatever the rules say. Each line is
-// stamped, on standard output and in the journal. Returns 0 or 1 as PruneCommand::run.
-int pruneBackups(const Settings& settings, const Credentials& credentials,
+// stamped, on standard output and in the journal; a refused folder, and each removal that
+// failed, is also a line on standard error. Returns those: the refusal, or the line of each
+// removal that failed; nothing when every removal asked for was made.
+QStringList pruneBackups(const Settings& settings, const Credentials& credentials,
     const QString& localFolder, const KeepPolicy& policy, const QString& justMade, bool dryRun,
     ActivityJournal& journal);

@@ -85,6 +85,12 @@ int RunRecord::succeeded(int status)
     return status;
 }
 
+int RunRecord::failedAfterSaving(const QString& line, int status)
+{
+    ping(false, line);
+    return status;
+}
+
 int RunRecord::attemptEnded(
     const Settings& settings, bool succeeded, const QString& line, int status)
 {
@@ -98,7 +104,7 @@ int RunRecord::attemptEnded(
 }
 
 int RunRecord::verifyEnded(const Settings& settings, const QString& file,
-    const VerifyOutcome& outcome, const RunStops& stops)
+    const VerifyOutcome& outcome, const RunStops& stops, bool runGoesOn)
 {
     const int status = exitStatusOf(outcome, stops);
     if (outcome.stopped)
@@ -110,7 +116,8 @@ int RunRecord::verifyEnded(const Settings& settings, const QString& file,
         return record.recordVerifyPassed(
             settings.server, settings.database, {QDateTime::currentDateTime(), file});
     });
-    ping(true);
+    if (!runGoesOn)
+        ping(true);
     return status;
 }
 

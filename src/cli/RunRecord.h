@@ -52,13 +52,17 @@ public:
     void saved(const Settings& settings, const QString& file, bool serverSeesLocalFiles);
     // The run succeeded with what it recorded so far (a backup that saved its file).
     int succeeded(int status);
+    // The run failed after what it recorded so far (a keep policy after a backup that saved its
+    // file): the record keeps that, the ping tells the failure with `line`.
+    int failedAfterSaving(const QString& line, int status);
     // A run whose success makes no backup (a prune) ended: its attempt, succeeded or failed with
     // `line`.
     int attemptEnded(const Settings& settings, bool succeeded, const QString& line, int status);
     // The verify of `file` ended with `outcome`: passed, failed, or stopped by the first of
-    // `stops`.
+    // `stops`. With runGoesOn, a verify that passed is not yet the end of the run (a keep policy
+    // follows): its success is recorded, and the ping waits for the end.
     int verifyEnded(const Settings& settings, const QString& file, const VerifyOutcome& outcome,
-        const RunStops& stops);
+        const RunStops& stops, bool runGoesOn = false);
 
 private:
     void keep(const std::function<DatabaseState(const StateRecord&)>& change);

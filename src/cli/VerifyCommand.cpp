@@ -8,7 +8,7 @@
 #include "cli/LatestBackup.h"
 #include "cli/LocalVerify.h"
 #include "cli/RunRecord.h"
-#include "cli/RunSettings.h"
+#include "cli/RunStart.h"
 #include "cli/RunStops.h"
 #include "common/ActivityJournal.h"
 #include "common/Clock.h"
@@ -23,7 +23,6 @@
 #include "verify/VerifyJob.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <utility>
 
@@ -41,14 +40,12 @@ VerifyCommand::VerifyCommand(QString settingsPath, Credentials credentials, QStr
 
 int VerifyCommand::run()
 {
-    ActivityJournal journal(ActivityJournal::defaultPath());
-    // Until the settings read, the run is known only by its settings file.
-    journal.nameRun(QFileInfo(m_settingsPath).absoluteFilePath());
-    RunRecord record(DatabaseState::Operation::Verify, m_reporting, m_credentials, journal);
-    Settings settings;
-    if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, settings))
-        return record.notStarted(settings, *refusal,
-            refuseToStart(QStringLiteral("verify"), m_settingsPath, *refusal, journal));
+    RunStart start(DatabaseState::Operation::Verify, m_settingsPath, m_reporting, m_credentials);
+    if (const std::optional<int> refused = start.loadSettings())
+        return *refused;
+    ActivityJournal& journal = start.journal;
+    RunRecord& record = start.record;
+    const Settings& settings = start.settings;
     // Before the first call to the server: it starts the threads of the client library.
     const RunStops stops(journal);
     record.started();

@@ -169,7 +169,7 @@ bool VerifyJob::restore()
     };
     bool stopNoted = false;
     const std::optional<RequestFailure> failure = sendRequest(
-        request, [this, &stopNoted] { return readOnAfterStops(stopNoted); },
+        request, [this, &stopNoted] { noteStopRequest(stopNoted); },
         [this](const std::string& line) { m_output.take(fromServerBytes(line)); },
         m_target.streamedFromHere ? &source : nullptr);
     if (failure) {
@@ -196,8 +196,8 @@ bool VerifyJob::restore()
 // session ends with this function, so the service is detached before the step's line is
 // written, whatever ended the request.
 std::optional<VerifyJob::RequestFailure> VerifyJob::sendRequest(const std::string& request,
-    const std::function<bool()>& readOn, const std::function<void(const std::string&)>& takeLine,
-    const fb::BackupSource* source)
+    const std::function<void()>& beforeRead,
+    const std::function<void(const std::string&)>& takeLine, const fb::BackupSource* source)
 {
     fb::ServiceSession session(m_service);
     try {
@@ -210,8 +210,10 @@ std::optional<VerifyJob::RequestFailure> VerifyJob::sendRequest(const std::strin
         return RequestFailure{true, failureText(error)};
     }
     try {
-        while (!m_service.eof() && readOn())
+        while (!m_service.eof()) {
+            beforeRead();
             takeLine(source ? m_streaming->nextLineFeeding(*source) : m_service.nextLine());
+        }
     } catch (const std::exception& error) {
         return RequestFailure{false, failureText(error)};
     }
@@ -220,20 +222,17 @@ std::optional<VerifyJob::RequestFailure> VerifyJob::sendRequest(const std::strin
 }
 
 // Firebird 3 cannot stop a restore it has begun: a stop request waits for its end, so that the
-// scratch database can be dropped; a second one ends the program, and leaves the scratch.
-bool VerifyJob::readOnAfterStops(bool& stopNoted)
+// scratch database can be dropped. A second one ends the program from its signal thread, and
+// leaves the scratch: the reads go on until then.
+void VerifyJob::noteStopRequest(bool& stopNoted)
 {
-    const int stops = m_view.stopRequests();
-    if (stops > 1)
-        return false;
-    if (stops == 1 && !stopNoted) {
+    if (m_view.stopRequests() > 0 && !stopNoted) {
         append(restoreLine(
             QStringLiteral("stop requested: waiting for the server to end the restore, so "
                            "that the scratch database can be dropped (a second signal "
                            "leaves it behind)")));
         stopNoted = true;
     }
-    return true;
 }
 
 // The full validation answers with no line at all when it finds nothing; any line it sends is
@@ -251,7 +250,7 @@ bool VerifyJob::validate()
     }
     QStringList findings;
     const std::optional<RequestFailure> failure = sendRequest(
-        request, [] { return true; },
+        request, [] {},
         [&findings](const std::string& line) {
             const QString text = fromServerBytes(line).trimmed();
             if (!text.isEmpty())

@@ -68,16 +68,16 @@ private:
     bool checkStructure();
     bool restore();
     // Attaches with the target's settings, starts the request, then hands each output line to
-    // takeLine until the output ends or readOn() says to leave it.
+    // takeLine until the output ends, calling beforeRead() before each read.
     // With source, the server's asks for the backup's bytes are answered from it on the way.
     std::optional<RequestFailure> sendRequest(const std::string& request,
-        const std::function<bool()>& readOn,
+        const std::function<void()>& beforeRead,
         const std::function<void(const std::string&)>& takeLine,
         const fb::BackupSource* source = nullptr);
     std::optional<BackupFileVerdict> structureVerdict();
     QString scratchBase() const;
     std::string restoreRequest() const;
-    bool readOnAfterStops(bool& stopNoted);
+    void noteStopRequest(bool& stopNoted);
     bool validate();
     void listTables();
     void checkScratch();

@@ -8,6 +8,7 @@
 
 #include "backup/BackupNameRecord.h"
 #include "common/DatabasePath.h"
+#include "state/StateRecord.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -194,6 +195,43 @@ TEST_F(PruneCommandTest, AServersFolderThatIsNotOnThisMachineIsRefused)
         "service manager cannot remove files")))
         << run.err.toStdString();
     EXPECT_EQ(filesHere().size(), 1);
+}
+
+// Each prune is the database's last attempt, succeeded or failed with its line, and never its
+// last success; a dry run removes nothing and leaves no record.
+TEST_F(PruneCommandTest, APruneIsRecordedAsTheDatabasesLastAttemptAndADryRunIsNot)
+{
+    const StateRecord state;
+    // The program's home is this test program's: an earlier run of it may have left a record.
+    QFile::remove(state.fileFor(server, kDatabase));
+    made(QStringLiteral("back_up2026-03-27_1-0.gbk"), "2026-03-27T01:00:00");
+    made(QStringLiteral("back_up2026-03-28_1-0.gbk"), "2026-03-28T01:00:00");
+    const QStringList policy = {QStringLiteral("--keep-last"), QStringLiteral("1")};
+    const QStringList toHere = {QStringLiteral("--to"), here};
+
+    ASSERT_EQ(prune(toHere + policy + QStringList{QStringLiteral("--dry-run")}).status, 0);
+    EXPECT_TRUE(state.readFor(server, kDatabase).empty());
+
+    const ProgramRun pruned = prune(toHere + policy);
+    ASSERT_EQ(pruned.status, 0) << pruned.err.toStdString();
+    const DatabaseState afterPrune = state.readFor(server, kDatabase);
+    ASSERT_TRUE(afterPrune.lastAttempt);
+    EXPECT_EQ(afterPrune.lastAttempt->operation, DatabaseState::Operation::Prune);
+    EXPECT_TRUE(afterPrune.lastAttempt->succeeded);
+    EXPECT_EQ(afterPrune.lastAttempt->failingLine, QString());
+    EXPECT_FALSE(afterPrune.lastSuccess);
+
+    // Without --to the server's folder, which is not this machine's, is refused.
+    ASSERT_EQ(prune(policy).status, 1);
+    const DatabaseState afterRefusal = state.readFor(server, kDatabase);
+    ASSERT_TRUE(afterRefusal.lastAttempt);
+    EXPECT_EQ(afterRefusal.lastAttempt->operation, DatabaseState::Operation::Prune);
+    EXPECT_FALSE(afterRefusal.lastAttempt->succeeded);
+    EXPECT_FALSE(afterRefusal.lastAttempt->stopped);
+    EXPECT_EQ(afterRefusal.lastAttempt->failingLine,
+        QStringLiteral("prune of /srv/backups/ failed: see the lines before"));
+    EXPECT_GE(afterRefusal.lastAttempt->time, afterPrune.lastAttempt->time);
+    EXPECT_FALSE(afterRefusal.lastSuccess);
 }
 
 } // namespace

@@ -10,15 +10,23 @@
 #include "support/TestServer.h"
 #include "support/TestServerFolder.h"
 
+#include "backup/BackupNameRecord.h"
 #include "cli/MetricsFile.h"
+#include "common/DatabasePath.h"
 #include "state/StateRecord.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -43,8 +51,11 @@ protected:
     QString settings() const { return home.filePath(QStringLiteral("sales.ini")); }
 
     // The program with a home of this test's own, where its state record is, served by this
-    // thread's event loop meanwhile (the ping server answers in it).
-    ProgramRun run(QStringList arguments, const QString& password = {}) const
+    // thread's event loop meanwhile (the ping server answers in it). wrapper, when given, starts
+    // `program` (setpriv, say).
+    ProgramRun run(QStringList arguments, const QString& password = {},
+        const QStringList& wrapper = {},
+        const QString& program = QStringLiteral(DBBACKUP_EXECUTABLE)) const
     {
         QProcessEnvironment environment = headlessEnvironment();
         environment.insert(QStringLiteral("HOME"), home.path());
@@ -60,7 +71,10 @@ protected:
         QObject::connect(&process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
         // Only against a run that hangs.
         QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        process.start(QStringLiteral(DBBACKUP_EXECUTABLE), arguments);
+        if (wrapper.isEmpty())
+            process.start(program, arguments);
+        else
+            process.start(wrapper.first(), wrapper.mid(1) + QStringList{program} + arguments);
         loop.exec();
         ProgramRun result;
         if (process.state() != QProcess::NotRunning) {
@@ -94,6 +108,17 @@ protected:
 };
 
 const QString kWrongPassword = QStringLiteral("not-the-password");
+
+// The file a backup run saved, as its line names it.
+QString savedFile(const ProgramRun& run)
+{
+    const QString saved = QStringLiteral(" фаил сохранен на ");
+    for (const QString& line : run.outLines()) {
+        if (line.contains(saved))
+            return line.section(saved, 1);
+    }
+    return {};
+}
 
 TEST_F(RunRecordTest, AFailedBackupKeepsTheLastSuccessAndCheckTurnsCritical)
 {
@@ -266,6 +291,86 @@ TEST_F(RunRecordTest, PingsStartThenSuccessAndStartThenFail)
     ASSERT_TRUE(state().lastAttempt);
     EXPECT_TRUE(service.requests[3].body.contains(state().lastAttempt->failingLine.toUtf8()))
         << service.requests[3].body.toStdString();
+}
+
+// The keep policy after a backup that saved its file cannot remove an older backup: the run ends
+// with 1 and says which part failed on standard error, in the journal, in its failure ping,
+// while the new file is the last good backup. Once the file may go, the same run removes it and
+// pings its success. The program runs as nobody, in a folder anyone may write but only a file's
+// owner may remove from (the sticky bit), where the older file is root's.
+TEST_F(RunRecordTest, AKeepPolicyThatCannotRemoveAFileFailsTheRunButNotItsBackup)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can leave a file this user may not remove in a folder it may "
+                        "write";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    QTemporaryDir copies;
+    ASSERT_TRUE(copies.isValid());
+    const QString here = copies.path();
+    ASSERT_EQ(::chmod(QFile::encodeName(here).constData(), 01777), 0);
+    // An older backup of the database as an earlier run left it: its name in the record.
+    const QString older = here + QStringLiteral("/back_up2026-01-01_1-0.gbk");
+    BackupNameRecord(home.filePath(QStringLiteral(".local/state/dbbackup")))
+        .reserve(older, testServer.server(), serverDatabasePath(database), true);
+    ASSERT_TRUE(writeContent(older, "bytes of an older backup"));
+    // The program, and its home with all in it, where nobody reaches and owns them.
+    const QString program = home.filePath(QStringLiteral("bin/dbbackup"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(program).path()));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(DBBACKUP_EXECUTABLE), program));
+    QStringList owned = {home.path()};
+    for (QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+             QDirIterator::Subdirectories);
+         it.hasNext();)
+        owned << it.next();
+    for (const QString& path : owned)
+        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    const QStringList asNobody = {QStringLiteral("setpriv"),
+        QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+        QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
+        QStringLiteral("--")};
+    RecordingServer service;
+    const QStringList arguments = {QStringLiteral("--backup"), QStringLiteral("--to"), here,
+        QStringLiteral("--keep-last"), QStringLiteral("1"), QStringLiteral("--ping"),
+        service.url(QStringLiteral("/ping/sales"))};
+
+    const ProgramRun failed = run(arguments, {}, asNobody, program);
+
+    EXPECT_EQ(failed.status, 1) << failed.out.toStdString() << failed.err.toStdString();
+    const QString saved = savedFile(failed);
+    ASSERT_FALSE(saved.isEmpty()) << failed.out.toStdString() << failed.err.toStdString();
+    EXPECT_TRUE(QFileInfo(older).isFile());
+    const QString cannot = QStringLiteral("prune: cannot remove %1: ").arg(older);
+    EXPECT_TRUE(QString::fromUtf8(failed.out).contains(u' ' + cannot)) << failed.out.toStdString();
+    const QString line =
+        QStringLiteral("the backup %1 was saved, but its keep policy failed: see the lines before")
+            .arg(saved);
+    const QString err = QString::fromUtf8(failed.err);
+    EXPECT_TRUE(err.contains(QStringLiteral("dbbackup: ") + cannot)) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("dbbackup: ") + line)) << err.toStdString();
+    const QString journal =
+        QString::fromUtf8(contentOf(home.filePath(QStringLiteral("xdg/dbbackup/activity.log"))));
+    EXPECT_TRUE(journal.contains(cannot)) << journal.toStdString();
+    EXPECT_TRUE(journal.contains(line)) << journal.toStdString();
+    const DatabaseState after = state();
+    ASSERT_TRUE(after.lastSuccess && after.lastAttempt);
+    EXPECT_EQ(after.lastSuccess->file, saved);
+    EXPECT_EQ(after.lastAttempt->operation, Operation::Backup);
+    EXPECT_TRUE(after.lastAttempt->succeeded);
+    ASSERT_EQ(service.requests.size(), 2);
+    EXPECT_EQ(service.requests[0].path, QStringLiteral("/ping/sales/start"));
+    EXPECT_EQ(service.requests[1].path, QStringLiteral("/ping/sales/fail"));
+    EXPECT_TRUE(service.requests[1].body.contains(line.toUtf8()))
+        << service.requests[1].body.toStdString();
+
+    ASSERT_EQ(::chown(QFile::encodeName(older).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    const ProgramRun pruned = run(arguments, {}, asNobody, program);
+    EXPECT_EQ(pruned.status, 0) << pruned.out.toStdString() << pruned.err.toStdString();
+    EXPECT_EQ(QDir(here).entryList(QDir::Files | QDir::Hidden),
+        QStringList{QFileInfo(savedFile(pruned)).fileName()});
+    ASSERT_EQ(service.requests.size(), 4);
+    EXPECT_EQ(service.requests[2].path, QStringLiteral("/ping/sales/start"));
+    EXPECT_EQ(service.requests[3].path, QStringLiteral("/ping/sales"));
 }
 
 // A ping nobody takes is one line on standard error; the backup's own status and record stay.

@@ -183,6 +183,46 @@ TEST_F(DrillTest,
     EXPECT_EQ(leftovers(), QStringList());
 }
 
+// The newest backup fails its verify while an older one of the database had passed: the last
+// line names that one, with when it passed, as what is known to restore. The older one is made
+// under ru_RU, so that its name of the same minute is not the newest one's.
+TEST_F(DrillTest, WhenTheNewestBackupFailsTheNewestOlderVerifiedOneIsNamed)
+{
+    makeDatabase(QStringLiteral("KEPT"));
+    const QString verified = backUp(QStringLiteral("KEPT"), "ru_RU.UTF-8");
+    const ProgramRun passed = verify(QStringLiteral("KEPT"), {verified});
+    ASSERT_EQ(passed.status, 0) << passed.out.toStdString() << passed.err.toStdString();
+    const QString newest = backUp(QStringLiteral("KEPT"));
+    ASSERT_NE(newest, verified);
+    QFile file(newest);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    file.close();
+
+    const ProgramRun failed = verify(QStringLiteral("KEPT"), {QStringLiteral("--latest")});
+
+    EXPECT_EQ(failed.status, 1) << failed.out.toStdString();
+    const QStringList lines = verifyLines(failed);
+    ASSERT_GE(lines.size(), 3) << failed.out.toStdString();
+    EXPECT_EQ(lines.first(),
+        QStringLiteral("newest backup of %1:%2 in %3: %4")
+            .arg(testServer.server(), folder.filePath(QStringLiteral("KEPT.GDB")), backupFolder,
+                newest));
+    EXPECT_EQ(lines[lines.size() - 2], QStringLiteral("verify of %1 failed").arg(newest));
+    // When it passed, in the C locale's date and time.
+    EXPECT_TRUE(QRegularExpression(
+        QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(
+                QStringLiteral("the newest backup, %1, failed its verify; the newest "
+                               "older backup whose verify passed is %2 (passed ")
+                    .arg(newest, verified))
+            + QStringLiteral("\\d{4}-\\d\\d-\\d\\d(?: \\d\\d:\\d\\d:\\d\\d)?\\)")))
+                    .match(lines.last())
+                    .hasMatch())
+        << lines.last().toStdString();
+    EXPECT_EQ(leftovers(), QStringList());
+}
+
 // Rows added to the live database since the backup, within the tolerance and beyond it, and a
 // table dropped since: each table's two counts in a line, the verify failed by what lies beyond.
 TEST_F(DrillTest, CompareLiveFailsATableBeyondTheToleranceAndOneDroppedSinceTheBackup)
