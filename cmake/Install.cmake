@@ -15,6 +15,7 @@ set(packaging_source ${PROJECT_SOURCE_DIR}/packaging)
 set(packaging_build ${PROJECT_BINARY_DIR}/packaging)
 
 install(TARGETS dbbackup RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS dbbackup_pings LIBRARY DESTINATION ${DBBACKUP_PINGS_MODULE_DIR})
 
 install(FILES ${packaging_source}/dbbackup.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications RENAME ${DBBACKUP_APP_ID}.desktop)

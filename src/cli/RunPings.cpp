@@ -3,9 +3,11 @@
 #include "cli/Console.h"
 #include "common/ActivityJournal.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
-#include <QNetworkReply>
-#include <QNetworkRequest>
+#include <QFileInfo>
+#include <QLibrary>
 #include <QTimer>
 
 #include <memory>
@@ -27,19 +29,33 @@ QUrl withEnding(QUrl url, const QString& ending)
     return url;
 }
 
-// Waits in the caller's thread until the reply ends or its time is out.
-bool finishedWithin(QNetworkReply& reply, int timeoutMs)
+const QString kModuleName = QStringLiteral("dbbackup-pings.so");
+
+// The pings module beside the program (a build tree, a test program) or in the program's own
+// library folder of an install. On a failure, why, as the line of a ping that did not get
+// through says it.
+std::unique_ptr<PingTransport> loadedTransport(QString& failure)
 {
-    if (reply.isFinished())
-        return true;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(timeoutMs);
-    loop.exec();
-    return reply.isFinished();
+    const QDir programFolder(QCoreApplication::applicationDirPath());
+    const QString installed =
+        QDir::cleanPath(programFolder.filePath(QStringLiteral(DBBACKUP_PINGS_MODULE_DIR)));
+    for (const QString& folder : {programFolder.path(), installed}) {
+        const QString path = QDir(folder).filePath(kModuleName);
+        if (!QFileInfo::exists(path))
+            continue;
+        QLibrary module(path);
+        const auto factory =
+            reinterpret_cast<PingTransportFactory>(module.resolve(kPingTransportFactoryName));
+        if (!factory) {
+            failure = module.errorString();
+            return nullptr;
+        }
+        // The module stays loaded for the rest of the process: QLibrary unloads only when told.
+        return std::unique_ptr<PingTransport>(factory());
+    }
+    failure =
+        QStringLiteral("the pings module %1 is missing").arg(QDir(installed).filePath(kModuleName));
+    return nullptr;
 }
 
 void pause(int milliseconds)
@@ -56,8 +72,11 @@ RunPings::RunPings(QUrl url, QString password, ActivityJournal& journal, int tim
     , m_password(std::move(password))
     , m_journal(journal)
     , m_timeoutMs(timeoutMs)
+    , m_transport(loadedTransport(m_transportFailure))
 {
 }
+
+RunPings::~RunPings() = default;
 
 bool RunPings::started(const QStringList& lastLines)
 {
@@ -99,27 +118,23 @@ bool RunPings::send(const QString& ending, const QStringList& lastLines)
     int tries = 0;
     for (bool again = true; again;) {
         ++tries;
-        QNetworkRequest request(url);
-        request.setHeader(
-            QNetworkRequest::ContentTypeHeader, QStringLiteral("text/plain; charset=utf-8"));
-        request.setHeader(
-            QNetworkRequest::UserAgentHeader, QStringLiteral("dbbackup/" DBBACKUP_VERSION));
-        const std::unique_ptr<QNetworkReply> reply(m_network.post(request, body));
-        if (!finishedWithin(*reply, m_timeoutMs)) {
-            reply->abort();
+        if (!m_transport) {
+            reason = m_transportFailure;
+            break;
+        }
+        const PingTransport::Answer answer = m_transport->post(url, body, m_timeoutMs);
+        if (!answer.finished) {
             reason = QStringLiteral("no answer within %1 s").arg(m_timeoutMs / 1000.0);
             again = true;
         } else {
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
+            if (answer.transferred && answer.status >= 200 && answer.status < 300)
                 return true;
-            reason = status != 0
-                ? QStringLiteral("the service answered %1 %2")
-                      .arg(status)
-                      .arg(reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString())
-                : reply->errorString();
+            reason = answer.status != 0 ? QStringLiteral("the service answered %1 %2")
+                                              .arg(answer.status)
+                                              .arg(answer.reasonPhrase)
+                                        : answer.errorText;
             // A refusal of the request itself would be refused again.
-            again = status == 0 || status >= 500;
+            again = answer.status == 0 || answer.status >= 500;
         }
         again = again && tries <= kRetries;
         if (again)

@@ -1,9 +1,12 @@
 #pragma once
 
-#include <QNetworkAccessManager>
+#include "cli/PingTransport.h"
+
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+
+#include <memory>
 
 class ActivityJournal;
 
@@ -24,6 +27,7 @@ public:
     static constexpr int kBodyBytes = 10000;
 
     RunPings(QUrl url, QString password, ActivityJournal& journal, int timeoutMs = kTimeoutMs);
+    ~RunPings();
 
     // Each true when the service took the ping.
     bool started(const QStringList& lastLines = {});
@@ -38,5 +42,8 @@ private:
     QString m_password;
     ActivityJournal& m_journal;
     int m_timeoutMs;
-    QNetworkAccessManager m_network;
+    // Empty when the pings module did not load; m_transportFailure then says why, in the line of
+    // every ping, which then fails at its first try.
+    QString m_transportFailure;
+    std::unique_ptr<PingTransport> m_transport;
 };
