@@ -318,6 +318,11 @@ TEST_F(RunRecordTest, AKeepPolicyThatCannotRemoveAFileFailsTheRunButNotItsBackup
     const QString program = home.filePath(QStringLiteral("bin/dbbackup"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(program).path()));
     ASSERT_TRUE(QFile::copy(QStringLiteral(DBBACKUP_EXECUTABLE), program));
+    // The pings module goes with it: a run finds it beside itself.
+    const QString pingsModule = QStringLiteral("dbbackup-pings.so");
+    ASSERT_TRUE(
+        QFile::copy(QFileInfo(QStringLiteral(DBBACKUP_EXECUTABLE)).dir().filePath(pingsModule),
+            QFileInfo(program).dir().filePath(pingsModule)));
     QStringList owned = {home.path()};
     for (QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
              QDirIterator::Subdirectories);
