@@ -19,10 +19,11 @@ std::optional<BenchOptions> parseBenchOptions(const QStringList& arguments)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Runs one backup, restore or index switch the way the window's button does."));
+        "Runs one backup, restore or index switch the way the window's button does, or the "
+        "streamed restore of a file here the way --verify's trial restore sends it."));
     parser.addHelpOption();
     parser.addPositionalArgument(
-        QStringLiteral("operation"), QStringLiteral("backup | restore | indexes"));
+        QStringLiteral("operation"), QStringLiteral("backup | restore | restore-stream | indexes"));
     parser.addOptions({
         {QStringLiteral("server"), QStringLiteral("Server field (default $DBBACKUP_TEST_SERVER)."),
             QStringLiteral("name")},
@@ -30,7 +31,8 @@ std::optional<BenchOptions> parseBenchOptions(const QStringList& arguments)
             QStringLiteral("path")},
         {QStringLiteral("folder"), QStringLiteral("Backup folder field, ending in a slash."),
             QStringLiteral("path")},
-        {QStringLiteral("source"), QStringLiteral("Restore source (a .gbk)."),
+        {QStringLiteral("source"),
+            QStringLiteral("Restore source (a .gbk; here for restore-stream)."),
             QStringLiteral("path")},
         {QStringLiteral("target"), QStringLiteral("Restore target (a new database file)."),
             QStringLiteral("path")},
@@ -49,10 +51,10 @@ std::optional<BenchOptions> parseBenchOptions(const QStringList& arguments)
     }
 
     const QStringList positional = parser.positionalArguments();
-    static const QStringList kOperations = {
-        QStringLiteral("backup"), QStringLiteral("restore"), QStringLiteral("indexes")};
+    static const QStringList kOperations = {QStringLiteral("backup"), QStringLiteral("restore"),
+        QStringLiteral("restore-stream"), QStringLiteral("indexes")};
     if (positional.size() != 1 || !kOperations.contains(positional.first())) {
-        QTextStream(stderr) << "give one operation: backup, restore or indexes\n";
+        QTextStream(stderr) << "give one operation: backup, restore, restore-stream or indexes\n";
         return std::nullopt;
     }
 

@@ -8,7 +8,7 @@
 // What the driver is told to do and the field values it gives the operation. Each value comes
 // from the command line, else from the environment the test server's script exports.
 struct BenchOptions {
-    QString operation; // backup, restore or indexes
+    QString operation; // backup, restore, restore-stream or indexes
     QString server;
     QString database;
     QString folder;

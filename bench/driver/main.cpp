@@ -6,14 +6,20 @@
 #include "backup/BackupRun.h"
 #include "common/Clock.h"
 #include "common/Connection.h"
+#include "common/Failure.h"
+#include "common/ServerText.h"
 #include "firebird/ClientLibraryNames.h"
 #include "firebird/ClientSqlConnection.h"
+#include "firebird/ParameterBlocks.h"
 #include "firebird/ServiceManager.h"
+#include "firebird/Sessions.h"
 #include "indexes/IndexSwitch.h"
 #include "restore/RestoreRun.h"
+#include "verify/TrialRestoreOutput.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTextStream>
 
 #include <exception>
@@ -49,6 +55,41 @@ bool indexesSucceeded(const BenchView& view)
     return view.messages() == QStringList{kIndexesOff, kIndexesOn};
 }
 
+// The program's one restore of a file on this machine through the server's service manager:
+// the trial restore of --verify, with the same service, request (a new database only, verbose,
+// the backup's own page size), source and read loop as VerifyJob's, without the structure
+// check, validation, row counts and drop around it. Good when the output reached the last step
+// with no warning, as the verify requires.
+bool restoreStreamed(const BenchOptions& options, BenchView& view)
+{
+    QFile file(options.source);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Failure(
+            QStringLiteral("cannot open %1: %2").arg(file.fileName(), file.errorString()));
+    const fb::BackupSource source = [&file](char* buffer, std::size_t capacity) {
+        const qint64 read = file.read(buffer, static_cast<qint64>(capacity));
+        if (read < 0)
+            throw Failure(
+                QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
+        return static_cast<std::size_t>(read);
+    };
+    fb::ServiceManager service(fb::kInterBaseClientName);
+    fb::ServiceSession session(service);
+    service.setServerName(toServerBytes(options.server));
+    service.setProtocol(fb::Protocol::TCP);
+    service.setParams(credentialLines(options.login, options.password));
+    service.attach();
+    service.start(fb::blocks::streamedTrialRestoreRequest(toServerBytes(options.target)));
+    TrialRestoreOutput output;
+    while (!service.eof()) {
+        const QString line = fromServerBytes(service.nextLineFeeding(source));
+        output.take(line);
+        view.appendLog(line);
+    }
+    session.end();
+    return output.reachedEnd() && output.warnings().isEmpty();
+}
+
 // The fields of the window, filled from the options.
 bool runOperation(const BenchOptions& options, BenchView& view)
 {
@@ -60,6 +101,8 @@ bool runOperation(const BenchOptions& options, BenchView& view)
         BackupRun(service, view, clock).run(database, options.folder);
         return backupSucceeded(view);
     }
+    if (options.operation == QLatin1String("restore-stream"))
+        return restoreStreamed(options, view);
     if (options.operation == QLatin1String("restore")) {
         fb::ServiceManager service(fb::kFirebirdClientName);
         RestoreRun(service, view)

@@ -7,13 +7,14 @@ import sys
 
 def build(repo):
     """Builds the program and the bench/ programs; their paths by name (program, driver, window,
-    floor). The tree is $DBBACKUP_BUILD_DIR, else build/ (configured RelWithDebInfo when new)."""
+    floor, check). The tree is $DBBACKUP_BUILD_DIR, else build/ (configured RelWithDebInfo when new)."""
     tree = os.environ.get("DBBACKUP_BUILD_DIR", os.path.join(repo, "build"))
     if not os.path.exists(os.path.join(tree, "CMakeCache.txt")):
         subprocess.run(["cmake", "-S", repo, "-B", tree, "-DCMAKE_BUILD_TYPE=RelWithDebInfo"],
                        check=True, stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", tree, "-j%d" % os.cpu_count(), "--target", "dbbackup",
-                    "dbbackup_bench_driver", "dbbackup_bench_window", "dbbackup_bench_floor"],
+                    "dbbackup_bench_driver", "dbbackup_bench_window", "dbbackup_bench_floor",
+                    "dbbackup_bench_check"],
                    check=True, stdout=subprocess.DEVNULL)
     listing = os.path.join(tree, "bench", "programs.txt")
     if not os.path.exists(listing):

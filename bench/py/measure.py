@@ -15,14 +15,15 @@ CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
 class Timing:
-    """Wall time of one process, the CPU time it used itself (user + system), and the CPU time
-    the server used meanwhile (all its threads)."""
+    """Wall time of one process, the CPU time it used itself (user + system), the CPU time the
+    server used meanwhile (all its threads), and the process's peak resident memory (KiB)."""
 
-    def __init__(self, wall, cpu, server_cpu, output):
+    def __init__(self, wall, cpu, server_cpu, output, peak_kib=0):
         self.wall = wall
         self.cpu = cpu
         self.server_cpu = server_cpu
         self.output = output
+        self.peak_kib = peak_kib
 
 
 def process_cpu(pid):
@@ -35,13 +36,18 @@ def process_cpu(pid):
     return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
 
 
-def timed(command, env, what, server_pid=None):
-    """Runs a command to its end; raises RunFailed with its output when it does not exit 0."""
-    with tempfile.TemporaryFile() as out:
+def timed(command, env, what, server_pid=None, stdin=None, stdout=None):
+    """Runs a command to its end; raises RunFailed with its output when it does not exit 0.
+    stdin names a file the command reads as its standard input, stdout one it writes its
+    standard output into (made anew), as a shell's < and > would; both are opened before the
+    clock starts. Otherwise the output is kept for the caller, standard error beside it."""
+    with tempfile.TemporaryFile() as out, \
+            open(stdin or os.devnull, "rb") as given, \
+            (open(stdout, "wb") if stdout else open(os.devnull, "wb")) as taken:
         server_before = process_cpu(server_pid)
         started = time.perf_counter()
-        process = subprocess.Popen(command, env=env, stdout=out, stderr=subprocess.STDOUT,
-                                   stdin=subprocess.DEVNULL)
+        process = subprocess.Popen(command, env=env, stdout=taken if stdout else out,
+                                   stderr=out if stdout else subprocess.STDOUT, stdin=given)
         # wait4 gives the resource use of this one child, not of every child so far.
         _, status, usage = os.wait4(process.pid, 0)
         wall = time.perf_counter() - started
@@ -51,18 +57,23 @@ def timed(command, env, what, server_pid=None):
         output = out.read().decode(errors="replace")
         if process.returncode != 0:
             raise RunFailed("%s failed (exit %d):\n%s" % (what, process.returncode, output))
-    return Timing(wall, usage.ru_utime + usage.ru_stime, server_cpu, output)
+    # ru_maxrss is in KiB on Linux.
+    return Timing(wall, usage.ru_utime + usage.ru_stime, server_cpu, output, usage.ru_maxrss)
 
 
 class Contender:
-    """One way of doing the measured job: prepare, the command, then a check and a clean-up."""
+    """One way of doing the measured job: prepare, the command, then a check and a clean-up.
+    stdin and stdout name files for the command's standard input and output (see timed)."""
 
-    def __init__(self, name, command, prepare=None, check=None, clean=None):
+    def __init__(self, name, command, prepare=None, check=None, clean=None, stdin=None,
+                 stdout=None):
         self.name = name
         self.command = command
         self.prepare = prepare or (lambda: None)
         self.check = check or (lambda timing: None)
         self.clean = clean or (lambda: None)
+        self.stdin = stdin
+        self.stdout = stdout
         self.timings = []
 
 
@@ -78,7 +89,8 @@ def interleave(contenders, rounds, warmups, env, progress, server_pid=None, paus
             contender.prepare()
             os.sync()
             time.sleep(pause)
-            timing = timed(contender.command(), env, contender.name, server_pid)
+            timing = timed(contender.command(), env, contender.name, server_pid, contender.stdin,
+                           contender.stdout)
             contender.check(timing)
             contender.clean()
             if kept:
