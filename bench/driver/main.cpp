@@ -15,6 +15,7 @@
 #include "firebird/Sessions.h"
 #include "indexes/IndexSwitch.h"
 #include "restore/RestoreRun.h"
+#include "verify/FileSource.h"
 #include "verify/TrialRestoreOutput.h"
 
 #include <QCoreApplication>
@@ -66,13 +67,7 @@ bool restoreStreamed(const BenchOptions& options, BenchView& view)
     if (!file.open(QIODevice::ReadOnly))
         throw Failure(
             QStringLiteral("cannot open %1: %2").arg(file.fileName(), file.errorString()));
-    const fb::BackupSource source = [&file](char* buffer, std::size_t capacity) {
-        const qint64 read = file.read(buffer, static_cast<qint64>(capacity));
-        if (read < 0)
-            throw Failure(
-                QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
-        return static_cast<std::size_t>(read);
-    };
+    const fb::BackupSource source = fileSource(file);
     fb::ServiceManager service(fb::kInterBaseClientName);
     fb::ServiceSession session(service);
     service.setServerName(toServerBytes(options.server));

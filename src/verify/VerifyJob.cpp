@@ -5,6 +5,7 @@
 #include "firebird/ParameterBlocks.h"
 #include "firebird/Service.h"
 #include "firebird/Sessions.h"
+#include "verify/FileSource.h"
 #include "verify/OneLine.h"
 #include "verify/ScratchCheck.h"
 #include "verify/ScratchName.h"
@@ -160,13 +161,7 @@ bool VerifyJob::restore()
     if (m_target.streamedFromHere && !file.open(QIODevice::ReadOnly))
         return fail(
             restoreLine(QStringLiteral("not sent: ") + file.errorString()), file.errorString());
-    const fb::BackupSource source = [&file](char* buffer, std::size_t capacity) {
-        const qint64 read = file.read(buffer, static_cast<qint64>(capacity));
-        if (read < 0)
-            throw Failure(
-                QStringLiteral("cannot read %1: %2").arg(file.fileName(), file.errorString()));
-        return static_cast<std::size_t>(read);
-    };
+    const fb::BackupSource source = fileSource(file);
     bool stopNoted = false;
     const std::optional<RequestFailure> failure = sendRequest(
         request, [this, &stopNoted] { noteStopRequest(stopNoted); },
