@@ -37,8 +37,7 @@ int lockRetryingOnSignals(int descriptor, int operation)
 {
     const int error = errno;
     throw Failure(
-        QStringLiteral("Cannot %1 %2: %3")
-            .arg(QLatin1String(what), path, QString::fromLocal8Bit(std::strerror(error))));
+        QStringLiteral("Cannot %1 %2: %3").arg(QLatin1String(what), path, systemErrorText(error)));
 }
 
 } // namespace

@@ -15,15 +15,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-QString systemText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-} // namespace
-
 LocalBackupFile::LocalBackupFile(const QString& folder)
     : m_folder(QDir::cleanPath(folder))
 {
@@ -35,7 +26,7 @@ LocalBackupFile::LocalBackupFile(const QString& folder)
     m_descriptor = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
     if (m_descriptor < 0)
         throw Failure(
-            QStringLiteral("cannot make a file in %1: %2").arg(m_folder, systemText(errno)));
+            QStringLiteral("cannot make a file in %1: %2").arg(m_folder, systemErrorText(errno)));
     m_partPath = QFile::decodeName(pattern);
     holdPartFile(pattern.toStdString());
 }
@@ -58,7 +49,8 @@ void LocalBackupFile::append(std::string_view bytes)
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0)
-            throw Failure(QStringLiteral("cannot write %1: %2").arg(m_partPath, systemText(errno)));
+            throw Failure(
+                QStringLiteral("cannot write %1: %2").arg(m_partPath, systemErrorText(errno)));
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
@@ -66,8 +58,8 @@ void LocalBackupFile::append(std::string_view bytes)
 void LocalBackupFile::keepAs(const QString& backupFile)
 {
     if (::fsync(m_descriptor) != 0)
-        throw Failure(
-            QStringLiteral("cannot write %1 to the disk: %2").arg(m_partPath, systemText(errno)));
+        throw Failure(QStringLiteral("cannot write %1 to the disk: %2")
+                          .arg(m_partPath, systemErrorText(errno)));
     ::close(m_descriptor);
     m_descriptor = -1;
     const BackupFileVerdict verdict = checkBackupFile(m_partPath);
@@ -79,7 +71,7 @@ void LocalBackupFile::keepAs(const QString& backupFile)
     const QByteArray from = QFile::encodeName(m_partPath);
     if (::rename(from.constData(), QFile::encodeName(backupFile).constData()) != 0)
         throw Failure(QStringLiteral("cannot rename %1 to %2: %3")
-                          .arg(m_partPath, backupFile, systemText(errno)));
+                          .arg(m_partPath, backupFile, systemErrorText(errno)));
     m_kept = true;
     releasePartFile(from.toStdString());
     syncFolder();
@@ -96,5 +88,5 @@ void LocalBackupFile::syncFolder() const
         ::close(folder);
     if (!synced)
         throw Failure(QStringLiteral("cannot write the folder %1 to the disk: %2")
-                          .arg(m_folder, systemText(error)));
+                          .arg(m_folder, systemErrorText(error)));
 }

@@ -26,8 +26,6 @@ public:
     // damaged is removed and not named: Failure says why; so does a failed flush or rename.
     void keepAs(const QString& backupFile);
 
-    const QString& partPath() const { return m_partPath; }
-
 private:
     void syncFolder() const;
 

@@ -1,5 +1,7 @@
 #include "backup/LocalPrune.h"
 
+#include "common/Failure.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,7 +43,7 @@ QStringList pruneLocalBackups(const LocalPrune& prune,
         if (std::remove(QFile::encodeName(decision.fileName).constData()) != 0) {
             const int reason = errno;
             failed << QStringLiteral("cannot remove %1: %2")
-                          .arg(decision.fileName, QString::fromLocal8Bit(std::strerror(reason)));
+                          .arg(decision.fileName, systemErrorText(reason));
             tell(failed.last());
             continue;
         }

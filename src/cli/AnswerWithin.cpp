@@ -69,15 +69,14 @@ std::optional<QByteArray> answerWithin(int timeoutMs, const std::function<QByteA
 {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0)
-        throw Failure(QStringLiteral("no pipe: ") + QString::fromLocal8Bit(std::strerror(errno)));
+        throw Failure(QStringLiteral("no pipe: ") + systemErrorText(errno));
     const QDeadlineTimer deadline(timeoutMs);
     const pid_t child = ::fork();
     if (child < 0) {
         const int error = errno;
         ::close(ends[0]);
         ::close(ends[1]);
-        throw Failure(
-            QStringLiteral("no child process: ") + QString::fromLocal8Bit(std::strerror(error)));
+        throw Failure(QStringLiteral("no child process: ") + systemErrorText(error));
     }
     if (child == 0) {
         ::close(ends[0]);

@@ -1,5 +1,6 @@
 #include "common/ActivityJournal.h"
 
+#include "common/Failure.h"
 #include "common/LineBreaks.h"
 #include "common/UserFolders.h"
 
@@ -18,11 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString systemReason()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
-}
 
 // "2026-12-30T22:00:00+03:00 ": the offset is always written, +00:00 included, so that every line
 // names its moment whatever the zone of the machine that reads it.
@@ -112,7 +108,7 @@ bool ActivityJournal::write(const QByteArray& bytes, QString& reason) const
     const int file = ::open(
         QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (file < 0) {
-        reason = systemReason();
+        reason = systemErrorText(errno);
         return false;
     }
     bool written = true;
@@ -126,10 +122,10 @@ bool ActivityJournal::write(const QByteArray& bytes, QString& reason) const
     struct stat status {};
     const bool full = written && ::fstat(file, &status) == 0 && status.st_size > kRotationSize;
     if (!written)
-        reason = systemReason();
+        reason = systemErrorText(errno);
     ::close(file);
     if (full && !rotate()) {
-        reason = QStringLiteral("it cannot be rotated: %1").arg(systemReason());
+        reason = QStringLiteral("it cannot be rotated: %1").arg(systemErrorText(errno));
         return false;
     }
     return written;

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 
@@ -16,6 +17,12 @@ public:
     {
     }
 };
+
+// The system's own words for an errno value, in the locale's language, as the layers report it.
+inline QString systemErrorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
 
 // The text of any failure of the layers, fb::Error's included, for a log line, a box or
 // standard error.

@@ -1,5 +1,7 @@
 #include "common/UserFolders.h"
 
+#include "common/Failure.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -72,8 +74,7 @@ bool makeOwnerOnlyFolder(const QString& folder, QString& reason)
     // Another run may have made the same folder a moment before.
     if (error == EEXIST && QFileInfo(folder).isDir())
         return true;
-    reason =
-        QStringLiteral("the folder %1 cannot be made: %2")
-            .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(error)));
+    reason = QStringLiteral("the folder %1 cannot be made: %2")
+                 .arg(QDir::toNativeSeparators(folder), systemErrorText(error));
     return false;
 }

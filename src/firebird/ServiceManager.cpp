@@ -80,12 +80,16 @@ void ServiceManager::start(const std::string& request)
     m_awaitingFirstVerboseLine = blocks::asksVerboseOutput(request);
     // A 4.0 server opens the request's files before it answers the start itself, so there the
     // start is the wait for the first verbose line, and is watched as that read is.
-    const AwaitedAnswer awaited(
-        m_awaitingFirstVerboseLine ? AnswerWatch::Probe() : m_attachment->freshAttachAnswers());
+    const AwaitedAnswer awaited(silenceProbe());
     Status status;
     m_attachment->library().serviceStart(
         status.get(), m_attachment->get(), nullptr, requestLength, request.data());
     detachIfRefused(status, awaited);
+}
+
+std::function<bool()> ServiceManager::silenceProbe() const
+{
+    return m_awaitingFirstVerboseLine ? AnswerWatch::Probe() : m_attachment->freshAttachAnswers();
 }
 
 std::string ServiceManager::nextLine()
@@ -95,8 +99,7 @@ std::string ServiceManager::nextLine()
     requireAttached();
     const char items[] = {isc_info_svc_line};
     std::string reply(kReplyBufferSize, '\0');
-    const AwaitedAnswer awaited(
-        m_awaitingFirstVerboseLine ? AnswerWatch::Probe() : m_attachment->freshAttachAnswers());
+    const AwaitedAnswer awaited(silenceProbe());
     m_awaitingFirstVerboseLine = false;
     Status status;
     m_attachment->library().serviceQuery(status.get(), m_attachment->get(), nullptr, 0, nullptr,

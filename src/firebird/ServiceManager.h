@@ -3,6 +3,7 @@
 #include "firebird/StreamingService.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ public:
 private:
     void requireDetached() const;
     void requireAttached() const;
+    // How silence is told from a slow answer while waiting: by a fresh attach, except for the
+    // first line of verbose output, which waits as long as the server's work before it.
+    std::function<bool()> silenceProbe() const;
     // A refused call ends the attachment before the refusal is thrown.
     void detachIfRefused(const Status& status, const AwaitedAnswer& awaited);
     // One isc_service_query of a stream into reply, whose size is the buffer's length.

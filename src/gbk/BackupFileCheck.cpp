@@ -494,9 +494,9 @@ BackupFileVerdict checkBackup(QIODevice& device)
             "the file ends after " + std::to_string(reader.size())
                 + " bytes, before its end record",
             walk.format());
-    } catch (const BackupReader::ReadFailed&) {
-        result = verdict(Kind::CannotJudge, "reading failed: " + device.errorString().toStdString(),
-            walk.format());
+    } catch (const BackupReader::ReadFailed& failed) {
+        result = verdict(
+            Kind::CannotJudge, std::string("reading failed: ") + failed.what(), walk.format());
     } catch (const Damage& damage) {
         result = verdict(Kind::Damaged, damage.what(), walk.format());
     } catch (const Unjudgeable& unjudgeable) {

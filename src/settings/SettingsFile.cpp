@@ -1,5 +1,6 @@
 #include "settings/SettingsFile.h"
 
+#include "common/Failure.h"
 #include "settings/SettingsText.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QSaveFile>
 
 #include <cerrno>
-#include <stdexcept>
 #include <sys/stat.h>
 
 namespace {
@@ -16,14 +16,11 @@ namespace {
 const QString kCannotOpen = QStringLiteral("Не удаётся открыть файл");
 const QString kCannotCreate = QStringLiteral("Не удаётся создать файл");
 
-// An exception carries bytes, so the message goes through toLocal8Bit, UTF-8 on Linux under any
-// locale (Qt 6 takes no other 8-bit encoding there, not even under LC_ALL=C); the general error
-// handler (TF_Backup::runGuarded) decodes every message the same way.
 [[noreturn]] void fail(const QString& what, const QString& path, const QString& reason)
 {
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     const QString message = QStringLiteral("%1 \"%2\": %3").arg(what, fullPath, reason);
-    throw std::runtime_error(message.toLocal8Bit().toStdString());
+    throw Failure(message);
 }
 
 // The reason the window gives for a path where no settings file can be.

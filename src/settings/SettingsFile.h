@@ -15,7 +15,7 @@ enum class SettingsPathKind { Nothing, RegularFile, Folder, Fifo, Socket, Device
 SettingsPathKind settingsPathKind(const QString& path);
 
 // The bytes of the settings file at `path`, to one byte past kLargestSettingsFile; nothing when
-// no file is there (or a folder of that name). Throws std::runtime_error naming the path and the
+// no file is there (or a folder of that name). Throws Failure naming the path and the
 // reason when something other than a regular file or a folder stands there, or when the file
 // cannot be opened.
 std::optional<QByteArray> readSettingsFile(const QString& path);
@@ -23,6 +23,6 @@ std::optional<QByteArray> readSettingsFile(const QString& path);
 // Writes `content` to `path`, making its folder first when there is none. The file is replaced
 // in one step, so a failed write leaves the previous one whole. A file there that the user may
 // not write is refused, whatever the folder allows, and so is anything that is not a regular
-// file (a folder, a FIFO, a device). Throws std::runtime_error naming the path and the reason
+// file (a folder, a FIFO, a device). Throws Failure naming the path and the reason
 // when it cannot be written.
 void writeSettingsFile(const QString& path, const QByteArray& content);

@@ -1,6 +1,7 @@
 #include "state/StateRecord.h"
 
 #include "backup/FileLock.h"
+#include "common/Failure.h"
 #include "state/WholeFile.h"
 
 #include <QDir>
@@ -37,7 +38,7 @@ Reading readRecord(const QString& path, DatabaseState& state, QString& reason)
     if (descriptor < 0) {
         if (errno == ENOENT)
             return Reading::Missing;
-        reason = QString::fromLocal8Bit(std::strerror(errno));
+        reason = systemErrorText(errno);
         return Reading::Unreadable;
     }
     QFile file;
