@@ -1,5 +1,6 @@
 #include "app/BackupRecord.h"
 
+#include "common/Failure.h"
 #include "verify/ServerFiles.h"
 
 #include <exception>
@@ -18,7 +19,7 @@ std::optional<QString> recordWindowBackup(
         }
     } catch (const std::exception& error) {
         return QStringLiteral("the outcome of this backup was not recorded: %1")
-            .arg(QString::fromLocal8Bit(error.what()));
+            .arg(failureText(error));
     }
     return std::nullopt;
 }

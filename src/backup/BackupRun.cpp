@@ -44,8 +44,8 @@ bool isWindowsFolder(const QString& folder)
         || (!folder.startsWith(QLatin1Char('/')) && folder.contains(QLatin1Char('\\')));
 }
 
-// Joined straight to "back_up", a folder without its final separator would put the file into
-// the folder above, under a name that begins with the folder's own.
+} // namespace
+
 QString withFinalSeparator(const QString& folder)
 {
     const bool windows = isWindowsFolder(folder);
@@ -53,8 +53,6 @@ QString withFinalSeparator(const QString& folder)
         return folder;
     return folder + (windows ? QLatin1Char('\\') : QLatin1Char('/'));
 }
-
-} // namespace
 
 QString backupFileName(
     const QString& folder, const QDateTime& now, const regional::Formats& formats)

@@ -17,6 +17,11 @@
 // into "_" and every other character a file name cannot hold ("/" of a month/day/year date, NUL,
 // ...) into "-", then "_<hour>-<minute>.gbk" without leading zeros. The folder is not empty: a
 // run refuses an empty one before it names a file.
+// The folder with its final separator, "\\" for a Windows form (a drive letter or backslashes),
+// else "/": joined straight to a file name, a folder without it would put the file into the
+// folder above, under a name that begins with the folder's own.
+QString withFinalSeparator(const QString& folder);
+
 QString backupFileName(
     const QString& folder, const QDateTime& now, const regional::Formats& formats);
 

@@ -2,8 +2,10 @@
 
 #include "cli/Console.h"
 #include "cli/Duration.h"
-#include "cli/SettingsDatabase.h"
+#include "cli/RunSettings.h"
 #include "cli/StateTexts.h"
+#include "common/Failure.h"
+#include "settings/Settings.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -77,14 +79,14 @@ CheckCommand::CheckCommand(StateRecord record, QString settingsPath, qint64 maxA
 
 CheckCommand::State CheckCommand::run() const
 {
-    SettingsDatabase database;
-    if (const std::optional<QString> refusal = readSettingsDatabase(m_settingsPath, database))
+    Settings database;
+    if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, database))
         return tell(Unknown, *refusal);
     DatabaseState state;
     try {
         state = m_record.readFor(database.server, database.database);
     } catch (const std::exception& error) {
-        return tell(Unknown, QString::fromLocal8Bit(error.what()));
+        return tell(Unknown, failureText(error));
     }
     const QString name = databaseText(state);
     if (state.empty())

@@ -373,15 +373,14 @@ CommandLine parseCommandLine(const QStringList& arguments)
         result.localFolder = QDir::cleanPath(*folder);
     }
     if (parser.isSet(options.settings)) {
-        const QStringList files = parser.values(options.settings);
-        if (files.size() > 1 || files.first().isEmpty()) {
+        const std::optional<QString> file =
+            singleValue(parser, options.settings, QStringLiteral("a file name"), result.error);
+        if (!file) {
             result.action = CommandLine::Action::UsageError;
-            result.error = files.size() > 1 ? QStringLiteral("--settings is given more than once.")
-                                            : QStringLiteral("--settings needs a file name.");
             return result;
         }
         // Made absolute now, as the user meant it where the command was typed.
-        result.settingsFile = QFileInfo(files.first()).absoluteFilePath();
+        result.settingsFile = QFileInfo(*file).absoluteFilePath();
     }
     if (!readMonitoringOptions(parser, options, result)) {
         result.action = CommandLine::Action::UsageError;

@@ -6,6 +6,7 @@
 #include "cli/RunStops.h"
 #include "cli/VerifyCommand.h"
 #include "common/ActivityJournal.h"
+#include "common/Failure.h"
 #include "settings/Settings.h"
 #include "verify/ServerFiles.h"
 #include "verify/VerifyJob.h"
@@ -132,8 +133,8 @@ void RunRecord::keep(const std::function<DatabaseState(const StateRecord&)>& cha
     try {
         state = change(m_record);
     } catch (const std::exception& error) {
-        tell(QStringLiteral("the outcome of this run was not recorded: %1")
-                 .arg(QString::fromLocal8Bit(error.what())));
+        tell(
+            QStringLiteral("the outcome of this run was not recorded: %1").arg(failureText(error)));
         return;
     }
     if (m_reporting.metricsFolder.isEmpty())
@@ -141,8 +142,7 @@ void RunRecord::keep(const std::function<DatabaseState(const StateRecord&)>& cha
     try {
         writeMetricsFile(m_reporting.metricsFolder, state);
     } catch (const std::exception& error) {
-        tell(QStringLiteral("the metrics file was not rewritten: %1")
-                 .arg(QString::fromLocal8Bit(error.what())));
+        tell(QStringLiteral("the metrics file was not rewritten: %1").arg(failureText(error)));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "cli/RunSettings.h"
 
 #include "cli/Console.h"
+#include "common/Failure.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsText.h"
 
@@ -90,7 +91,7 @@ std::optional<QString> loadRunSettings(const QString& path, Settings& settings)
         // A file gone since the look above reads as an empty one.
         reading = readSettings(readSettingsFile(path).value_or(QByteArray()));
     } catch (const std::exception& error) {
-        return QString::fromLocal8Bit(error.what());
+        return failureText(error);
     }
     settings = reading.settings;
     const QString doesNotRead =

@@ -3,8 +3,10 @@
 #include "cli/Console.h"
 #include "cli/Duration.h"
 #include "cli/ExitStatus.h"
-#include "cli/SettingsDatabase.h"
+#include "cli/RunSettings.h"
 #include "cli/StateTexts.h"
+#include "common/Failure.h"
+#include "settings/Settings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,9 +63,7 @@ Row rowOf(const DatabaseState& state, const QDateTime& now)
     }
     if (const auto& attempt = state.lastAttempt) {
         row.cells << localTimeText(attempt->time) + u' ' + operationName(attempt->operation)
-                  << (attempt->succeeded        ? QStringLiteral("succeeded")
-                             : attempt->stopped ? QStringLiteral("stopped")
-                                                : QStringLiteral("failed"));
+                  << outcomeName(*attempt);
         if (!attempt->succeeded)
             row.failingLine = attempt->failingLine;
     } else {
@@ -116,15 +116,15 @@ int StatusCommand::run() const
     if (m_settingsPath.isEmpty()) {
         states = m_record.readAll(&unreadable);
     } else {
-        SettingsDatabase database;
-        if (const std::optional<QString> refusal = readSettingsDatabase(m_settingsPath, database)) {
+        Settings database;
+        if (const std::optional<QString> refusal = loadRunSettings(m_settingsPath, database)) {
             printError(errorLine(*refusal));
             return kUsageError;
         }
         try {
             states.append(m_record.readFor(database.server, database.database));
         } catch (const std::exception& error) {
-            unreadable.append(QString::fromLocal8Bit(error.what()));
+            unreadable.append(failureText(error));
         }
     }
     for (const QString& reason : unreadable)

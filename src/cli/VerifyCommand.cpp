@@ -1,6 +1,7 @@
 #include "cli/VerifyCommand.h"
 
 #include "backup/BackupNameRecord.h"
+#include "backup/BackupRun.h"
 #include "cli/Console.h"
 #include "cli/ConsoleVerifyView.h"
 #include "cli/ExitStatus.h"
@@ -51,9 +52,8 @@ int VerifyCommand::run()
     record.started();
     QString backupFile = m_backupFile;
     // The backup run gave the folder its separator before it named the file.
-    const QString folder = m_localFolder.isEmpty() ? settings.backupFolder
-        : m_localFolder.endsWith(u'/')             ? m_localFolder
-                                                   : m_localFolder + u'/';
+    const QString folder =
+        m_localFolder.isEmpty() ? settings.backupFolder : withFinalSeparator(m_localFolder);
     if (m_drill.latest) {
         const std::optional<QString> latest =
             latestBackupFile(settings, folder, m_credentials, journal);

@@ -26,13 +26,6 @@ const QString kSucceeded = QStringLiteral("succeeded");
 const QString kFailed = QStringLiteral("failed");
 const QString kStopped = QStringLiteral("stopped");
 
-QString outcomeName(const DatabaseState::Attempt& attempt)
-{
-    if (attempt.succeeded)
-        return kSucceeded;
-    return attempt.stopped ? kStopped : kFailed;
-}
-
 QString readablePart(const QString& text)
 {
     QString part;
@@ -95,6 +88,13 @@ QString databaseStateId(const QString& server, const QString& database)
         QCryptographicHash::hash(both, QCryptographicHash::Sha256).toHex().left(kHashCharacters));
     const QString readable = readablePart(server + u'_' + database);
     return readable.isEmpty() ? hash : readable + u'-' + hash;
+}
+
+QString outcomeName(const DatabaseState::Attempt& attempt)
+{
+    if (attempt.succeeded)
+        return kSucceeded;
+    return attempt.stopped ? kStopped : kFailed;
 }
 
 QString operationName(DatabaseState::Operation operation)

@@ -47,6 +47,8 @@ QString databaseStateId(const QString& server, const QString& database);
 
 // "backup", "verify", "prune".
 QString operationName(DatabaseState::Operation operation);
+// "succeeded", "stopped", "failed".
+QString outcomeName(const DatabaseState::Attempt& attempt);
 
 // The state as a JSON object with stable keys (times in ISO 8601 with their offset, absent
 // parts as null), and back. A record that does not read gives nothing.

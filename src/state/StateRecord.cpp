@@ -23,11 +23,6 @@ const QString kRecordEnding = QStringLiteral(".json");
 // Beside each record, and never renamed: a file replaced by a rename could not be the lock.
 const QString kLockEnding = QStringLiteral(".lock");
 
-[[noreturn]] void fail(const QString& text)
-{
-    throw std::runtime_error(text.toLocal8Bit().toStdString());
-}
-
 enum class Reading { Missing, Read, Unreadable };
 
 Reading readRecord(const QString& path, DatabaseState& state, QString& reason)
@@ -111,7 +106,8 @@ DatabaseState StateRecord::update(const QString& server, const QString& database
     // The records name the user's databases and where their backups lie: for this user's eyes.
     QString reason;
     if (!makeOwnerOnlyFolder(databasesFolder(), reason))
-        fail(QStringLiteral("the state of %1:%2 cannot be kept: %3").arg(server, database, reason));
+        throw Failure(
+            QStringLiteral("the state of %1:%2 cannot be kept: %3").arg(server, database, reason));
     const QString path = fileFor(server, database);
     const FileLock lock = FileLock::acquire(path.chopped(kRecordEnding.size()) + kLockEnding);
 
@@ -158,7 +154,7 @@ DatabaseState StateRecord::readFor(const QString& server, const QString& databas
     case Reading::Read:
         return state;
     case Reading::Unreadable:
-        fail(doesNotRead(path, reason));
+        throw Failure(doesNotRead(path, reason));
     case Reading::Missing:
         break;
     }

@@ -21,7 +21,7 @@
 // recordSuccess() for a backup that saved its file, recordVerifyPassed() for a verify that
 // passed; the last two also make the run the last attempt. The server and the database are the
 // settings file's texts as they were loaded. Each returns the state it left. Throws
-// std::runtime_error naming the file and the system's reason when the state cannot be kept.
+// Failure naming the file and the system's reason when the state cannot be kept.
 class StateRecord {
 public:
     // The user's one folder of coordination: the window, a systemd unit, cron and a monitoring
@@ -40,7 +40,7 @@ public:
     QList<DatabaseState> readAll(QStringList* unreadable = nullptr) const;
 
     // What the file of one database holds. No file: an empty state of that database. Throws
-    // std::runtime_error when the file is there but does not read.
+    // Failure when the file is there but does not read.
     DatabaseState readFor(const QString& server, const QString& database) const;
 
     QString databasesFolder() const;

@@ -1,5 +1,7 @@
 #include "state/WholeFile.h"
 
+#include "common/Failure.h"
+
 #include <QSaveFile>
 
 #include <stdexcept>
@@ -14,8 +16,5 @@ void replaceWholeFile(
         && file.setPermissions(permissions) && file.write(content) == content.size()
         && file.commit();
     if (!written)
-        throw std::runtime_error(
-            ("Cannot write " + path + QStringLiteral(": ") + file.errorString())
-                .toLocal8Bit()
-                .toStdString());
+        throw Failure("Cannot write " + path + QStringLiteral(": ") + file.errorString());
 }

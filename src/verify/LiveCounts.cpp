@@ -1,5 +1,6 @@
 #include "verify/LiveCounts.h"
 
+#include "common/Failure.h"
 #include "verify/OneLine.h"
 #include "verify/ReadOnlyDatabase.h"
 
@@ -103,7 +104,7 @@ QVector<ScratchCheck::Finding> LiveCountCheck::check(
         ReadOnlyDatabase database(m_serverName + QLatin1Char(':') + scratch, m_login, m_password);
         restored = counted(database);
     } catch (const std::exception& error) {
-        const QString text = QString::fromLocal8Bit(error.what());
+        const QString text = failureText(error);
         return {{QStringLiteral("rows of scratch database %1 not counted: %2")
                      .arg(scratch, oneLine(text)),
             true, text}};
@@ -113,7 +114,7 @@ QVector<ScratchCheck::Finding> LiveCountCheck::check(
         ReadOnlyDatabase database(m_liveDatabase, m_login, m_password);
         live = counted(database);
     } catch (const std::exception& error) {
-        const QString text = QString::fromLocal8Bit(error.what());
+        const QString text = failureText(error);
         return {{QStringLiteral("rows of live database %1 not counted: %2")
                      .arg(m_liveDatabase, oneLine(text)),
             true, text}};

@@ -1,5 +1,6 @@
 #include "verify/ScratchChecks.h"
 
+#include "common/Failure.h"
 #include "verify/OneLine.h"
 #include "verify/ReadOnlyDatabase.h"
 
@@ -147,7 +148,7 @@ QVector<ScratchCheck::Finding> ScratchDatabaseCheck::check(
         ReadOnlyDatabase database(m_serverName + QLatin1Char(':') + scratch, m_login, m_password);
         restored = read(database);
     } catch (const std::exception& error) {
-        const QString text = QString::fromLocal8Bit(error.what());
+        const QString text = failureText(error);
         return {
             failure(QStringLiteral("scratch database %1 cannot be read as a client reads it: %2")
                         .arg(scratch, oneLine(text)),
