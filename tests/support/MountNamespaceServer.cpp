@@ -82,12 +82,6 @@ QString MountNamespaceServer::unavailable()
 {
     if (::geteuid() != 0)
         return QStringLiteral("making a server's mount namespace (unshare, mount) needs root");
-    QProcess probe;
-    probe.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("true")});
-    if (!probe.waitForFinished(kScriptTimeoutMs) || probe.exitStatus() != QProcess::NormalExit
-        || probe.exitCode() != 0)
-        return QStringLiteral("this root may not make a mount namespace: ")
-            + QString::fromLocal8Bit(probe.readAllStandardError());
     return {};
 }
 

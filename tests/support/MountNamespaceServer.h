@@ -23,8 +23,9 @@ public:
 
     const TestServer& server() const { return *m_server; }
 
-    // Why no such server can be made here (not root, or a root that may not make a mount
-    // namespace); empty when it can.
+    // Why no such server can be made here (not root); empty when it can. A root that may not
+    // make a mount namespace is no reason: the server then fails to start with unshare's words,
+    // and the test with it.
     static QString unavailable();
 
 private:
