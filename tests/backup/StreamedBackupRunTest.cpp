@@ -3,6 +3,7 @@
 // gives the name back, so that the next run of the minute may have it.
 #include "RecordingBackupView.h"
 
+#include "support/BackupFixtures.h"
 #include "support/ScriptedClock.h"
 #include "support/ScriptedService.h"
 
@@ -22,14 +23,6 @@
 namespace {
 
 const regional::Formats kRussian{QStringLiteral("dd.MM.yyyy"), QStringLiteral("HH:mm:ss")};
-
-std::string backupFixture()
-{
-    QFile file(QStringLiteral(DBBACKUP_GBK_FIXTURES "/rich-plain.gbk"));
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("no fixture rich-plain.gbk");
-    return file.readAll().toStdString();
-}
 
 // The bytes in replies of a few kilobytes, as the server sends a stream.
 std::vector<std::string> inChunks(const std::string& bytes)
@@ -85,7 +78,7 @@ TEST_P(StreamedBackupRunTest, OnlyAWholeBackupGetsTheName)
 {
     ASSERT_TRUE(names.isValid());
     ASSERT_TRUE(here.isValid());
-    const std::string stream = GetParam().stream(backupFixture());
+    const std::string stream = GetParam().stream(fixture("rich-plain.gbk").toStdString());
     service.backupChunks = inChunks(stream);
     BackupRun backup{BackupRun::StreamedHere{}, service, view, clock, [] { return kRussian; },
         BackupNameRecord(names.path())};
@@ -106,7 +99,7 @@ TEST_P(StreamedBackupRunTest, OnlyAWholeBackupGetsTheName)
             EXPECT_TRUE(failureText(failure).contains(file)) << failureText(failure).toStdString();
         }
         // The name was given back: a second run of the minute, whole this time, has it.
-        service.backupChunks = inChunks(backupFixture());
+        service.backupChunks = inChunks(fixture("rich-plain.gbk").toStdString());
         EXPECT_EQ(
             QDir(here.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList());

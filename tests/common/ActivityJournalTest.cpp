@@ -2,6 +2,7 @@
 
 #include "support/CapturedOutput.h"
 #include "support/FileContent.h"
+#include "support/JournalLines.h"
 #include "support/QtPrinters.h"
 
 #include <QDateTime>
@@ -105,10 +106,7 @@ TEST_F(ActivityJournalTest, EachLineNamesTheProcessAndWhatItsRunWorksOn)
     journal.append(QString());
 
     const QString pid = QString::number(::getpid());
-    QStringList texts;
-    for (const QString& line : QString::fromUtf8(contentOf(path)).split(u'\n', Qt::SkipEmptyParts))
-        texts << line.section(u' ', 1);
-    EXPECT_EQ(texts,
+    EXPECT_EQ(unstampedJournalLines(path),
         (QStringList{QStringLiteral("[%1] before").arg(pid),
             QStringLiteral("[%1 db-host/3050:/data/sales.fdb] Backup begins").arg(pid),
             QStringLiteral("[%1 /home/u/sales .ini] ").arg(pid)}));

@@ -1,6 +1,5 @@
-#include "BackupFixtures.h"
-
 #include "support/BackupBytes.h"
+#include "support/BackupFixtures.h"
 
 #include "gbk/BackupFileCheck.h"
 

@@ -1,8 +1,7 @@
 #include "gbk/BackupFileCheck.h"
 
-#include "BackupFixtures.h"
-
 #include "support/BackupBytes.h"
+#include "support/BackupFixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>

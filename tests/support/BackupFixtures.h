@@ -18,7 +18,7 @@ inline BackupFileVerdict check(QByteArray bytes)
     return checkBackup(buffer);
 }
 
-// A backup file kept beside these tests; throws when it is not there.
+// A backup file of tests/gbk/fixtures (DBBACKUP_GBK_FIXTURES); throws when it is not there.
 inline QByteArray fixture(const char* name)
 {
     QFile file(QStringLiteral(DBBACKUP_GBK_FIXTURES "/") + QString::fromLatin1(name));
