@@ -4,6 +4,7 @@
 // with status 1, a line that says why, no part file and no backup name. One test kills the
 // server every other test uses, so this program runs alone.
 #include "CommandRun.h"
+#include "SuiteDatabaseTest.h"
 
 #include "support/ExpectedTexts.h"
 #include "support/FaultServer.h"
@@ -25,30 +26,18 @@
 
 namespace {
 
-class StreamedBackupTest : public ::testing::Test {
+class StreamedBackupTest : public SuiteDatabaseTest {
 protected:
     static void SetUpTestSuite()
     {
-        try {
-            server = new FaultServer;
-            folder = new TestServerFolder(*server, QStringLiteral("streamed"));
-            database = new QString(folder->filePath(QStringLiteral("large.fdb")));
-            server->createStockDatabase(*database, largeDatabaseSql());
-        } catch (const std::exception& error) {
-            setUpFailure = new std::string(error.what());
-        }
-    }
-    static void TearDownTestSuite()
-    {
-        delete database;
-        delete folder;
-        delete server;
-        delete setUpFailure;
+        makeSuite(QStringLiteral("streamed"), [](FaultServer& suiteServer, const QString& path) {
+            suiteServer.createStockDatabase(path, largeDatabaseSql());
+        });
     }
 
     void SetUp() override
     {
-        ASSERT_EQ(setUpFailure, nullptr) << *setUpFailure;
+        ASSERT_NO_FATAL_FAILURE(SuiteDatabaseTest::SetUp());
         ++runs;
         here = folder->makeFolder(QStringLiteral("here-%1").arg(runs));
         // The server's own folder of the settings, which a streamed backup must leave alone.
@@ -84,10 +73,6 @@ protected:
         EXPECT_EQ(entriesOf(serverFolder), QStringList()) << "left in the server's folder";
     }
 
-    static FaultServer* server;
-    static TestServerFolder* folder;
-    static QString* database;
-    static std::string* setUpFailure;
     static int runs;
 
     QString here;
@@ -95,10 +80,6 @@ protected:
     QString settings;
 };
 
-FaultServer* StreamedBackupTest::server = nullptr;
-TestServerFolder* StreamedBackupTest::folder = nullptr;
-QString* StreamedBackupTest::database = nullptr;
-std::string* StreamedBackupTest::setUpFailure = nullptr;
 int StreamedBackupTest::runs = 0;
 
 QString withoutStamp(const QString& line)
