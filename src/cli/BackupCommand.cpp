@@ -51,8 +51,7 @@ int BackupCommand::run()
         const QString refusal = QStringLiteral(
             "the folder %1 does not exist on this machine: nothing was sent to the server")
                                     .arg(m_localFolder);
-        printError(errorLine(refusal));
-        journal.append(refusal);
+        tellFailure(journal, refusal);
         tellDesktopOfFailure(QStringLiteral("backup"), settings, m_credentials, refusal, QString());
         return record.failed(settings, refusal, kFailed);
     }
@@ -78,8 +77,7 @@ int BackupCommand::run()
         // A read the server refused, or a record of backup names that cannot be kept: the
         // window's general error handler would show this text.
         serverText = failureText(error);
-        printError(errorLine(serverText));
-        journal.append(serverText);
+        tellFailure(journal, serverText);
     }
     if (backup.stoppedBeforeStart()) {
         const QString line =
@@ -132,8 +130,7 @@ int BackupCommand::run()
     const QString line =
         QStringLiteral("the backup %1 was saved, but its keep policy failed: see the lines before")
             .arg(backup.backupFile());
-    printError(errorLine(line));
-    journal.append(line);
+    tellFailure(journal, line);
     tellDesktopOfFailure(
         QStringLiteral("prune"), settings, m_credentials, line, failures.join(u'\n'));
     return record.failedAfterSaving(line, kFailed);

@@ -1,5 +1,10 @@
 #include "cli/Console.h"
 
+#include "common/ActivityJournal.h"
+#include "common/DateTimeText.h"
+
+#include <QDateTime>
+
 #include <cstdio>
 
 namespace {
@@ -29,4 +34,25 @@ QString errorLine(const QString& text)
     if (!line.endsWith(QLatin1Char('\n')))
         line += QLatin1Char('\n');
     return line;
+}
+
+void tellLine(ActivityJournal& journal, const QString& line)
+{
+    printOut(line + QLatin1Char('\n'));
+    journal.append(line);
+}
+
+QString tellStamped(ActivityJournal& journal, const QString& text)
+{
+    const QString line =
+        regional::dateTimeText(QDateTime::currentDateTime(), regional::currentFormats())
+        + QLatin1Char(' ') + text;
+    tellLine(journal, line);
+    return line;
+}
+
+void tellFailure(ActivityJournal& journal, const QString& text)
+{
+    printError(errorLine(text));
+    journal.append(text);
 }

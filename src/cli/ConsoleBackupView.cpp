@@ -33,9 +33,8 @@ void ConsoleBackupView::appendOutputLine(const QString& stamp, const QString& li
 
 void ConsoleBackupView::startRefused(const QString& reason)
 {
-    printError(errorLine(reason));
+    tellFailure(m_journal, reason);
     m_refusal = reason;
-    m_journal.append(reason);
 }
 
 bool ConsoleBackupView::stopRequested() const

@@ -12,8 +12,7 @@ ConsoleVerifyView::ConsoleVerifyView(ActivityJournal& journal, const RunStops& s
 
 void ConsoleVerifyView::appendLog(const QString& line)
 {
-    printOut(line + QLatin1Char('\n'));
-    m_journal.append(line);
+    tellLine(m_journal, line);
 }
 
 int ConsoleVerifyView::stopRequests()

@@ -11,17 +11,9 @@
 
 namespace {
 
-// Stamped as the verify's own lines.
-QString verifyLine(const QString& text)
+QString tellVerifyLine(ActivityJournal& journal, const QString& text)
 {
-    return regional::dateTimeText(SystemClock().now(), regional::currentFormats())
-        + QStringLiteral(" verify: ") + text;
-}
-
-void tell(const QString& line, ActivityJournal& journal)
-{
-    printOut(line + QLatin1Char('\n'));
-    journal.append(line);
+    return tellStamped(journal, QStringLiteral("verify: ") + text);
 }
 
 } // namespace
@@ -34,25 +26,23 @@ std::optional<QString> latestBackupFile(const Settings& settings, const QString&
     const NewestBackup found = newestBackup(
         record.namesUsedIn(folder, settings.server, serverDatabasePath(settings.database)));
     for (const RecordedBackupName& written : found.beingWritten) {
-        tell(
-            verifyLine(
-                QStringLiteral("%1 passed over: a backup run is writing it now").arg(written.file)),
-            journal);
+        tellVerifyLine(journal,
+            QStringLiteral("%1 passed over: a backup run is writing it now").arg(written.file));
     }
     if (found.newest) {
-        tell(verifyLine(QStringLiteral("newest backup of %1 in %2: %3")
-                            .arg(database, folder, found.newest->file)),
-            journal);
+        tellVerifyLine(journal,
+            QStringLiteral("newest backup of %1 in %2: %3")
+                .arg(database, folder, found.newest->file));
         return found.newest->file;
     }
-    const QString none = verifyLine(folder.trimmed().isEmpty()
+    const QString none = tellVerifyLine(journal,
+        folder.trimmed().isEmpty()
             ? QStringLiteral("the settings name no backup folder: no backup of %1 to verify")
                   .arg(database)
             : QStringLiteral(
                 "no backup of %1 in %2 is in this user's record of backup names: nothing "
                 "to verify")
                   .arg(database, folder));
-    tell(none, journal);
     tellDesktopOfFailure(QStringLiteral("verify"), settings, credentials, none, {});
     return std::nullopt;
 }
@@ -73,7 +63,6 @@ void tellNewestBackupFailed(const Settings& settings, const QString& folder, con
               .arg(olderVerified->file,
                   regional::dateTimeText(olderVerified->verifyPassed, regional::currentFormats()))
         : QStringLiteral("no older backup is known to have passed its verify");
-    tell(
-        verifyLine(QStringLiteral("the newest backup, %1, failed its verify; %2").arg(file, older)),
-        journal);
+    tellVerifyLine(
+        journal, QStringLiteral("the newest backup, %1, failed its verify; %2").arg(file, older));
 }

@@ -17,15 +17,6 @@
 
 namespace {
 
-void tellLine(ActivityJournal& journal, const QString& text)
-{
-    const QString line =
-        regional::dateTimeText(QDateTime::currentDateTime(), regional::currentFormats())
-        + QStringLiteral(" prune: ") + text;
-    printOut(line + QLatin1Char('\n'));
-    journal.append(line);
-}
-
 // Why the settings' backup folder cannot be pruned from here, or nothing when it can.
 std::optional<QString> serverFolderRefusal(const Settings& settings, const Credentials& credentials)
 {
@@ -88,22 +79,21 @@ QStringList pruneBackups(const Settings& settings, const Credentials& credential
 {
     if (localFolder.isEmpty()) {
         if (const std::optional<QString> refusal = serverFolderRefusal(settings, credentials)) {
-            printError(errorLine(*refusal));
-            journal.append(*refusal);
+            tellFailure(journal, *refusal);
             return {*refusal};
         }
     } else if (!QFileInfo(localFolder).isDir()) {
         const QString refusal =
             QStringLiteral("the folder %1 does not exist on this machine: nothing is pruned")
                 .arg(localFolder);
-        printError(errorLine(refusal));
-        journal.append(refusal);
+        tellFailure(journal, refusal);
         return {refusal};
     }
     const LocalPrune prune{localFolder.isEmpty() ? settings.backupFolder : localFolder,
         settings.server, serverDatabasePath(settings.database), policy, justMade, dryRun};
-    const QStringList failed =
-        pruneLocalBackups(prune, [&journal](const QString& line) { tellLine(journal, line); });
+    const QStringList failed = pruneLocalBackups(prune, [&journal](const QString& line) {
+        tellStamped(journal, QStringLiteral("prune: ") + line);
+    });
     // Among the lines of the kept and the removed, a failure is easily missed.
     for (const QString& line : failed)
         printError(errorLine(QStringLiteral("prune: ") + line));

@@ -144,7 +144,6 @@ bool RunPings::send(const QString& ending, const QStringList& lastLines)
         QStringLiteral("ping %1 did not get through (%2 %3): %4")
             .arg(url.toDisplayString(QUrl::RemoveUserInfo), QString::number(tries),
                 tries == 1 ? QStringLiteral("try") : QStringLiteral("tries"), reason.trimmed());
-    printError(errorLine(line));
-    m_journal.append(line);
+    tellFailure(m_journal, line);
     return false;
 }

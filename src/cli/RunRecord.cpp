@@ -133,7 +133,7 @@ void RunRecord::keep(const std::function<DatabaseState(const StateRecord&)>& cha
     try {
         state = change(m_record);
     } catch (const std::exception& error) {
-        tell(
+        tellFailure(m_journal,
             QStringLiteral("the outcome of this run was not recorded: %1").arg(failureText(error)));
         return;
     }
@@ -142,7 +142,8 @@ void RunRecord::keep(const std::function<DatabaseState(const StateRecord&)>& cha
     try {
         writeMetricsFile(m_reporting.metricsFolder, state);
     } catch (const std::exception& error) {
-        tell(QStringLiteral("the metrics file was not rewritten: %1").arg(failureText(error)));
+        tellFailure(m_journal,
+            QStringLiteral("the metrics file was not rewritten: %1").arg(failureText(error)));
     }
 }
 
@@ -160,10 +161,4 @@ void RunRecord::ping(bool succeeded, const QString& line)
         m_pings->succeeded(lines);
     else
         m_pings->failed(lines);
-}
-
-void RunRecord::tell(const QString& line) const
-{
-    printError(errorLine(line));
-    m_journal.append(line);
 }

@@ -67,7 +67,6 @@ public:
 private:
     void keep(const std::function<DatabaseState(const StateRecord&)>& change);
     void ping(bool succeeded, const QString& line = {});
-    void tell(const QString& line) const;
     DatabaseState::Attempt endedAttempt(bool stopped, const QString& line) const;
 
     DatabaseState::Operation m_operation;

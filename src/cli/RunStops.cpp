@@ -29,11 +29,7 @@ int RunStops::exitStatus() const
 
 void RunStops::tell(const QString& text) const
 {
-    const QString line =
-        regional::dateTimeText(QDateTime::currentDateTime(), regional::currentFormats())
-        + QLatin1Char(' ') + text;
-    printOut(line + QLatin1Char('\n'));
-    m_journal.append(line);
+    tellStamped(m_journal, text);
 }
 
 // On the thread of the signals, while the run may be waiting inside a call to the server.

@@ -104,8 +104,7 @@ VerifyOutcome verifyBackupFile(const Settings& settings, const Credentials& cred
             BackupNameRecord().recordVerifyPassed(
                 backupFile, settings.server, serverDatabasePath(settings.database));
         } catch (const std::exception& error) {
-            printError(errorLine(failureText(error)));
-            journal.append(failureText(error));
+            tellFailure(journal, failureText(error));
         }
     }
     // A stop is the user's own doing, not a failure to be told of.
