@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <utility>
 
@@ -27,6 +29,22 @@ QString doubtBecause(const QString& missing)
 {
     return QStringLiteral("nothing shows that the server sees this machine's files (%1)")
         .arg(missing);
+}
+
+// What the connection to a server showed, by server name and login. One run asks up to three
+// times about its server (the record of a backup, its verify, a keep policy), and each look costs
+// an attach and a walk over every process's open files; what it shows does not change within a
+// run. An attach that failed is not kept: the next question tries again.
+struct Evidence {
+    bool filesAreHere = false;
+    QString doubt;
+};
+
+std::mutex evidenceMutex;
+std::map<std::pair<QString, QString>, Evidence>& evidenceSeen()
+{
+    static std::map<std::pair<QString, QString>, Evidence> seen;
+    return seen;
 }
 
 } // namespace
@@ -110,6 +128,15 @@ bool ServerFiles::filesAreHere()
 // alone knows which port a name without one stands for.
 void ServerFiles::lookForEvidence()
 {
+    const std::pair<QString, QString> key{m_serverName, m_login};
+    {
+        const std::lock_guard<std::mutex> lock(evidenceMutex);
+        if (const auto seen = evidenceSeen().find(key); seen != evidenceSeen().end()) {
+            m_filesAreHere = seen->second.filesAreHere;
+            m_doubt = seen->second.doubt;
+            return;
+        }
+    }
     const std::set<std::uint64_t> before = socketsOfThisProcess();
     fb::ServiceManager service(fb::kInterBaseClientName);
     fb::ServiceSession session(service);
@@ -132,4 +159,6 @@ void ServerFiles::lookForEvidence()
     m_filesAreHere = evidence.seesThisMachinesFiles;
     if (!evidence.seesThisMachinesFiles)
         m_doubt = doubtBecause(evidence.reason);
+    const std::lock_guard<std::mutex> lock(evidenceMutex);
+    evidenceSeen()[key] = Evidence{*m_filesAreHere, m_doubt};
 }

@@ -32,8 +32,8 @@ public:
     bool seesThisMachinesFiles() { return filesAreHere(); }
 
 private:
-    // Whether this machine's file at a path is the server's; looked for once, at the first
-    // question. When it is not known to be, m_doubt says why, unless the server is another
+    // Whether this machine's file at a path is the server's; looked for at the first question,
+    // and once a process for each server name and login. When it is not known to be, m_doubt says why, unless the server is another
     // machine.
     bool filesAreHere();
     void lookForEvidence();
