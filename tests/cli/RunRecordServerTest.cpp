@@ -6,6 +6,7 @@
 #include "RecordingServer.h"
 
 #include "support/FileContent.h"
+#include "support/OrdinaryUser.h"
 #include "support/QtPrinters.h"
 #include "support/TestServer.h"
 #include "support/TestServerFolder.h"
@@ -303,8 +304,6 @@ TEST_F(RunRecordTest, AKeepPolicyThatCannotRemoveAFileFailsTheRunButNotItsBackup
     if (::geteuid() != 0)
         GTEST_SKIP() << "only root can leave a file this user may not remove in a folder it may "
                         "write";
-    const passwd* nobody = ::getpwnam("nobody");
-    ASSERT_NE(nobody, nullptr);
     QTemporaryDir copies;
     ASSERT_TRUE(copies.isValid());
     const QString here = copies.path();
@@ -323,17 +322,8 @@ TEST_F(RunRecordTest, AKeepPolicyThatCannotRemoveAFileFailsTheRunButNotItsBackup
     ASSERT_TRUE(
         QFile::copy(QFileInfo(QStringLiteral(DBBACKUP_EXECUTABLE)).dir().filePath(pingsModule),
             QFileInfo(program).dir().filePath(pingsModule)));
-    QStringList owned = {home.path()};
-    for (QDirIterator it(home.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-             QDirIterator::Subdirectories);
-         it.hasNext();)
-        owned << it.next();
-    for (const QString& path : owned)
-        ASSERT_EQ(::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid), 0);
-    const QStringList asNobody = {QStringLiteral("setpriv"),
-        QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
-        QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
-        QStringLiteral("--")};
+    ASSERT_TRUE(OrdinaryUser::handOverTree(home.path()));
+    const QStringList asNobody = OrdinaryUser::startsAsOrdinaryUser();
     RecordingServer service;
     const QStringList arguments = {QStringLiteral("--backup"), QStringLiteral("--to"), here,
         QStringLiteral("--keep-last"), QStringLiteral("1"), QStringLiteral("--ping"),
@@ -368,7 +358,7 @@ TEST_F(RunRecordTest, AKeepPolicyThatCannotRemoveAFileFailsTheRunButNotItsBackup
     EXPECT_TRUE(service.requests[1].body.contains(line.toUtf8()))
         << service.requests[1].body.toStdString();
 
-    ASSERT_EQ(::chown(QFile::encodeName(older).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    ASSERT_TRUE(OrdinaryUser::handOver(older));
     const ProgramRun pruned = run(arguments, {}, asNobody, program);
     EXPECT_EQ(pruned.status, 0) << pruned.out.toStdString() << pruned.err.toStdString();
     EXPECT_EQ(QDir(here).entryList(QDir::Files | QDir::Hidden),

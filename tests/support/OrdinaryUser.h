@@ -1,9 +1,13 @@
 #pragma once
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QString>
+#include <QStringList>
 
 #include <pwd.h>
+#include <stdexcept>
 #include <unistd.h>
 
 // The program as an ordinary user runs it, for whom file permissions hold: root reads and
@@ -41,6 +45,33 @@ public:
         const passwd* nobody = getpwnam("nobody");
         return nobody != nullptr
             && chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0;
+    }
+
+    // The same for a folder and all in it.
+    static bool handOverTree(const QString& path)
+    {
+        bool handed = handOver(path);
+        for (QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                 QDirIterator::Subdirectories);
+             it.hasNext();)
+            handed = handOver(it.next()) && handed;
+        return handed;
+    }
+
+    // What starts another program as the ordinary user: for a test run as root, setpriv with its
+    // arguments up to "--", the program's path and arguments to follow; nothing for an ordinary
+    // user's run, which starts it as itself. Throws std::runtime_error for root on a system
+    // without the user nobody.
+    static QStringList startsAsOrdinaryUser()
+    {
+        if (geteuid() != 0)
+            return {};
+        const passwd* nobody = getpwnam("nobody");
+        if (nobody == nullptr)
+            throw std::runtime_error("this system has no user nobody to run the program as");
+        return {QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+            QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
+            QStringLiteral("--")};
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "support/ProgramUnderTest.h"
 
+#include "support/OrdinaryUser.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -89,22 +91,12 @@ void ProgramUnderTest::start()
 {
     m_process.setProcessEnvironment(m_environment);
     const QString program = m_folder + QStringLiteral("/dbbackup");
-    if (asRoot()) {
-        const passwd& user = nobody();
+    const QStringList asUser = OrdinaryUser::startsAsOrdinaryUser();
+    if (!asUser.isEmpty()) {
         // A home folder and all in it belong to the user.
-        QStringList paths = {m_home};
-        for (QDirIterator it(m_home, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
-                 QDirIterator::Subdirectories);
-             it.hasNext();)
-            paths << it.next();
-        for (const QString& path : paths) {
-            if (::chown(QFile::encodeName(path).constData(), user.pw_uid, user.pw_gid) != 0)
-                throw std::runtime_error("cannot hand the home folder to nobody");
-        }
-        m_process.start(QStringLiteral("setpriv"),
-            {QStringLiteral("--reuid=%1").arg(user.pw_uid),
-                QStringLiteral("--regid=%1").arg(user.pw_gid), QStringLiteral("--clear-groups"),
-                QStringLiteral("--"), program});
+        if (!OrdinaryUser::handOverTree(m_home))
+            throw std::runtime_error("cannot hand the home folder to nobody");
+        m_process.start(asUser.first(), asUser.mid(1) << program);
     } else {
         m_process.start(program, {});
     }

@@ -3,6 +3,7 @@
 
 #include "support/ClosedPort.h"
 #include "support/MountNamespaceServer.h"
+#include "support/OrdinaryUser.h"
 #include "support/QtPrinters.h"
 #include "support/TestServer.h"
 #include "support/TestServerFolder.h"
@@ -148,13 +149,11 @@ protected:
         QProcessEnvironment ordinary = environment();
         ordinary.insert(
             QStringLiteral("XDG_STATE_HOME"), home.filePath(QStringLiteral("ordinary-state")));
-        const ProgramRun run = ::geteuid() != 0
+        const QStringList asUser = OrdinaryUser::startsAsOrdinaryUser();
+        const ProgramRun run = asUser.isEmpty()
             ? runProgram(arguments, ordinary)
-            : runProgram(
-                QStringList{QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
-                    QStringLiteral("--clear-groups"), QStringLiteral(DBBACKUP_EXECUTABLE)}
-                    + arguments,
-                ordinary, QStringLiteral("setpriv"));
+            : runProgram(asUser.mid(1) << QStringLiteral(DBBACKUP_EXECUTABLE) << arguments,
+                ordinary, asUser.first());
         EXPECT_FALSE(run.crashed) << run.err.toStdString();
         return run;
     }
