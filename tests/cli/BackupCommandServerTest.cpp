@@ -1,10 +1,9 @@
 // --backup through the real program against the real test server, with no display.
-#include "ProgramRun.h"
-
 #include "support/ClosedPort.h"
 #include "support/ExpectedTexts.h"
 #include "support/FileContent.h"
 #include "support/JournalLines.h"
+#include "support/ProgramRun.h"
 #include "support/QtPrinters.h"
 #include "support/TestServer.h"
 #include "support/TestServerFolder.h"
@@ -354,8 +353,8 @@ std::vector<StartedRun> runAtOnce(
     return ended;
 }
 
-// The file a run says it saved.
-QString savedFile(const ProgramRun& run)
+// The file a run says it saved, on the line where its output says it.
+QString savedFileOnItsLine(const ProgramRun& run)
 {
     const QString line = run.outLines().value(2);
     return line.contains(kBackupSaved) ? line.mid(line.indexOf(kBackupSaved) + kBackupSaved.size())
@@ -455,14 +454,15 @@ TEST_P(TwoAtOnceTest, LeaveAFileEach)
             {backupArguments(otherSettings()), environmentOf(GetParam().other)}});
         ASSERT_EQ(runs[0].run.status, 0) << runs[0].run.err.toStdString();
         ASSERT_EQ(runs[1].run.status, 0) << runs[1].run.err.toStdString();
-        if (designedName(savedFile(runs[0].run)) == designedName(savedFile(runs[1].run)))
+        if (designedName(savedFileOnItsLine(runs[0].run))
+            == designedName(savedFileOnItsLine(runs[1].run)))
             break;
         runs.clear();
     }
     ASSERT_FALSE(runs.empty()) << "no two runs began in one minute";
 
-    const QString salesFile = savedFile(runs[0].run);
-    const QString otherFile = savedFile(runs[1].run);
+    const QString salesFile = savedFileOnItsLine(runs[0].run);
+    const QString otherFile = savedFileOnItsLine(runs[1].run);
     EXPECT_NE(salesFile, otherFile);
     ASSERT_EQ(backupFiles().size(), 2) << salesFile.toStdString() << " " << otherFile.toStdString();
     testServer.gbakRestore(salesFile, folder.filePath(QStringLiteral("sales-restored.fdb")));

@@ -1,9 +1,8 @@
 // The command line through the real program, with no display: a window, or anything of Qt
 // Widgets, would end it at once ("could not connect to display"), so every row that exits as
 // it should also shows that none was made.
-#include "ProgramRun.h"
-
 #include "support/JournalLines.h"
+#include "support/ProgramRun.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>

@@ -1,10 +1,9 @@
 // The keep policy through the built program on a folder of this machine: backups the record of
 // backup names holds for the settings' database, dated by their files, beside a stranger's file
 // and another database's backup. No server is asked for a folder given by --to.
-#include "ProgramRun.h"
-
 #include "support/ClosedPort.h"
 #include "support/FileContent.h"
+#include "support/ProgramRun.h"
 
 #include "backup/BackupNameRecord.h"
 #include "common/DatabasePath.h"

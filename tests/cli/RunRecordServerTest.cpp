@@ -1,12 +1,12 @@
 // What --backup and --verify leave for monitoring, through the built program against the real
 // test server: the state record, --check on it, the metrics file as the node exporter serves
 // it, and the pings a recording HTTP server on 127.0.0.1 takes.
-#include "ProgramRun.h"
 #include "PrometheusReading.h"
 #include "RecordingServer.h"
 
 #include "support/FileContent.h"
 #include "support/OrdinaryUser.h"
+#include "support/ProgramRun.h"
 #include "support/QtPrinters.h"
 #include "support/TestServer.h"
 #include "support/TestServerFolder.h"
@@ -109,17 +109,6 @@ protected:
 };
 
 const QString kWrongPassword = QStringLiteral("not-the-password");
-
-// The file a backup run saved, as its line names it.
-QString savedFile(const ProgramRun& run)
-{
-    const QString saved = QStringLiteral(" фаил сохранен на ");
-    for (const QString& line : run.outLines()) {
-        if (line.contains(saved))
-            return line.section(saved, 1);
-    }
-    return {};
-}
 
 TEST_F(RunRecordTest, AFailedBackupKeepsTheLastSuccessAndCheckTurnsCritical)
 {

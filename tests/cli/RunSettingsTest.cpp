@@ -1,8 +1,7 @@
 // The settings file of a run without a window, through the built program: what it refuses and
 // what it tells, a reason for each, and what it takes although the window would show its message.
-#include "ProgramRun.h"
-
 #include "support/ClosedPort.h"
+#include "support/ProgramRun.h"
 
 #include <QDir>
 #include <QFile>

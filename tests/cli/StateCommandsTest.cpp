@@ -1,8 +1,7 @@
 // --check and --status through the built program, reading states that the state record wrote
 // in a home of the test's own.
-#include "ProgramRun.h"
-
 #include "support/FileContent.h"
+#include "support/ProgramRun.h"
 #include "support/QtPrinters.h"
 
 #include "state/StateRecord.h"

@@ -2,10 +2,9 @@
 // dbus-daemon (SIGSTOP, as a frozen session leaves it) still takes new connections into its
 // socket's queue and never answers them: connecting to it waits for ever unless the program
 // bounds it.
-#include "ProgramRun.h"
-
 #include "support/ClosedPort.h"
 #include "support/ExpectedTexts.h"
+#include "support/ProgramRun.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

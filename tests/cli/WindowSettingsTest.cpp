@@ -1,8 +1,7 @@
 // The window with --settings FILE, through the real program on a virtual X display: it reads
 // FILE at start and writes it when its close button is pressed, and leaves nothing beside the
 // program or in the user's own folder for it.
-#include "ProgramRun.h"
-
+#include "support/ProgramRun.h"
 #include "support/QtPrinters.h"
 
 #include <QDeadlineTimer>

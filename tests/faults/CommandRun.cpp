@@ -1,9 +1,8 @@
 #include "CommandRun.h"
 
 #include "support/FileContent.h"
+#include "support/ProgramRun.h"
 #include "support/TestServer.h"
-
-#include "cli/ProgramRun.h"
 
 #include <QDeadlineTimer>
 

@@ -2,11 +2,10 @@
 // platform, ended by SIGTERM as a logout ends it, and --backup against the test server, each
 // under the locales its users have: en_US, cron's (no locale at all) and ru_RU.
 #include "support/FileContent.h"
+#include "support/ProgramRun.h"
 #include "support/ProgramUnderTest.h"
 #include "support/TestServer.h"
 #include "support/TestServerFolder.h"
-
-#include "cli/ProgramRun.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,9 +1,10 @@
 // --verify --latest and --compare-live through the built program against the real test server.
+#include "VerifyLines.h"
+
+#include "support/ProgramRun.h"
 #include "support/QtPrinters.h"
 #include "support/TestServer.h"
 #include "support/TestServerFolder.h"
-
-#include "cli/ProgramRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,9 +16,6 @@
 #include <unistd.h>
 
 namespace {
-
-const QString kStamp = QStringLiteral("\\d{4}-\\d\\d-\\d\\d(?: \\d\\d:\\d\\d:\\d\\d)? verify: ");
-const QString kSaved = QStringLiteral(" фаил сохранен на ");
 
 class DrillTest : public ::testing::Test {
 protected:
@@ -67,12 +65,9 @@ protected:
             runProgram({QStringLiteral("--backup"), QStringLiteral("--settings"), settingsOf(name)},
                 environment(locale));
         EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
-        for (const QString& line : run.outLines()) {
-            if (line.contains(kSaved))
-                return line.section(kSaved, 1);
-        }
-        ADD_FAILURE() << "no saved file in: " << run.out.toStdString();
-        return {};
+        const QString file = savedFile(run);
+        EXPECT_FALSE(file.isEmpty()) << "no saved file in: " << run.out.toStdString();
+        return file;
     }
 
     // The server of the test runs as user firebird, whose processes only root may look at.
@@ -85,18 +80,6 @@ protected:
         const ProgramRun run = runProgram(arguments, environment());
         EXPECT_FALSE(run.crashed) << run.err.toStdString();
         return run;
-    }
-
-    // The verify lines without their stamps.
-    static QStringList verifyLines(const ProgramRun& run)
-    {
-        static const QRegularExpression stamp(QStringLiteral("^") + kStamp);
-        QStringList lines;
-        for (const QString& line : run.outLines()) {
-            if (stamp.match(line).hasMatch())
-                lines.append(QString(line).remove(stamp));
-        }
-        return lines;
     }
 
     // Every file of the folder but the backups: a scratch database left behind shows here.
@@ -138,7 +121,7 @@ TEST_F(DrillTest,
             // Before any backup there is nothing to verify.
             const ProgramRun none = verify(sales, {QStringLiteral("--latest")});
             EXPECT_EQ(none.status, 1) << none.out.toStdString();
-            EXPECT_EQ(verifyLines(none),
+            EXPECT_EQ(verifyLinesOf(none),
                 QStringList(
                     QStringLiteral("no backup of %1:%2 in %3 is in this user's record "
                                    "of backup names: nothing to verify")
@@ -156,7 +139,7 @@ TEST_F(DrillTest,
 
     const ProgramRun run = verify(sales, {QStringLiteral("--latest")});
     EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
-    const QStringList lines = verifyLines(run);
+    const QStringList lines = verifyLinesOf(run);
     ASSERT_GE(lines.size(), 2) << run.out.toStdString();
     EXPECT_EQ(lines[0],
         QStringLiteral("newest backup of %1:%2 in %3: %4")
@@ -172,7 +155,7 @@ TEST_F(DrillTest,
     file.close();
     const ProgramRun failed = verify(sales, {QStringLiteral("--latest")});
     EXPECT_EQ(failed.status, 1) << failed.out.toStdString();
-    const QStringList failedLines = verifyLines(failed);
+    const QStringList failedLines = verifyLinesOf(failed);
     ASSERT_GE(failedLines.size(), 3) << failed.out.toStdString();
     EXPECT_EQ(
         failedLines[failedLines.size() - 2], QStringLiteral("verify of %1 failed").arg(newest));
@@ -202,7 +185,7 @@ TEST_F(DrillTest, WhenTheNewestBackupFailsTheNewestOlderVerifiedOneIsNamed)
     const ProgramRun failed = verify(QStringLiteral("KEPT"), {QStringLiteral("--latest")});
 
     EXPECT_EQ(failed.status, 1) << failed.out.toStdString();
-    const QStringList lines = verifyLines(failed);
+    const QStringList lines = verifyLinesOf(failed);
     ASSERT_GE(lines.size(), 3) << failed.out.toStdString();
     EXPECT_EQ(lines.first(),
         QStringLiteral("newest backup of %1:%2 in %3: %4")
@@ -252,7 +235,7 @@ TEST_F(DrillTest, CompareLiveFailsATableBeyondTheToleranceAndOneDroppedSinceTheB
     const ProgramRun run =
         verify(QStringLiteral("LIVE"), {backup, QStringLiteral("--compare-live")});
     EXPECT_EQ(run.status, 1) << run.out.toStdString();
-    const QStringList lines = verifyLines(run);
+    const QStringList lines = verifyLinesOf(run);
     const QStringList compared =
         lines.filter(QRegularExpression(QStringLiteral("^table .* (restored|live)")));
     EXPECT_EQ(compared,
@@ -270,7 +253,7 @@ TEST_F(DrillTest, CompareLiveFailsATableBeyondTheToleranceAndOneDroppedSinceTheB
         {backup, QStringLiteral("--compare-live"), QStringLiteral("--tolerance"),
             QStringLiteral("40")});
     EXPECT_EQ(wider.status, 1) << wider.out.toStdString();
-    EXPECT_TRUE(verifyLines(wider).contains(
+    EXPECT_TRUE(verifyLinesOf(wider).contains(
         QStringLiteral("table BETA: 100 rows restored, 150 live (33.3 % apart)")))
         << wider.out.toStdString();
 
@@ -281,10 +264,10 @@ TEST_F(DrillTest, CompareLiveFailsATableBeyondTheToleranceAndOneDroppedSinceTheB
         {backup, QStringLiteral("--compare-live"), QStringLiteral("--tolerance"),
             QStringLiteral("40")});
     EXPECT_EQ(passed.status, 0) << passed.out.toStdString();
-    EXPECT_TRUE(verifyLines(passed).contains(
+    EXPECT_TRUE(verifyLinesOf(passed).contains(
         QStringLiteral("table GAMMA: 1 rows restored, 1 live (0.0 % apart)")))
         << passed.out.toStdString();
-    EXPECT_EQ(verifyLines(passed).last(), QStringLiteral("%1 verified").arg(backup));
+    EXPECT_EQ(verifyLinesOf(passed).last(), QStringLiteral("%1 verified").arg(backup));
     EXPECT_EQ(leftovers(), QStringList());
 }
 

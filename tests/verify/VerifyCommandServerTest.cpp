@@ -1,14 +1,15 @@
 // --verify FILE and --backup --verify through the real program against the real test server.
 #include "LargeDatabase.h"
+#include "VerifyLines.h"
 
 #include "support/ClosedPort.h"
 #include "support/MountNamespaceServer.h"
 #include "support/OrdinaryUser.h"
+#include "support/ProgramRun.h"
 #include "support/QtPrinters.h"
 #include "support/TestServer.h"
 #include "support/TestServerFolder.h"
 
-#include "cli/ProgramRun.h"
 #include "gbk/BackupFileCheck.h"
 
 #include <QCoreApplication>
@@ -29,21 +30,12 @@
 
 namespace {
 
-// The stamp in the C locale: the date, and the time unless it is exactly midnight.
-const QString kStamp = QStringLiteral("\\d{4}-\\d\\d-\\d\\d(?: \\d\\d:\\d\\d:\\d\\d)? verify: ");
-
 // An ordinary user may read any folder of their own, and no other that the server can read.
 const char kOnlyRootHidesAFile[] = "a file only the server's user may read takes root to make";
 
 bool matches(const QString& line, const QString& pattern)
 {
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(line).hasMatch();
-}
-
-QString withoutStamp(const QString& line)
-{
-    static const QRegularExpression stamp(QStringLiteral("^") + kStamp);
-    return QString(line).remove(stamp);
 }
 
 class VerifyCommandTest : public ::testing::Test {
@@ -173,17 +165,6 @@ protected:
         return copy;
     }
 
-    // The lines of the verify, without their stamps; the empty line at the end left out.
-    static QStringList verifyLines(const ProgramRun& run)
-    {
-        QStringList lines;
-        for (const QString& line : run.outLines()) {
-            if (matches(line, kStamp + QStringLiteral(".*")))
-                lines.append(withoutStamp(line));
-        }
-        return lines;
-    }
-
     // Every file in the folder but the backups a test made itself: a scratch database left
     // behind shows here.
     QStringList leftovers(const QString& folderPath) const
@@ -218,7 +199,7 @@ TEST_F(VerifyCommandTest, AGoodBackupVerifiesWithEachTablesRowsAndLeavesNoScratc
 
     EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
     EXPECT_EQ(run.err, QByteArray());
-    const QStringList lines = verifyLines(run);
+    const QStringList lines = verifyLinesOf(run);
     ASSERT_EQ(lines.size(), 9) << run.out.toStdString();
     EXPECT_EQ(lines[0],
         QStringLiteral("structure of %1 checked: whole, backup format %2")
@@ -260,7 +241,7 @@ TEST_F(VerifyCommandTest, AGoodBackupVerifiesWithEachTablesRowsAndLeavesNoScratc
     const QString journalText = QString::fromUtf8(journal.readAll());
     for (const QString& line : run.outLines()) {
         if (!line.isEmpty()) {
-            EXPECT_TRUE(journalText.contains(withoutStamp(line))) << line.toStdString();
+            EXPECT_TRUE(journalText.contains(withoutVerifyStamp(line))) << line.toStdString();
         }
     }
 }
@@ -290,7 +271,7 @@ TEST_F(VerifyCommandTest, CutCopiesAreRefusedBeforeTheTrialRestore)
             SCOPED_TRACE(cut.toStdString());
             const ProgramRun run = verify(cut, way.more);
             EXPECT_EQ(run.status, 1);
-            const QStringList lines = verifyLines(run);
+            const QStringList lines = verifyLinesOf(run);
             ASSERT_EQ(lines.size(), 2) << run.out.toStdString();
             EXPECT_TRUE(lines[0].startsWith(cut + QStringLiteral(" refused: ")))
                 << lines[0].toStdString();
@@ -310,7 +291,7 @@ TEST_F(VerifyCommandTest, ACopyShortOfItsLastPaddingByteVerifiesWhereverItIsRead
         const ProgramRun run =
             runAsOrdinaryUser(verifyArguments(file) << QStringLiteral("--server-sees-local-files"));
         EXPECT_EQ(run.status, 0) << run.out.toStdString();
-        const QStringList lines = verifyLines(run);
+        const QStringList lines = verifyLinesOf(run);
         ASSERT_EQ(lines.size(), 9) << run.out.toStdString();
         EXPECT_EQ(lines[0], firstLine);
         EXPECT_EQ(lines.mid(3, 3).join(QLatin1Char(' ')),
@@ -354,7 +335,7 @@ TEST_F(VerifyCommandTest, WithoutEvidenceOnlyTheUsersWordHasTheStructureCheckedH
         SCOPED_TRACE(word.name);
         const ProgramRun run = runAsOrdinaryUser(verifyArguments(backupFile) + word.more);
         EXPECT_EQ(run.status, 0) << run.out.toStdString();
-        const QStringList lines = verifyLines(run);
+        const QStringList lines = verifyLinesOf(run);
         ASSERT_EQ(lines.size(), 9) << run.out.toStdString();
         EXPECT_EQ(lines[0], word.firstLine);
         // The backup's own records are read where its structure is, and held against the scratch;
@@ -412,7 +393,7 @@ TEST_F(VerifyCommandTest, AServerBehindAForwardedPortJudgesItsOwnFiles)
 
     const ProgramRun run = verify(backupFile, {});
     EXPECT_EQ(run.status, 0) << run.out.toStdString() << run.err.toStdString();
-    const QStringList lines = verifyLines(run);
+    const QStringList lines = verifyLinesOf(run);
     ASSERT_EQ(lines.size(), 9) << run.out.toStdString();
     EXPECT_TRUE(matches(lines[0],
         QStringLiteral("structure of %1 not checked: nothing shows that the server sees this "
@@ -470,7 +451,7 @@ TEST_F(VerifyCommandTest, AServerThatSeesOtherFilesAtThePathJudgesItsOwn)
         "namespace\\)");
     const ProgramRun verified = verify(onTheServer, {}, &server);
     EXPECT_EQ(verified.status, 0) << verified.out.toStdString();
-    const QStringList lines = verifyLines(verified);
+    const QStringList lines = verifyLinesOf(verified);
     ASSERT_EQ(lines.size(), 7) << verified.out.toStdString();
     EXPECT_TRUE(matches(lines[0],
         QStringLiteral("structure of ") + QRegularExpression::escape(onTheServer) + doubt))
@@ -481,7 +462,7 @@ TEST_F(VerifyCommandTest, AServerThatSeesOtherFilesAtThePathJudgesItsOwn)
 
     const ProgramRun refused = verify(onlyHere, {}, &server);
     EXPECT_EQ(refused.status, 1) << refused.out.toStdString();
-    const QStringList refusal = verifyLines(refused);
+    const QStringList refusal = verifyLinesOf(refused);
     ASSERT_EQ(refusal.size(), 3) << refused.out.toStdString();
     EXPECT_TRUE(matches(
         refusal[0], QStringLiteral("structure of ") + QRegularExpression::escape(onlyHere) + doubt))
@@ -511,7 +492,7 @@ TEST_F(VerifyCommandTest, AFileDamagedInTheMiddleOfItsStructureFailsAndLeavesNoS
     }
     const ProgramRun checked = verify(damaged);
     EXPECT_EQ(checked.status, 1);
-    const QStringList refused = verifyLines(checked);
+    const QStringList refused = verifyLinesOf(checked);
     ASSERT_EQ(refused.size(), 2) << checked.out.toStdString();
     EXPECT_TRUE(refused[0].startsWith(damaged + QStringLiteral(" refused: ")))
         << refused[0].toStdString();
@@ -525,7 +506,7 @@ TEST_F(VerifyCommandTest, AFileDamagedInTheMiddleOfItsStructureFailsAndLeavesNoS
         verifyArguments(unreadable) << QStringLiteral("--server-sees-local-files"));
     ASSERT_FALSE(run.crashed) << run.err.toStdString();
     EXPECT_EQ(run.status, 1) << run.out.toStdString();
-    const QStringList lines = verifyLines(run);
+    const QStringList lines = verifyLinesOf(run);
     ASSERT_GE(lines.size(), 4) << run.out.toStdString() << run.err.toStdString();
     EXPECT_EQ(lines[0],
         QStringLiteral("structure of %1 not checked: the file cannot be read from this machine")
@@ -574,7 +555,7 @@ TEST_F(VerifyCommandTest, AnIndexTheRestoreCannotRebuildFailsByNameAndOneBackedU
 
     const ProgramRun failed = verify(unbuildableBackup);
     EXPECT_EQ(failed.status, 1) << failed.out.toStdString();
-    const QStringList lines = verifyLines(failed);
+    const QStringList lines = verifyLinesOf(failed);
     ASSERT_GE(lines.size(), 3) << failed.out.toStdString();
     const QString indexLine = QStringLiteral("index KEYED_BY_FUNCTION of table KEYED is inactive "
                                              "after the restore, though active in the backup");
@@ -607,7 +588,7 @@ TEST_F(VerifyCommandTest, AnIndexTheRestoreCannotRebuildFailsByNameAndOneBackedU
     testServer.gbakBackup(inactive, inactiveBackup);
     const ProgramRun passed = verify(inactiveBackup);
     EXPECT_EQ(passed.status, 0) << passed.out.toStdString();
-    const QStringList passedLines = verifyLines(passed);
+    const QStringList passedLines = verifyLinesOf(passed);
     ASSERT_EQ(passedLines.size(), 7) << passed.out.toStdString();
     EXPECT_TRUE(passedLines[4].endsWith(
         QStringLiteral(" checked: online; every table, view and active index of the "
@@ -648,7 +629,7 @@ TEST_F(BackupAndVerifyTest, VerifiesTheFileTheBackupWrote)
     ASSERT_TRUE(saved.startsWith(backupFolder + QStringLiteral("back_up")))
         << lines[2].toStdString();
     EXPECT_EQ(lines[3], QString());
-    const QStringList verified = verifyLines(run);
+    const QStringList verified = verifyLinesOf(run);
     EXPECT_EQ(lines.mid(4, verified.size()).size(), verified.size());
     ASSERT_EQ(verified.size(), 9) << run.out.toStdString();
     EXPECT_EQ(verified[0],
@@ -719,7 +700,7 @@ TEST_F(BackupAndVerifyTest, ABackupSavedButNotVerifiedFails)
     const QString saved = run.outLines().value(2).section(QStringLiteral(" фаил сохранен на "), 1);
     ASSERT_TRUE(saved.startsWith(backupFolder + QStringLiteral("back_up")))
         << run.out.toStdString();
-    const QStringList verified = verifyLines(run);
+    const QStringList verified = verifyLinesOf(run);
     ASSERT_GE(verified.size(), 2) << run.out.toStdString();
     EXPECT_TRUE(verified[1].startsWith(QStringLiteral("trial restore of %1 into ").arg(saved)))
         << verified[1].toStdString();
@@ -739,7 +720,7 @@ TEST_F(BackupAndVerifyTest, ABackupThatFailsIsNotVerified)
     EXPECT_TRUE(matches(QString::fromUtf8(run.out),
         QStringLiteral("\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d ошибка бакапа!!!\n")))
         << run.out.toStdString();
-    EXPECT_EQ(verifyLines(run), QStringList());
+    EXPECT_EQ(verifyLinesOf(run), QStringList());
     EXPECT_TRUE(run.err.contains("Unable to complete network request")) << run.err.toStdString();
 }
 
@@ -776,7 +757,7 @@ TEST_F(VerifyCommandTest, ASignalDuringTheTrialRestoreStillDropsTheScratch)
     ProgramRun run;
     run.out = program.readAllStandardOutput();
     run.err = program.readAllStandardError();
-    const QStringList lines = verifyLines(run);
+    const QStringList lines = verifyLinesOf(run);
     ASSERT_EQ(lines.size(), 5) << run.out.toStdString();
     EXPECT_TRUE(lines[1].endsWith(
         QStringLiteral(": stop requested: waiting for the server to end the restore, so that "

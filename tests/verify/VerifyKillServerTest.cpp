@@ -3,9 +3,8 @@
 #include "LargeDatabase.h"
 
 #include "support/FaultServer.h"
+#include "support/ProgramRun.h"
 #include "support/TestServerFolder.h"
-
-#include "cli/ProgramRun.h"
 
 #include <QDeadlineTimer>
 #include <QDir>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ExpectedTexts.h"
+
 #include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -51,4 +53,14 @@ inline ProgramRun runProgram(const QStringList& arguments,
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
+}
+
+// The file a backup run saved, as its line names it; empty when no line does.
+inline QString savedFile(const ProgramRun& run)
+{
+    for (const QString& line : run.outLines()) {
+        if (line.contains(kBackupSaved))
+            return line.section(kBackupSaved, 1);
+    }
+    return {};
 }
