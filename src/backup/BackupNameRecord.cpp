@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <optional>
 #include <utility>
 
 namespace {
@@ -108,13 +109,22 @@ private:
     QJsonObject m_fields;
 };
 
-// A record of a file on this machine whose file is still there.
-bool isHereAndThere(const QString& recordPath)
+// The fields of a record, only to read them; nothing when it cannot be opened.
+std::optional<QJsonObject> recordFields(const QString& recordPath)
 {
     QFile file(recordPath);
     if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// A record of a file on this machine whose file is still there.
+bool isHereAndThere(const QString& recordPath)
+{
+    const std::optional<QJsonObject> read = recordFields(recordPath);
+    if (!read)
         return false;
-    const QJsonObject fields = QJsonDocument::fromJson(file.readAll()).object();
+    const QJsonObject& fields = *read;
     return fields.value(QStringLiteral("here")).toBool()
         && QFileInfo::exists(fields.value(QStringLiteral("name")).toString());
 }
@@ -188,10 +198,10 @@ QVector<RecordedBackupName> BackupNameRecord::namesUsedIn(
     const QString comparableFolder = comparableFileName(folder);
     QVector<RecordedBackupName> names;
     for (const QFileInfo& path : QDir(namesFolder()).entryInfoList(QDir::Files)) {
-        QFile file(path.filePath());
-        if (!file.open(QIODevice::ReadOnly))
+        const std::optional<QJsonObject> read = recordFields(path.filePath());
+        if (!read)
             continue;
-        const QJsonObject fields = QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonObject& fields = *read;
         const QString comparable = fields.value(QStringLiteral("file")).toString();
         if (fields.value(QStringLiteral("server")).toString() != serverName
             || fields.value(QStringLiteral("database")).toString() != databaseName
