@@ -1,6 +1,7 @@
 # shellcheck shell=bash
 # Fresh Debian roots made with debootstrap from the mirror this machine's apt already uses: for
-# scripts/test-in-debian and scripts/image. Sourced after common.sh, never run.
+# scripts/test-in-debian, scripts/image and the deployment tests. Sourced after common.sh, never
+# run.
 
 # The suite name of Debian release 12 or 13.
 debian_suite_of() {
@@ -81,4 +82,27 @@ make_debian_root() {
     # machine's network while the packages are installed.
     printf '#!/bin/sh\nexit 101\n' >"$root/usr/sbin/policy-rc.d"
     chmod 0755 "$root/usr/sbin/policy-rc.d"
+}
+
+# Runs a command in the root <root> with a clean environment: in_debian_root <root> <command>...
+in_debian_root() {
+    local root=$1
+    shift
+    chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+        DEBIAN_FRONTEND=noninteractive "$@"
+}
+
+# podman's configuration for a machine without a full cgroup tree or a systemd (a CI sandbox, a
+# chroot): runc, cgroups by file, no ulimit or pids limit it may not set. write_podman_conf <file>
+write_podman_conf() {
+    cat >"$1" <<'CONF'
+[containers]
+default_ulimits = []
+pids_limit = 0
+
+[engine]
+runtime = "runc"
+cgroup_manager = "cgroupfs"
+events_logger = "file"
+CONF
 }

@@ -36,9 +36,8 @@ fi
 grep 'MB$' "$scratch/image.log"
 check "scripts/image names the image it made" test "$(tail -n 1 "$scratch/image.log")" = "$tag"
 
-# The same podman configuration as the script's: runc, cgroups by file, no limits it may not set.
-printf '[containers]\ndefault_ulimits = []\npids_limit = 0\n[engine]\nruntime = "runc"\ncgroup_manager = "cgroupfs"\nevents_logger = "file"\n' \
-    >"$scratch/containers.conf"
+# The same podman configuration as the script's.
+write_podman_conf "$scratch/containers.conf"
 export CONTAINERS_CONF=$scratch/containers.conf
 check "the image runs as a user other than root" \
     test "$(podman image inspect --format '{{.Config.User}}' "$tag")" = 10001:10001

@@ -1,7 +1,10 @@
 # shellcheck shell=bash
-# Sourced by the deployment tests: the package tests' reporting, and the shared Debian root.
+# Sourced by the deployment tests: the package tests' reporting, the shared Debian root and the
+# functions that work in one (scripts/lib/debian-root.sh).
 # shellcheck source-path=SCRIPTDIR
 source "$(dirname "${BASH_SOURCE[0]}")/../package/lib.sh"
+# shellcheck source-path=SCRIPTDIR/../../scripts/lib
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/debian-root.sh"
 
 # The fresh Debian root that debian_root.sh left in <folder>/root; exit code 77 when it made
 # none, since ctest runs the tests of a fixture whose setup it skipped all the same.
@@ -14,10 +17,3 @@ debian_root_in() {
     echo "$1/root"
 }
 
-# Runs a command in <root> with a clean environment.
-in_root() {
-    local root=$1
-    shift
-    chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-        DEBIAN_FRONTEND=noninteractive "$@"
-}

@@ -22,7 +22,7 @@ host=$scratch/host
 trap 'rm -rf --one-file-system -- "$host"' EXIT
 cp -a "$base" "$host"
 # What every Debian host that Ansible manages has: its Python, and systemd.
-in_root "$host" sh -c 'apt-get update -q && apt-get install -y -q --no-install-recommends python3 systemd' \
+in_debian_root "$host" sh -c 'apt-get update -q && apt-get install -y -q --no-install-recommends python3 systemd' \
     >"$scratch/host-apt.log" 2>&1 || { cat "$scratch/host-apt.log"; echo "FAILED: python3 and systemd did not install"; exit 1; }
 
 drill_unit=$(dpkg-deb -c "$deb" | grep -c '/usr/lib/systemd/user/dbbackup-verify@\.timer$')
@@ -67,16 +67,16 @@ play "$scratch/three.yml" "$scratch/first.log" || finish_now=1
 [ -z "${finish_now:-}" ] || { failures=1; finish; }
 
 package_installed() {
-    in_root "$host" dpkg-query -W dbbackup >/dev/null
+    in_debian_root "$host" dpkg-query -W dbbackup >/dev/null
 }
 check "the package is installed" package_installed
 home=/var/lib/dbbackup
-user_line=$(in_root "$host" getent passwd dbbackup)
+user_line=$(in_debian_root "$host" getent passwd dbbackup)
 check "a system user dbbackup with its home and no login" \
     sh -c '[ "$(echo "$1" | cut -d: -f6,7)" = "/var/lib/dbbackup:/usr/sbin/nologin" ] && [ "$(echo "$1" | cut -d: -f3)" -lt 1000 ]' sh "$user_line"
 check "the user lingers" test -f "$host/var/lib/systemd/linger/dbbackup"
 mode_and_owner() {
-    in_root "$host" stat -c '%a %U' "$1"
+    in_debian_root "$host" stat -c '%a %U' "$1"
 }
 for name in sales stock hr; do
     for kind in ini env; do
