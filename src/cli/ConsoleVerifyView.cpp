@@ -15,7 +15,7 @@ void ConsoleVerifyView::appendLog(const QString& line)
     tellLine(m_journal, line);
 }
 
-int ConsoleVerifyView::stopRequests()
+bool ConsoleVerifyView::stopRequested()
 {
-    return m_stops.count();
+    return m_stops.requested();
 }

@@ -12,7 +12,7 @@ public:
     ConsoleVerifyView(ActivityJournal& journal, const RunStops& stops);
 
     void appendLog(const QString& line) override;
-    int stopRequests() override;
+    bool stopRequested() override;
 
 private:
     ActivityJournal& m_journal;

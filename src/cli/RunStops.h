@@ -17,7 +17,6 @@ public:
     explicit RunStops(ActivityJournal& journal);
 
     bool requested() const { return m_signals.count() > 0; }
-    int count() const { return m_signals.count(); }
     // "SIGTERM", "SIGINT" or "SIGHUP": the first request's.
     QString signalName() const;
     // 128 plus the first request's number, as a shell reports a program that signal ended.

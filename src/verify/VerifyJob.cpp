@@ -52,7 +52,7 @@ VerifyOutcome VerifyJob::run(const VerifyTarget& target)
     m_failure.reset();
 
     if (checkStructure()) {
-        if (m_view.stopRequests() > 0) {
+        if (m_view.stopRequested()) {
             stop(QStringLiteral("stopped before the trial restore"));
         } else {
             if (restore())
@@ -172,7 +172,7 @@ bool VerifyJob::restore()
             failure->atStart ? QStringLiteral("refused: ") : QStringLiteral("failed: ");
         return fail(restoreLine(result + oneLine(failure->text)), failure->text);
     }
-    if (m_view.stopRequests() > 0)
+    if (m_view.stopRequested())
         return stop(restoreLine(QStringLiteral("stopped by a signal")));
     if (!m_output.warnings().isEmpty()) {
         return fail(restoreLine(QStringLiteral("the server skipped parts of the backup: ")
@@ -221,7 +221,7 @@ std::optional<VerifyJob::RequestFailure> VerifyJob::sendRequest(const std::strin
 // leaves the scratch: the reads go on until then.
 void VerifyJob::noteStopRequest(bool& stopNoted)
 {
-    if (m_view.stopRequests() > 0 && !stopNoted) {
+    if (m_view.stopRequested() && !stopNoted) {
         append(restoreLine(
             QStringLiteral("stop requested: waiting for the server to end the restore, so "
                            "that the scratch database can be dropped (a second signal "
@@ -234,7 +234,7 @@ void VerifyJob::noteStopRequest(bool& stopNoted)
 // a finding, and a refused read carries the summary of its errors.
 bool VerifyJob::validate()
 {
-    if (m_view.stopRequests() > 0)
+    if (m_view.stopRequested())
         return stop(validationLine(QStringLiteral("not made: stopped by a signal")));
     std::string request;
     try {
@@ -273,7 +273,7 @@ void VerifyJob::listTables()
 void VerifyJob::checkScratch()
 {
     for (ScratchCheck* check : m_scratchChecks) {
-        if (m_view.stopRequests() > 0) {
+        if (m_view.stopRequested()) {
             stop(scratchLine(QStringLiteral("not checked: stopped by a signal")));
             return;
         }

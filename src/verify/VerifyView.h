@@ -9,8 +9,8 @@ public:
     virtual ~VerifyView() = default;
 
     virtual void appendLog(const QString& line) = 0;
-    // How often the program has been asked to stop (SIGTERM, SIGINT, SIGHUP) so far. The program
-    // ends by itself at the second request, so the job acts on the first: it lets the server end
-    // the step under way, asks for no further step and drops the scratch database.
-    virtual int stopRequests() = 0;
+    // Whether the program has been asked to stop (SIGTERM, SIGINT, SIGHUP). The program ends by
+    // itself at the second request, so the job acts on the first: it lets the server end the
+    // step under way, asks for no further step and drops the scratch database.
+    virtual bool stopRequested() = 0;
 };

@@ -66,10 +66,10 @@ private:
 class RecordingVerifyView : public VerifyView {
 public:
     QStringList lines;
-    int stops = 0;
+    bool stopped = false;
 
     void appendLog(const QString& line) override { lines.append(line); }
-    int stopRequests() override { return stops; }
+    bool stopRequested() override { return stopped; }
 };
 
 // A check of the scratch that answers with the findings the test gives it; every call is a step
@@ -347,7 +347,7 @@ TEST_F(VerifyJobTest, AStopWaitsForTheRestoreToEndThenDropsAndEndsAsStopped)
 {
     restoreCreatesTheScratch([this](std::size_t read) {
         if (read == 2)
-            view.stops = 1;
+            view.stopped = true;
     });
     service.outputOfStarts = {wholeRestore(), {}};
     const VerifyOutcome outcome = run();
@@ -368,7 +368,7 @@ TEST_F(VerifyJobTest, AStopWaitsForTheRestoreToEndThenDropsAndEndsAsStopped)
 // waits for the server leaves the verify failed.
 TEST_F(VerifyJobTest, AStopBeforeTheRestoreSendsNothingAndAStepThatFailsMeanwhileLeavesItFailed)
 {
-    view.stops = 1;
+    view.stopped = true;
     VerifyOutcome outcome = run();
     EXPECT_TRUE(outcome.stopped);
     EXPECT_THAT(lines(),
@@ -377,13 +377,13 @@ TEST_F(VerifyJobTest, AStopBeforeTheRestoreSendsNothingAndAStepThatFailsMeanwhil
     EXPECT_TRUE(service.requests.empty());
 
     again();
-    view.stops = 0;
+    view.stopped = false;
     service.outputOfStarts = {wholeRestore()};
     service.failingRead =
         ScriptedService::refusedRead(2, "Error reading data from the connection.");
     restoreCreatesTheScratch([this](std::size_t read) {
         if (read == 0)
-            view.stops = 1;
+            view.stopped = true;
     });
     outcome = run();
     EXPECT_FALSE(outcome.passed);
@@ -453,7 +453,7 @@ TEST_F(VerifyJobTest, NoCheckOfAScratchAfterAFailedStepAndAStopBeforeTheChecksSt
     service.outputOfStarts = {wholeRestore(), {}};
     service.onStart = [this](const std::string&) {
         if (service.requests.size() == 2)
-            view.stops = 1;
+            view.stopped = true;
     };
     const VerifyOutcome stopped = run({&check});
     EXPECT_TRUE(stopped.stopped);
